@@ -37,7 +37,9 @@ void GLTest::SetUp() {
   drainErrors();
 }
 
-void GLTest::TearDown() { glFinish(); }
+void GLTest::TearDown() {
+  glFinish();
+}
 
 uint32_t GLTest::drainErrors() {
   GLenum first = GL_NO_ERROR;

@@ -33,7 +33,9 @@ Value describe(const NativeArray* array) {
   return Value(array->typeName() + "(" + std::to_string(array->length()) + ")");
 }
 
-Value describe(const NativeArray& array) { return describe(&array); }
+Value describe(const NativeArray& array) {
+  return describe(&array);
+}
 
 template <typename T>
 Value list(const T& values) {
@@ -91,7 +93,9 @@ size_t RecordingGl::count(const std::string& name) const {
       std::count_if(calls_.begin(), calls_.end(), [&](const GLCall& call) { return call.name == name; }));
 }
 
-void RecordingGl::record(std::string name, ValueList args) { calls_.push_back(GLCall{std::move(name), std::move(args)}); }
+void RecordingGl::record(std::string name, ValueList args) {
+  calls_.push_back(GLCall{std::move(name), std::move(args)});
+}
 
 // Buffers and vertex arrays
 
@@ -100,7 +104,9 @@ Buffer RecordingGl::createBuffer() {
   return Buffer{nextBuffer_++};
 }
 
-void RecordingGl::bindBuffer(int target, Buffer buffer) { record("bindBuffer", {target, buffer.bufferId}); }
+void RecordingGl::bindBuffer(int target, Buffer buffer) {
+  record("bindBuffer", {target, buffer.bufferId});
+}
 
 void RecordingGl::bufferData(int target, int64_t size, const NativeArray& data, int usage) {
   record("bufferData", {target, size, describe(data), usage});
@@ -111,16 +117,22 @@ void RecordingGl::bufferSubData(int target, int64_t dstByteOffset, const NativeA
   record("bufferSubData", {target, dstByteOffset, describe(data), srcOffset, size});
 }
 
-void RecordingGl::deleteBuffer(Buffer buffer) { record("deleteBuffer", {buffer.bufferId}); }
+void RecordingGl::deleteBuffer(Buffer buffer) {
+  record("deleteBuffer", {buffer.bufferId});
+}
 
 uint32_t RecordingGl::createVertexArray() {
   record("createVertexArray", {});
   return nextVertexArray_++;
 }
 
-void RecordingGl::bindVertexArray(uint32_t vertexArray) { record("bindVertexArray", {vertexArray}); }
+void RecordingGl::bindVertexArray(uint32_t vertexArray) {
+  record("bindVertexArray", {vertexArray});
+}
 
-void RecordingGl::deleteVertexArray(uint32_t vertexArray) { record("deleteVertexArray", {vertexArray}); }
+void RecordingGl::deleteVertexArray(uint32_t vertexArray) {
+  record("deleteVertexArray", {vertexArray});
+}
 
 // Textures
 
@@ -129,9 +141,13 @@ uint32_t RecordingGl::createTexture() {
   return nextTexture_++;
 }
 
-void RecordingGl::bindTexture(int target, uint32_t texture) { record("bindTexture", {target, texture}); }
+void RecordingGl::bindTexture(int target, uint32_t texture) {
+  record("bindTexture", {target, texture});
+}
 
-void RecordingGl::activeTexture(int texture) { record("activeTexture", {texture}); }
+void RecordingGl::activeTexture(int texture) {
+  record("activeTexture", {texture});
+}
 
 void RecordingGl::texImage2D(int target, int level, int internalFormat, int width, int height, int border, int format,
                              int type, const NativeArray* pixels) {
@@ -140,8 +156,7 @@ void RecordingGl::texImage2D(int target, int level, int internalFormat, int widt
 
 void RecordingGl::texImage3D(int target, int level, int internalFormat, int width, int height, int depth, int border,
                              int format, int type, const NativeArray* pixels) {
-  record("texImage3D",
-         {target, level, internalFormat, width, height, depth, border, format, type, describe(pixels)});
+  record("texImage3D", {target, level, internalFormat, width, height, depth, border, format, type, describe(pixels)});
 }
 
 void RecordingGl::texSubImage2D(int target, int level, int xoffset, int yoffset, int width, int height, int format,
@@ -163,17 +178,25 @@ void RecordingGl::texStorage3D(int target, int levels, int internalFormat, int w
   record("texStorage3D", {target, levels, internalFormat, width, height, depth});
 }
 
-void RecordingGl::texParameteri(int target, int name, int value) { record("texParameteri", {target, name, value}); }
+void RecordingGl::texParameteri(int target, int name, int value) {
+  record("texParameteri", {target, name, value});
+}
 
 void RecordingGl::texParameterf(int target, int name, double value) {
   record("texParameterf", {target, name, value});
 }
 
-void RecordingGl::pixelStorei(int name, int value) { record("pixelStorei", {name, value}); }
+void RecordingGl::pixelStorei(int name, int value) {
+  record("pixelStorei", {name, value});
+}
 
-void RecordingGl::generateMipmap(int target) { record("generateMipmap", {target}); }
+void RecordingGl::generateMipmap(int target) {
+  record("generateMipmap", {target});
+}
 
-void RecordingGl::deleteTexture(uint32_t texture) { record("deleteTexture", {texture}); }
+void RecordingGl::deleteTexture(uint32_t texture) {
+  record("deleteTexture", {texture});
+}
 
 // Framebuffers and renderbuffers
 
@@ -194,7 +217,9 @@ void RecordingGl::framebufferRenderbuffer(int target, int attachment, int render
   record("framebufferRenderbuffer", {target, attachment, renderbufferTarget, renderbuffer});
 }
 
-void RecordingGl::deleteFramebuffer(uint32_t framebuffer) { record("deleteFramebuffer", {framebuffer}); }
+void RecordingGl::deleteFramebuffer(uint32_t framebuffer) {
+  record("deleteFramebuffer", {framebuffer});
+}
 
 uint32_t RecordingGl::createRenderbuffer() {
   record("createRenderbuffer", {});
@@ -213,14 +238,18 @@ void RecordingGl::renderbufferStorageMultisample(int target, int samples, int in
   record("renderbufferStorageMultisample", {target, samples, internalFormat, width, height});
 }
 
-void RecordingGl::deleteRenderbuffer(uint32_t renderbuffer) { record("deleteRenderbuffer", {renderbuffer}); }
+void RecordingGl::deleteRenderbuffer(uint32_t renderbuffer) {
+  record("deleteRenderbuffer", {renderbuffer});
+}
 
 void RecordingGl::blitFramebuffer(int srcX0, int srcY0, int srcX1, int srcY1, int dstX0, int dstY0, int dstX1,
                                   int dstY1, int mask, int filter) {
   record("blitFramebuffer", {srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter});
 }
 
-void RecordingGl::drawBuffers(const std::vector<int>& buffers) { record("drawBuffers", {list(buffers)}); }
+void RecordingGl::drawBuffers(const std::vector<int>& buffers) {
+  record("drawBuffers", {list(buffers)});
+}
 
 void RecordingGl::invalidateFramebuffer(int target, const std::vector<int>& attachments) {
   record("invalidateFramebuffer", {target, list(attachments)});
@@ -228,11 +257,17 @@ void RecordingGl::invalidateFramebuffer(int target, const std::vector<int>& atta
 
 // Fixed-function state
 
-void RecordingGl::enable(int capability) { record("enable", {capability}); }
+void RecordingGl::enable(int capability) {
+  record("enable", {capability});
+}
 
-void RecordingGl::disable(int capability) { record("disable", {capability}); }
+void RecordingGl::disable(int capability) {
+  record("disable", {capability});
+}
 
-void RecordingGl::blendEquation(int mode) { record("blendEquation", {mode}); }
+void RecordingGl::blendEquation(int mode) {
+  record("blendEquation", {mode});
+}
 
 void RecordingGl::blendEquationSeparate(int modeRGB, int modeAlpha) {
   record("blendEquationSeparate", {modeRGB, modeAlpha});
@@ -246,43 +281,69 @@ void RecordingGl::blendFuncSeparate(int sourceRGB, int destinationRGB, int sourc
   record("blendFuncSeparate", {sourceRGB, destinationRGB, sourceAlpha, destinationAlpha});
 }
 
-void RecordingGl::depthFunc(int function) { record("depthFunc", {function}); }
+void RecordingGl::depthFunc(int function) {
+  record("depthFunc", {function});
+}
 
-void RecordingGl::depthMask(bool flag) { record("depthMask", {flag}); }
+void RecordingGl::depthMask(bool flag) {
+  record("depthMask", {flag});
+}
 
-void RecordingGl::cullFace(int mode) { record("cullFace", {mode}); }
+void RecordingGl::cullFace(int mode) {
+  record("cullFace", {mode});
+}
 
-void RecordingGl::frontFace(int mode) { record("frontFace", {mode}); }
+void RecordingGl::frontFace(int mode) {
+  record("frontFace", {mode});
+}
 
-void RecordingGl::polygonOffset(double factor, double units) { record("polygonOffset", {factor, units}); }
+void RecordingGl::polygonOffset(double factor, double units) {
+  record("polygonOffset", {factor, units});
+}
 
-void RecordingGl::lineWidth(double width) { record("lineWidth", {width}); }
+void RecordingGl::lineWidth(double width) {
+  record("lineWidth", {width});
+}
 
 void RecordingGl::colorMask(bool red, bool green, bool blue, bool alpha) {
   record("colorMask", {red, green, blue, alpha});
 }
 
-void RecordingGl::scissor(int x, int y, int width, int height) { record("scissor", {x, y, width, height}); }
+void RecordingGl::scissor(int x, int y, int width, int height) {
+  record("scissor", {x, y, width, height});
+}
 
-void RecordingGl::viewport(int x, int y, int width, int height) { record("viewport", {x, y, width, height}); }
+void RecordingGl::viewport(int x, int y, int width, int height) {
+  record("viewport", {x, y, width, height});
+}
 
-void RecordingGl::clear(int mask) { record("clear", {mask}); }
+void RecordingGl::clear(int mask) {
+  record("clear", {mask});
+}
 
 void RecordingGl::clearColor(double red, double green, double blue, double alpha) {
   record("clearColor", {red, green, blue, alpha});
 }
 
-void RecordingGl::clearDepth(double depth) { record("clearDepth", {depth}); }
+void RecordingGl::clearDepth(double depth) {
+  record("clearDepth", {depth});
+}
 
-void RecordingGl::clearStencil(int value) { record("clearStencil", {value}); }
+void RecordingGl::clearStencil(int value) {
+  record("clearStencil", {value});
+}
 
 void RecordingGl::stencilFunc(int function, int reference, uint32_t mask) {
   record("stencilFunc", {function, reference, mask});
 }
 
-void RecordingGl::stencilOp(int fail, int depthFail, int pass) { record("stencilOp", {fail, depthFail, pass}); }
+void RecordingGl::stencilOp(int fail, int depthFail, int pass) {
+  record("stencilOp", {fail, depthFail, pass});
+}
 
-void RecordingGl::stencilMask(uint32_t mask) { record("stencilMask", {mask}); }
+void RecordingGl::stencilMask(uint32_t mask) {
+  record("stencilMask", {mask});
+}
 
 // Queries
 
@@ -305,7 +366,9 @@ int RecordingGl::getError() {
   return error;
 }
 
-void RecordingGl::flush() { record("flush", {}); }
+void RecordingGl::flush() {
+  record("flush", {});
+}
 
 // Shaders and programs
 
@@ -318,7 +381,9 @@ void RecordingGl::shaderSource(uint32_t shader, const std::string& source) {
   record("shaderSource", {shader, source});
 }
 
-void RecordingGl::compileShader(uint32_t shader) { record("compileShader", {shader}); }
+void RecordingGl::compileShader(uint32_t shader) {
+  record("compileShader", {shader});
+}
 
 int RecordingGl::getShaderParameter(uint32_t shader, int name) {
   record("getShaderParameter", {shader, name});
@@ -330,20 +395,26 @@ std::optional<std::string> RecordingGl::getShaderInfoLog(uint32_t shader) {
   return shaderInfoLog;
 }
 
-void RecordingGl::deleteShader(uint32_t shader) { record("deleteShader", {shader}); }
+void RecordingGl::deleteShader(uint32_t shader) {
+  record("deleteShader", {shader});
+}
 
 uint32_t RecordingGl::createProgram() {
   record("createProgram", {});
   return nextShaderOrProgram_++;
 }
 
-void RecordingGl::attachShader(uint32_t program, uint32_t shader) { record("attachShader", {program, shader}); }
+void RecordingGl::attachShader(uint32_t program, uint32_t shader) {
+  record("attachShader", {program, shader});
+}
 
 void RecordingGl::bindAttribLocation(uint32_t program, int index, const std::string& name) {
   record("bindAttribLocation", {program, index, name});
 }
 
-void RecordingGl::linkProgram(uint32_t program) { record("linkProgram", {program}); }
+void RecordingGl::linkProgram(uint32_t program) {
+  record("linkProgram", {program});
+}
 
 int RecordingGl::getProgramParameter(uint32_t program, int name) {
   record("getProgramParameter", {program, name});
@@ -359,9 +430,13 @@ std::optional<std::string> RecordingGl::getProgramInfoLog(uint32_t program) {
   return programInfoLog;
 }
 
-void RecordingGl::useProgram(uint32_t program) { record("useProgram", {program}); }
+void RecordingGl::useProgram(uint32_t program) {
+  record("useProgram", {program});
+}
 
-void RecordingGl::deleteProgram(uint32_t program) { record("deleteProgram", {program}); }
+void RecordingGl::deleteProgram(uint32_t program) {
+  record("deleteProgram", {program});
+}
 
 ActiveInfo RecordingGl::getActiveAttrib(uint32_t program, int index) {
   record("getActiveAttrib", {program, index});
@@ -387,13 +462,21 @@ int RecordingGl::getUniformLocation(uint32_t program, const std::string& name) {
 
 // Uniforms
 
-void RecordingGl::uniform1i(int location, int value) { record("uniform1i", {location, value}); }
+void RecordingGl::uniform1i(int location, int value) {
+  record("uniform1i", {location, value});
+}
 
-void RecordingGl::uniform1f(int location, double x) { record("uniform1f", {location, x}); }
+void RecordingGl::uniform1f(int location, double x) {
+  record("uniform1f", {location, x});
+}
 
-void RecordingGl::uniform2f(int location, double x, double y) { record("uniform2f", {location, x, y}); }
+void RecordingGl::uniform2f(int location, double x, double y) {
+  record("uniform2f", {location, x, y});
+}
 
-void RecordingGl::uniform3f(int location, double x, double y, double z) { record("uniform3f", {location, x, y, z}); }
+void RecordingGl::uniform3f(int location, double x, double y, double z) {
+  record("uniform3f", {location, x, y, z});
+}
 
 void RecordingGl::uniform4f(int location, double x, double y, double z, double w) {
   record("uniform4f", {location, x, y, z, w});
@@ -431,7 +514,9 @@ void RecordingGl::uniform4iv(int location, const std::vector<int>& values) {
   record("uniform4iv", {location, list(values)});
 }
 
-void RecordingGl::uniform1ui(int location, uint32_t value) { record("uniform1ui", {location, value}); }
+void RecordingGl::uniform1ui(int location, uint32_t value) {
+  record("uniform1ui", {location, value});
+}
 
 void RecordingGl::uniform1uiv(int location, const std::vector<uint32_t>& values) {
   record("uniform1uiv", {location, list(values)});
@@ -463,9 +548,13 @@ void RecordingGl::uniformMatrix4fv(int location, bool transpose, std::span<const
 
 // Vertex attributes and drawing
 
-void RecordingGl::enableVertexAttribArray(int index) { record("enableVertexAttribArray", {index}); }
+void RecordingGl::enableVertexAttribArray(int index) {
+  record("enableVertexAttribArray", {index});
+}
 
-void RecordingGl::disableVertexAttribArray(int index) { record("disableVertexAttribArray", {index}); }
+void RecordingGl::disableVertexAttribArray(int index) {
+  record("disableVertexAttribArray", {index});
+}
 
 void RecordingGl::vertexAttribPointer(int index, int size, int type, bool normalized, int stride, int64_t offset) {
   record("vertexAttribPointer", {index, size, type, normalized, stride, offset});
@@ -475,7 +564,9 @@ void RecordingGl::vertexAttribIPointer(int index, int size, int type, int stride
   record("vertexAttribIPointer", {index, size, type, stride, offset});
 }
 
-void RecordingGl::vertexAttribDivisor(int index, int divisor) { record("vertexAttribDivisor", {index, divisor}); }
+void RecordingGl::vertexAttribDivisor(int index, int divisor) {
+  record("vertexAttribDivisor", {index, divisor});
+}
 
 void RecordingGl::vertexAttrib1fv(int index, const std::vector<double>& values) {
   record("vertexAttrib1fv", {index, list(values)});
@@ -493,7 +584,9 @@ void RecordingGl::vertexAttrib4fv(int index, const std::vector<double>& values) 
   record("vertexAttrib4fv", {index, list(values)});
 }
 
-void RecordingGl::drawArrays(int mode, int first, int count) { record("drawArrays", {mode, first, count}); }
+void RecordingGl::drawArrays(int mode, int first, int count) {
+  record("drawArrays", {mode, first, count});
+}
 
 void RecordingGl::drawElements(int mode, int count, int type, int64_t offset) {
   record("drawElements", {mode, count, type, offset});

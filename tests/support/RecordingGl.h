@@ -95,8 +95,8 @@ class RecordingGl : public terravox_gl::OpenGLContextDesktop {
   void renderbufferStorage(int target, int internalFormat, int width, int height) override;
   void renderbufferStorageMultisample(int target, int samples, int internalFormat, int width, int height) override;
   void deleteRenderbuffer(uint32_t renderbuffer) override;
-  void blitFramebuffer(int srcX0, int srcY0, int srcX1, int srcY1, int dstX0, int dstY0, int dstX1, int dstY1,
-                       int mask, int filter) override;
+  void blitFramebuffer(int srcX0, int srcY0, int srcX1, int srcY1, int dstX0, int dstY0, int dstX1, int dstY1, int mask,
+                       int filter) override;
   void drawBuffers(const std::vector<int>& buffers) override;
   void invalidateFramebuffer(int target, const std::vector<int>& attachments) override;
   void enable(int capability) override;

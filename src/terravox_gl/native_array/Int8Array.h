@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "terravox_gl/native_array/NativeTypedArray.h"
 #include "terravox_gl/native_array/NativeInt8Array.h"
+#include "terravox_gl/native_array/NativeTypedArray.h"
 
 namespace terravox_gl {
 

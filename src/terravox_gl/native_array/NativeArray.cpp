@@ -54,8 +54,7 @@ int64_t toInteger(double value) {
 
 }  // namespace
 
-NativeArray::NativeArray(Kind kind, size_t length)
-    : kind_(kind), size_(length), oneByteSize_(bytesPerElement(kind)) {
+NativeArray::NativeArray(Kind kind, size_t length) : kind_(kind), size_(length), oneByteSize_(bytesPerElement(kind)) {
   if (length > SIZE_MAX / oneByteSize_) {
     throw std::runtime_error("failed to allocate " + std::to_string(length) + " elements of " +
                              std::to_string(oneByteSize_) + " bytes of native memory");
@@ -72,9 +71,13 @@ NativeArray::NativeArray(Kind kind, std::shared_ptr<NativeBlock> block, size_t l
   }
 }
 
-void* NativeArray::data() { return liveBytes(); }
+void* NativeArray::data() {
+  return liveBytes();
+}
 
-const void* NativeArray::data() const { return liveBytes(); }
+const void* NativeArray::data() const {
+  return liveBytes();
+}
 
 std::byte* NativeArray::liveBytes() const {
   if (block_ == nullptr) throwDisposed();
@@ -87,7 +90,9 @@ std::byte* NativeArray::elementBytes(size_t index) const {
   return bytes + index * oneByteSize_;
 }
 
-void NativeArray::throwDisposed() const { throw std::runtime_error(typeName() + " was used after dispose"); }
+void NativeArray::throwDisposed() const {
+  throw std::runtime_error(typeName() + " was used after dispose");
+}
 
 void NativeArray::throwIndex(size_t index) const {
   throw std::out_of_range("index " + std::to_string(index) + " is out of range for " + typeName() + " of length " +

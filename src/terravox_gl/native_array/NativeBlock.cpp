@@ -15,6 +15,8 @@ std::shared_ptr<NativeBlock> NativeBlock::allocate(size_t byteLength) {
   return std::shared_ptr<NativeBlock>(new NativeBlock(static_cast<std::byte*>(memory), byteLength));
 }
 
-NativeBlock::~NativeBlock() { std::free(bytes_); }
+NativeBlock::~NativeBlock() {
+  std::free(bytes_);
+}
 
 }  // namespace terravox_gl

@@ -33,16 +33,15 @@ class NativeTypedArray : public NativeArray {
 
   // Values a store accepts: any number for the float kind, integers only for the integer kinds.
   template <typename V>
-  static constexpr bool storable =
-      std::is_arithmetic_v<V> && !std::is_same_v<V, bool> && (std::is_floating_point_v<Element> || std::is_integral_v<V>);
+  static constexpr bool storable = std::is_arithmetic_v<V> && !std::is_same_v<V, bool> &&
+                                   (std::is_floating_point_v<Element> || std::is_integral_v<V>);
 
   // Writable element of a non-const array: reads as a Number, converts on assignment.
   class Reference {
    public:
     operator Number() const { return array_->get(index_); }
     template <typename V>
-      requires storable<V>
-    Reference& operator=(V value) {
+    requires storable<V> Reference& operator=(V value) {
       array_->put(index_, value);
       return *this;
     }
@@ -58,11 +57,12 @@ class NativeTypedArray : public NativeArray {
   // A new array of `length` zero elements.
   explicit NativeTypedArray(size_t length) : NativeArray(kindOf(), length) {}
   // A new holder of an existing block (of at least length elements); it shares the memory with every other holder.
-  NativeTypedArray(std::shared_ptr<NativeBlock> block, size_t length) : NativeArray(kindOf(), std::move(block), length) {}
+  NativeTypedArray(std::shared_ptr<NativeBlock> block, size_t length)
+      : NativeArray(kindOf(), std::move(block), length) {}
 
   // A new array of the list's length holding its items, converted as stores are.
   template <std::ranges::sized_range List>
-    requires storable<std::ranges::range_value_t<List>>
+  requires storable<std::ranges::range_value_t<List>>
   static Self from(const List& list) {
     Self array(std::ranges::size(list));
     array.set(list);
@@ -76,8 +76,7 @@ class NativeTypedArray : public NativeArray {
   // Copies the list's first min(list length, array length) items into elements offset.. onwards. A range that
   // would pass the end throws std::out_of_range before anything is written. Returns the array.
   template <std::ranges::sized_range List>
-    requires storable<std::ranges::range_value_t<List>>
-  Self& set(const List& list, size_t offset = 0) {
+  requires storable<std::ranges::range_value_t<List>> Self& set(const List& list, size_t offset = 0) {
     const size_t count = std::min(static_cast<size_t>(std::ranges::size(list)), length());
     checkRange(offset, count);
     Element* elements = typedElements();
@@ -109,8 +108,8 @@ class NativeTypedArray : public NativeArray {
   std::vector<Number> sublist(size_t start) const { return sublist(start, length()); }
   std::vector<Number> sublist(size_t start, size_t end) const {
     if (start > end || end > length()) {
-      throw std::out_of_range("sublist " + std::to_string(start) + ".." + std::to_string(end) + " is out of range for " +
-                              typeName() + " of length " + std::to_string(length()));
+      throw std::out_of_range("sublist " + std::to_string(start) + ".." + std::to_string(end) +
+                              " is out of range for " + typeName() + " of length " + std::to_string(length()));
     }
     const Element* elements = typedElements();
     return std::vector<Number>(elements + start, elements + end);

@@ -17,8 +17,7 @@ namespace {
 // Pointer value of a byte offset into a bound buffer, as the buffer-offset forms of GL calls take it.
 const void* bufferOffset(int64_t offset, const char* operation) {
   if (offset < 0) {
-    throw std::invalid_argument(std::string(operation) + ": buffer offset " + std::to_string(offset) +
-                                " is negative");
+    throw std::invalid_argument(std::string(operation) + ": buffer offset " + std::to_string(offset) + " is negative");
   }
   return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset));
 }
@@ -44,7 +43,9 @@ void requireItems(const std::vector<T>& values, size_t needed, const char* opera
   }
 }
 
-GLsizei itemCount(size_t length, size_t components) { return static_cast<GLsizei>(length / components); }
+GLsizei itemCount(size_t length, size_t components) {
+  return static_cast<GLsizei>(length / components);
+}
 
 // The target whose parameters apply to an upload target: a cube map face belongs to the cube map.
 GLenum parameterTarget(int target) {
@@ -52,7 +53,9 @@ GLenum parameterTarget(int target) {
   return static_cast<GLenum>(target);
 }
 
-std::string decodeText(const char* text, size_t capacity) { return std::string(text, strnlen(text, capacity)); }
+std::string decodeText(const char* text, size_t capacity) {
+  return std::string(text, strnlen(text, capacity));
+}
 
 }  // namespace
 
@@ -73,7 +76,9 @@ Buffer OpenGLContextDesktop::createBuffer() {
   return Buffer{name};
 }
 
-void OpenGLContextDesktop::bindBuffer(int target, Buffer buffer) { GL_CALL(glBindBuffer)(target, buffer.bufferId); }
+void OpenGLContextDesktop::bindBuffer(int target, Buffer buffer) {
+  GL_CALL(glBindBuffer)(target, buffer.bufferId);
+}
 
 void OpenGLContextDesktop::bufferData(int target, int64_t size, const NativeArray& data, int usage) {
   const void* bytes = data.data();
@@ -85,8 +90,8 @@ void OpenGLContextDesktop::bufferData(int target, int64_t size, const NativeArra
   GL_CALL(glBufferData)(target, size, bytes, usage);
 }
 
-void OpenGLContextDesktop::bufferSubData(int target, int64_t dstByteOffset, const NativeArray& data,
-                                         int64_t srcOffset, int64_t size) {
+void OpenGLContextDesktop::bufferSubData(int target, int64_t dstByteOffset, const NativeArray& data, int64_t srcOffset,
+                                         int64_t size) {
   const auto* bytes = static_cast<const std::byte*>(data.data());
   if (srcOffset < 0 || size < 0) {
     throw std::invalid_argument("bufferSubData: source offset " + std::to_string(srcOffset) + " and size " +
@@ -115,9 +120,13 @@ uint32_t OpenGLContextDesktop::createVertexArray() {
   return name;
 }
 
-void OpenGLContextDesktop::bindVertexArray(uint32_t vertexArray) { GL_CALL(glBindVertexArray)(vertexArray); }
+void OpenGLContextDesktop::bindVertexArray(uint32_t vertexArray) {
+  GL_CALL(glBindVertexArray)(vertexArray);
+}
 
-void OpenGLContextDesktop::deleteVertexArray(uint32_t vertexArray) { GL_CALL(glDeleteVertexArrays)(1, &vertexArray); }
+void OpenGLContextDesktop::deleteVertexArray(uint32_t vertexArray) {
+  GL_CALL(glDeleteVertexArrays)(1, &vertexArray);
+}
 
 // Textures
 
@@ -139,9 +148,9 @@ void checkPixelBytes(OpenGLLibrary& library, const char* operation, int width, i
   const uint64_t needed = detail::pixelUploadBytes(width, height, depth, format, type, unpack, threeDimensional);
   if (needed > pixels.lengthInBytes()) {
     throw std::out_of_range(std::string(operation) + ": " + std::to_string(width) + "x" + std::to_string(height) +
-                            (threeDimensional ? "x" + std::to_string(depth) : std::string()) +
-                            " pixels of format " + std::to_string(format) + " and type " + std::to_string(type) +
-                            " need " + std::to_string(needed) + " bytes, the " + pixels.typeName() + " holds " +
+                            (threeDimensional ? "x" + std::to_string(depth) : std::string()) + " pixels of format " +
+                            std::to_string(format) + " and type " + std::to_string(type) + " need " +
+                            std::to_string(needed) + " bytes, the " + pixels.typeName() + " holds " +
                             std::to_string(pixels.lengthInBytes()));
   }
 }
@@ -152,7 +161,7 @@ int storageFormat(OpenGLLibrary& library, int target, int internalFormat, int ty
   const detail::LegacyFormat* legacy = detail::legacyFormat(internalFormat, type);
   if (legacy == nullptr) return internalFormat;
   detail::bind(library, library.entryPoints().glTexParameteriv)(parameterTarget(target), GL_TEXTURE_SWIZZLE_RGBA,
-                                                                 legacy->swizzle);
+                                                                legacy->swizzle);
   return legacy->internalFormat;
 }
 
@@ -169,9 +178,13 @@ uint32_t OpenGLContextDesktop::createTexture() {
   return name;
 }
 
-void OpenGLContextDesktop::bindTexture(int target, uint32_t texture) { GL_CALL(glBindTexture)(target, texture); }
+void OpenGLContextDesktop::bindTexture(int target, uint32_t texture) {
+  GL_CALL(glBindTexture)(target, texture);
+}
 
-void OpenGLContextDesktop::activeTexture(int texture) { GL_CALL(glActiveTexture)(texture); }
+void OpenGLContextDesktop::activeTexture(int texture) {
+  GL_CALL(glActiveTexture)(texture);
+}
 
 void OpenGLContextDesktop::texImage2D(int target, int level, int internalFormat, int width, int height, int border,
                                       int format, int type, const NativeArray* pixels) {
@@ -230,9 +243,13 @@ void OpenGLContextDesktop::pixelStorei(int name, int value) {
   GL_CALL(glPixelStorei)(name, value);
 }
 
-void OpenGLContextDesktop::generateMipmap(int target) { GL_CALL(glGenerateMipmap)(target); }
+void OpenGLContextDesktop::generateMipmap(int target) {
+  GL_CALL(glGenerateMipmap)(target);
+}
 
-void OpenGLContextDesktop::deleteTexture(uint32_t texture) { GL_CALL(glDeleteTextures)(1, &texture); }
+void OpenGLContextDesktop::deleteTexture(uint32_t texture) {
+  GL_CALL(glDeleteTextures)(1, &texture);
+}
 
 // Framebuffers and renderbuffers
 
@@ -256,7 +273,9 @@ void OpenGLContextDesktop::framebufferRenderbuffer(int target, int attachment, i
   GL_CALL(glFramebufferRenderbuffer)(target, attachment, renderbufferTarget, renderbuffer);
 }
 
-void OpenGLContextDesktop::deleteFramebuffer(uint32_t framebuffer) { GL_CALL(glDeleteFramebuffers)(1, &framebuffer); }
+void OpenGLContextDesktop::deleteFramebuffer(uint32_t framebuffer) {
+  GL_CALL(glDeleteFramebuffers)(1, &framebuffer);
+}
 
 uint32_t OpenGLContextDesktop::createRenderbuffer() {
   GLuint name = 0;
@@ -281,8 +300,8 @@ void OpenGLContextDesktop::deleteRenderbuffer(uint32_t renderbuffer) {
   GL_CALL(glDeleteRenderbuffers)(1, &renderbuffer);
 }
 
-void OpenGLContextDesktop::blitFramebuffer(int srcX0, int srcY0, int srcX1, int srcY1, int dstX0, int dstY0,
-                                           int dstX1, int dstY1, int mask, int filter) {
+void OpenGLContextDesktop::blitFramebuffer(int srcX0, int srcY0, int srcX1, int srcY1, int dstX0, int dstY0, int dstX1,
+                                           int dstY1, int mask, int filter) {
   GL_CALL(glBlitFramebuffer)(srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter);
 }
 
@@ -295,11 +314,17 @@ void OpenGLContextDesktop::invalidateFramebuffer(int /*target*/, const std::vect
 
 // Fixed-function state
 
-void OpenGLContextDesktop::enable(int capability) { GL_CALL(glEnable)(capability); }
+void OpenGLContextDesktop::enable(int capability) {
+  GL_CALL(glEnable)(capability);
+}
 
-void OpenGLContextDesktop::disable(int capability) { GL_CALL(glDisable)(capability); }
+void OpenGLContextDesktop::disable(int capability) {
+  GL_CALL(glDisable)(capability);
+}
 
-void OpenGLContextDesktop::blendEquation(int mode) { GL_CALL(glBlendEquation)(mode); }
+void OpenGLContextDesktop::blendEquation(int mode) {
+  GL_CALL(glBlendEquation)(mode);
+}
 
 void OpenGLContextDesktop::blendEquationSeparate(int modeRGB, int modeAlpha) {
   GL_CALL(glBlendEquationSeparate)(modeRGB, modeAlpha);
@@ -309,52 +334,75 @@ void OpenGLContextDesktop::blendFunc(int sourceFactor, int destinationFactor) {
   GL_CALL(glBlendFunc)(sourceFactor, destinationFactor);
 }
 
-void OpenGLContextDesktop::blendFuncSeparate(int sourceRGB, int destinationRGB, int sourceAlpha,
-                                             int destinationAlpha) {
+void OpenGLContextDesktop::blendFuncSeparate(int sourceRGB, int destinationRGB, int sourceAlpha, int destinationAlpha) {
   GL_CALL(glBlendFuncSeparate)(sourceRGB, destinationRGB, sourceAlpha, destinationAlpha);
 }
 
-void OpenGLContextDesktop::depthFunc(int function) { GL_CALL(glDepthFunc)(function); }
+void OpenGLContextDesktop::depthFunc(int function) {
+  GL_CALL(glDepthFunc)(function);
+}
 
-void OpenGLContextDesktop::depthMask(bool flag) { GL_CALL(glDepthMask)(flag ? GL_TRUE : GL_FALSE); }
+void OpenGLContextDesktop::depthMask(bool flag) {
+  GL_CALL(glDepthMask)(flag ? GL_TRUE : GL_FALSE);
+}
 
-void OpenGLContextDesktop::cullFace(int mode) { GL_CALL(glCullFace)(mode); }
+void OpenGLContextDesktop::cullFace(int mode) {
+  GL_CALL(glCullFace)(mode);
+}
 
-void OpenGLContextDesktop::frontFace(int mode) { GL_CALL(glFrontFace)(mode); }
+void OpenGLContextDesktop::frontFace(int mode) {
+  GL_CALL(glFrontFace)(mode);
+}
 
 void OpenGLContextDesktop::polygonOffset(double factor, double units) {
   GL_CALL(glPolygonOffset)(static_cast<GLfloat>(factor), static_cast<GLfloat>(units));
 }
 
-void OpenGLContextDesktop::lineWidth(double width) { GL_CALL(glLineWidth)(static_cast<GLfloat>(width)); }
-
-void OpenGLContextDesktop::colorMask(bool red, bool green, bool blue, bool alpha) {
-  GL_CALL(glColorMask)(red ? GL_TRUE : GL_FALSE, green ? GL_TRUE : GL_FALSE, blue ? GL_TRUE : GL_FALSE,
-                       alpha ? GL_TRUE : GL_FALSE);
+void OpenGLContextDesktop::lineWidth(double width) {
+  GL_CALL(glLineWidth)(static_cast<GLfloat>(width));
 }
 
-void OpenGLContextDesktop::scissor(int x, int y, int width, int height) { GL_CALL(glScissor)(x, y, width, height); }
+void OpenGLContextDesktop::colorMask(bool red, bool green, bool blue, bool alpha) {
+  GL_CALL(glColorMask)
+  (red ? GL_TRUE : GL_FALSE, green ? GL_TRUE : GL_FALSE, blue ? GL_TRUE : GL_FALSE, alpha ? GL_TRUE : GL_FALSE);
+}
 
-void OpenGLContextDesktop::viewport(int x, int y, int width, int height) { GL_CALL(glViewport)(x, y, width, height); }
+void OpenGLContextDesktop::scissor(int x, int y, int width, int height) {
+  GL_CALL(glScissor)(x, y, width, height);
+}
 
-void OpenGLContextDesktop::clear(int mask) { GL_CALL(glClear)(mask); }
+void OpenGLContextDesktop::viewport(int x, int y, int width, int height) {
+  GL_CALL(glViewport)(x, y, width, height);
+}
+
+void OpenGLContextDesktop::clear(int mask) {
+  GL_CALL(glClear)(mask);
+}
 
 void OpenGLContextDesktop::clearColor(double red, double green, double blue, double alpha) {
   GL_CALL(glClearColor)
   (static_cast<GLfloat>(red), static_cast<GLfloat>(green), static_cast<GLfloat>(blue), static_cast<GLfloat>(alpha));
 }
 
-void OpenGLContextDesktop::clearDepth(double depth) { GL_CALL(glClearDepthf)(static_cast<GLfloat>(depth)); }
+void OpenGLContextDesktop::clearDepth(double depth) {
+  GL_CALL(glClearDepthf)(static_cast<GLfloat>(depth));
+}
 
-void OpenGLContextDesktop::clearStencil(int value) { GL_CALL(glClearStencil)(value); }
+void OpenGLContextDesktop::clearStencil(int value) {
+  GL_CALL(glClearStencil)(value);
+}
 
 void OpenGLContextDesktop::stencilFunc(int function, int reference, uint32_t mask) {
   GL_CALL(glStencilFunc)(function, reference, mask);
 }
 
-void OpenGLContextDesktop::stencilOp(int fail, int depthFail, int pass) { GL_CALL(glStencilOp)(fail, depthFail, pass); }
+void OpenGLContextDesktop::stencilOp(int fail, int depthFail, int pass) {
+  GL_CALL(glStencilOp)(fail, depthFail, pass);
+}
 
-void OpenGLContextDesktop::stencilMask(uint32_t mask) { GL_CALL(glStencilMask)(mask); }
+void OpenGLContextDesktop::stencilMask(uint32_t mask) {
+  GL_CALL(glStencilMask)(mask);
+}
 
 // Queries
 
@@ -408,9 +456,13 @@ std::vector<std::string> OpenGLContextDesktop::getExtension(const std::string& /
   return names;
 }
 
-int OpenGLContextDesktop::getError() { return static_cast<int>(GL_CALL(glGetError)()); }
+int OpenGLContextDesktop::getError() {
+  return static_cast<int>(GL_CALL(glGetError)());
+}
 
-void OpenGLContextDesktop::flush() { GL_CALL(glFlush)(); }
+void OpenGLContextDesktop::flush() {
+  GL_CALL(glFlush)();
+}
 
 // Shaders and programs
 
@@ -422,14 +474,18 @@ constexpr GLsizei nameBlockBytes = 100;
 
 }  // namespace
 
-uint32_t OpenGLContextDesktop::createShader(int type) { return GL_CALL(glCreateShader)(type); }
+uint32_t OpenGLContextDesktop::createShader(int type) {
+  return GL_CALL(glCreateShader)(type);
+}
 
 void OpenGLContextDesktop::shaderSource(uint32_t shader, const std::string& source) {
   const GLchar* text = source.c_str();
   GL_CALL(glShaderSource)(shader, 1, &text, nullptr);
 }
 
-void OpenGLContextDesktop::compileShader(uint32_t shader) { GL_CALL(glCompileShader)(shader); }
+void OpenGLContextDesktop::compileShader(uint32_t shader) {
+  GL_CALL(glCompileShader)(shader);
+}
 
 int OpenGLContextDesktop::getShaderParameter(uint32_t shader, int name) {
   GLint value = 0;
@@ -446,9 +502,13 @@ std::optional<std::string> OpenGLContextDesktop::getShaderInfoLog(uint32_t shade
   return logPrefix + decodeText(text.data(), text.size());
 }
 
-void OpenGLContextDesktop::deleteShader(uint32_t shader) { GL_CALL(glDeleteShader)(shader); }
+void OpenGLContextDesktop::deleteShader(uint32_t shader) {
+  GL_CALL(glDeleteShader)(shader);
+}
 
-uint32_t OpenGLContextDesktop::createProgram() { return GL_CALL(glCreateProgram)(); }
+uint32_t OpenGLContextDesktop::createProgram() {
+  return GL_CALL(glCreateProgram)();
+}
 
 void OpenGLContextDesktop::attachShader(uint32_t program, uint32_t shader) {
   GL_CALL(glAttachShader)(program, shader);
@@ -458,7 +518,9 @@ void OpenGLContextDesktop::bindAttribLocation(uint32_t program, int index, const
   GL_CALL(glBindAttribLocation)(program, index, name.c_str());
 }
 
-void OpenGLContextDesktop::linkProgram(uint32_t program) { GL_CALL(glLinkProgram)(program); }
+void OpenGLContextDesktop::linkProgram(uint32_t program) {
+  GL_CALL(glLinkProgram)(program);
+}
 
 int OpenGLContextDesktop::getProgramParameter(uint32_t program, int name) {
   GLint value = 0;
@@ -475,9 +537,13 @@ std::optional<std::string> OpenGLContextDesktop::getProgramInfoLog(uint32_t prog
   return logPrefix + decodeText(text.data(), text.size());
 }
 
-void OpenGLContextDesktop::useProgram(uint32_t program) { GL_CALL(glUseProgram)(program); }
+void OpenGLContextDesktop::useProgram(uint32_t program) {
+  GL_CALL(glUseProgram)(program);
+}
 
-void OpenGLContextDesktop::deleteProgram(uint32_t program) { GL_CALL(glDeleteProgram)(program); }
+void OpenGLContextDesktop::deleteProgram(uint32_t program) {
+  GL_CALL(glDeleteProgram)(program);
+}
 
 ActiveInfo OpenGLContextDesktop::getActiveAttrib(uint32_t program, int index) {
   GLsizei written = 0;
@@ -507,9 +573,13 @@ int OpenGLContextDesktop::getUniformLocation(uint32_t program, const std::string
 
 // Uniforms
 
-void OpenGLContextDesktop::uniform1i(int location, int value) { GL_CALL(glUniform1i)(location, value); }
+void OpenGLContextDesktop::uniform1i(int location, int value) {
+  GL_CALL(glUniform1i)(location, value);
+}
 
-void OpenGLContextDesktop::uniform1f(int location, double x) { GL_CALL(glUniform1f)(location, static_cast<float>(x)); }
+void OpenGLContextDesktop::uniform1f(int location, double x) {
+  GL_CALL(glUniform1f)(location, static_cast<float>(x));
+}
 
 void OpenGLContextDesktop::uniform2f(int location, double x, double y) {
   GL_CALL(glUniform2f)(location, static_cast<float>(x), static_cast<float>(y));
@@ -577,7 +647,9 @@ void OpenGLContextDesktop::uniform4iv(int location, const std::vector<int>& valu
   GL_CALL(glUniform4iv)(location, 1, values.data());
 }
 
-void OpenGLContextDesktop::uniform1ui(int location, uint32_t value) { GL_CALL(glUniform1ui)(location, value); }
+void OpenGLContextDesktop::uniform1ui(int location, uint32_t value) {
+  GL_CALL(glUniform1ui)(location, value);
+}
 
 void OpenGLContextDesktop::uniform1uiv(int location, const std::vector<uint32_t>& values) {
   GL_CALL(glUniform1uiv)(location, itemCount(values.size(), 1), values.data());
@@ -636,9 +708,13 @@ void OpenGLContextDesktop::uniformMatrix4fv(int location, bool transpose, const 
 
 // Vertex attributes and drawing
 
-void OpenGLContextDesktop::enableVertexAttribArray(int index) { GL_CALL(glEnableVertexAttribArray)(index); }
+void OpenGLContextDesktop::enableVertexAttribArray(int index) {
+  GL_CALL(glEnableVertexAttribArray)(index);
+}
 
-void OpenGLContextDesktop::disableVertexAttribArray(int index) { GL_CALL(glDisableVertexAttribArray)(index); }
+void OpenGLContextDesktop::disableVertexAttribArray(int index) {
+  GL_CALL(glDisableVertexAttribArray)(index);
+}
 
 void OpenGLContextDesktop::vertexAttribPointer(int index, int size, int type, bool normalized, int stride,
                                                int64_t offset) {
@@ -679,7 +755,9 @@ void OpenGLContextDesktop::vertexAttrib4fv(int index, const std::vector<double>&
   GL_CALL(glVertexAttrib4fv)(index, floats.data());
 }
 
-void OpenGLContextDesktop::drawArrays(int mode, int first, int count) { GL_CALL(glDrawArrays)(mode, first, count); }
+void OpenGLContextDesktop::drawArrays(int mode, int first, int count) {
+  GL_CALL(glDrawArrays)(mode, first, count);
+}
 
 void OpenGLContextDesktop::drawElements(int mode, int count, int type, int64_t offset) {
   const void* pointer = bufferOffset(offset, "drawElements");

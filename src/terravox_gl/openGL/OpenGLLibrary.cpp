@@ -35,6 +35,8 @@ void* OpenGLLibrary::loadFunction(const std::string& name) {
   return address;
 }
 
-void* OpenGLLibrary::loadDynamicFunction(const std::string& name) { return resolver_->procAddress(name.c_str()); }
+void* OpenGLLibrary::loadDynamicFunction(const std::string& name) {
+  return resolver_->procAddress(name.c_str());
+}
 
 }  // namespace terravox_gl

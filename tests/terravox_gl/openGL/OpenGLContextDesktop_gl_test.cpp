@@ -184,7 +184,8 @@ uniform vec3 lights[4];
 uniform float )" + longName + R"(;
 out vec3 shade;
 void main() {
-  shade = normal + lights[3] + vec3()" + longName + R"();
+  shade = normal + lights[3] + vec3()" +
+                                   longName + R"();
   gl_Position = modelMatrix * vec4(position, 0.0, 1.0);
 }
 )";
@@ -208,9 +209,9 @@ void main() { fragColor = texture(map, shade.xy); }
   std::sort(uniforms.begin(), uniforms.end(), byName);
   std::sort(attributes.begin(), attributes.end(), byName);
   EXPECT_EQ(uniforms, (std::vector<ActiveInfo>{{"lights[0]", 4, GL_FLOAT_VEC3},
-                                                {"map", 1, GL_SAMPLER_2D},
-                                                {"modelMatrix", 1, GL_FLOAT_MAT4},
-                                                {std::string(98, 'u'), 1, GL_FLOAT}}));
+                                               {"map", 1, GL_SAMPLER_2D},
+                                               {"modelMatrix", 1, GL_FLOAT_MAT4},
+                                               {std::string(98, 'u'), 1, GL_FLOAT}}));
   EXPECT_EQ(attributes, (std::vector<ActiveInfo>{{"normal", 1, GL_FLOAT_VEC3}, {"position", 1, GL_FLOAT_VEC2}}));
 
   EXPECT_EQ(gl().getAttribLocation(program, "position"), 0);  // bound before linking

@@ -19,13 +19,14 @@
 namespace terravox_gl {
 namespace {
 
-using terravox_test::FakeResolver;
 using terravox_test::fakeGL;
+using terravox_test::FakeResolver;
 using Args = std::vector<std::string>;
 
 std::string address(const void* pointer, size_t plus = 0) {
   char text[32];
-  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(pointer) + plus));
+  std::snprintf(text, sizeof text, "0x%llx",
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(pointer) + plus));
   return text;
 }
 

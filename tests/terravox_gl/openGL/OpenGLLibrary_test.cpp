@@ -13,8 +13,8 @@
 namespace terravox_gl {
 namespace {
 
-using terravox_test::FakeResolver;
 using terravox_test::fakeGL;
+using terravox_test::FakeResolver;
 
 class OpenGLLibraryTest : public ::testing::Test {
  protected:
