@@ -545,22 +545,27 @@ void OpenGLContextDesktop::deleteProgram(uint32_t program) {
   GL_CALL(glDeleteProgram)(program);
 }
 
-ActiveInfo OpenGLContextDesktop::getActiveAttrib(uint32_t program, int index) {
+namespace {
+
+// glGetActiveAttrib and glGetActiveUniform share one signature and one way of reading their answer.
+template <typename Function>
+ActiveInfo readActiveInfo(Function getActive, uint32_t program, int index) {
   GLsizei written = 0;
   GLint size = 0;
   GLenum type = 0;
   std::array<char, nameBlockBytes> name{};
-  GL_CALL(glGetActiveAttrib)(program, index, nameBlockBytes - 1, &written, &size, &type, name.data());
+  getActive(program, index, nameBlockBytes - 1, &written, &size, &type, name.data());
   return ActiveInfo{decodeText(name.data(), name.size()), size, static_cast<int>(type)};
 }
 
+}  // namespace
+
+ActiveInfo OpenGLContextDesktop::getActiveAttrib(uint32_t program, int index) {
+  return readActiveInfo(GL_CALL(glGetActiveAttrib), program, index);
+}
+
 ActiveInfo OpenGLContextDesktop::getActiveUniform(uint32_t program, int index) {
-  GLsizei written = 0;
-  GLint size = 0;
-  GLenum type = 0;
-  std::array<char, nameBlockBytes> name{};
-  GL_CALL(glGetActiveUniform)(program, index, nameBlockBytes - 1, &written, &size, &type, name.data());
-  return ActiveInfo{decodeText(name.data(), name.size()), size, static_cast<int>(type)};
+  return readActiveInfo(GL_CALL(glGetActiveUniform), program, index);
 }
 
 int OpenGLContextDesktop::getAttribLocation(uint32_t program, const std::string& name) {
