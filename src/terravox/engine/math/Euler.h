@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "terravox/engine/math/Number.h"
+#include "terravox/engine/math/detail/ChangeHook.h"
 
 namespace terravox::engine {
 
@@ -24,7 +25,7 @@ class Quaternion;
 // callback; assignment copies angles and order into the receiver, keeps its callback and calls it once.
 class Euler {
  public:
-  using ChangeCallback = void (*)(void* context);
+  using ChangeCallback = detail::ChangeHook::Function;
 
   // Positions in orderList, which are the numeric codes of the orders in the array forms.
   enum Order : int { XYZ = 0, YZX = 1, ZXY = 2, XZY = 3, YXZ = 4, ZYX = 5 };
@@ -59,10 +60,7 @@ class Euler {
   void setOrder(std::string_view value);
 
   // Replaces the change callback; null restores the default, which does nothing.
-  void onChange(ChangeCallback callback, void* context = nullptr) {
-    callback_ = callback;
-    context_ = context;
-  }
+  void onChange(ChangeCallback callback, void* context = nullptr) { changeHook_ = {callback, context}; }
 
   Euler clone() const { return Euler(*this); }
   // x, y, z = list[0..2]; a fourth entry, truncated toward zero, picks the order from orderList. A list of fewer
@@ -83,17 +81,14 @@ class Euler {
 
  private:
   static int indexOfOrder(std::string_view order);
-  void changed() {
-    if (callback_ != nullptr) callback_(context_);
-  }
+  void changed() const { changeHook_.notify(); }
 
   double x_ = 0;
   double y_ = 0;
   double z_ = 0;
   std::string order_ = "XYZ";
   int orderIndex_ = XYZ;
-  ChangeCallback callback_ = nullptr;
-  void* context_ = nullptr;
+  detail::ChangeHook changeHook_;
 };
 
 }  // namespace terravox::engine

@@ -133,25 +133,24 @@ Matrix4& Matrix4::invert() {
     return *this;
   }
   const double d = 1 / det;
-  const double result[16] = {
-      t11 * d,
-      -(n21 * c5 - n23 * c2 + n24 * c1) * d,
-      (n21 * c4 - n22 * c2 + n24 * c0) * d,
-      -(n21 * c3 - n22 * c1 + n23 * c0) * d,
-      t21 * d,
-      (n11 * c5 - n13 * c2 + n14 * c1) * d,
-      -(n11 * c4 - n12 * c2 + n14 * c0) * d,
-      (n11 * c3 - n12 * c1 + n13 * c0) * d,
-      t31 * d,
-      -(n41 * s5 - n43 * s2 + n44 * s1) * d,
-      (n41 * s4 - n42 * s2 + n44 * s0) * d,
-      -(n41 * s3 - n42 * s1 + n43 * s0) * d,
-      t41 * d,
-      (n31 * s5 - n33 * s2 + n34 * s1) * d,
-      -(n31 * s4 - n32 * s2 + n34 * s0) * d,
-      (n31 * s3 - n32 * s1 + n33 * s0) * d,
-  };
-  store(elements, result);
+  // Written straight into the elements: the inputs are all in locals by now.
+  float* out = elements.data();
+  out[0] = static_cast<float>(t11 * d);
+  out[1] = static_cast<float>(-(n21 * c5 - n23 * c2 + n24 * c1) * d);
+  out[2] = static_cast<float>((n21 * c4 - n22 * c2 + n24 * c0) * d);
+  out[3] = static_cast<float>(-(n21 * c3 - n22 * c1 + n23 * c0) * d);
+  out[4] = static_cast<float>(t21 * d);
+  out[5] = static_cast<float>((n11 * c5 - n13 * c2 + n14 * c1) * d);
+  out[6] = static_cast<float>(-(n11 * c4 - n12 * c2 + n14 * c0) * d);
+  out[7] = static_cast<float>((n11 * c3 - n12 * c1 + n13 * c0) * d);
+  out[8] = static_cast<float>(t31 * d);
+  out[9] = static_cast<float>(-(n41 * s5 - n43 * s2 + n44 * s1) * d);
+  out[10] = static_cast<float>((n41 * s4 - n42 * s2 + n44 * s0) * d);
+  out[11] = static_cast<float>(-(n41 * s3 - n42 * s1 + n43 * s0) * d);
+  out[12] = static_cast<float>(t41 * d);
+  out[13] = static_cast<float>((n31 * s5 - n33 * s2 + n34 * s1) * d);
+  out[14] = static_cast<float>(-(n31 * s4 - n32 * s2 + n34 * s0) * d);
+  out[15] = static_cast<float>((n31 * s3 - n32 * s1 + n33 * s0) * d);
   return *this;
 }
 

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "terravox/engine/math/detail/ChangeHook.h"
+
 namespace terravox::engine {
 
 class Euler;
@@ -22,7 +24,7 @@ class Vector3;
 // keeps the receiver's callback and calls it, as copy() does.
 class Quaternion {
  public:
-  using ChangeCallback = void (*)(void* context);
+  using ChangeCallback = detail::ChangeHook::Function;
 
   static constexpr std::string_view type = "Quaternion";
 
@@ -53,10 +55,7 @@ class Quaternion {
   }
 
   // Replaces the change callback; null restores the default, which does nothing.
-  void onChange(ChangeCallback callback, void* context = nullptr) {
-    callback_ = callback;
-    context_ = context;
-  }
+  void onChange(ChangeCallback callback, void* context = nullptr) { changeHook_ = {callback, context}; }
 
   Quaternion clone() const { return Quaternion(x_, y_, z_, w_); }
   Quaternion& copy(const Quaternion& q) { return store(q.x_, q.y_, q.z_, q.w_); }
@@ -102,16 +101,13 @@ class Quaternion {
     changed();
     return *this;
   }
-  void changed() {
-    if (callback_ != nullptr) callback_(context_);
-  }
+  void changed() const { changeHook_.notify(); }
 
   double x_ = 0;
   double y_ = 0;
   double z_ = 0;
   double w_ = 1;
-  ChangeCallback callback_ = nullptr;
-  void* context_ = nullptr;
+  detail::ChangeHook changeHook_;
 };
 
 }  // namespace terravox::engine
