@@ -9,6 +9,7 @@ namespace terravox::engine {
 
 Camera::Camera() {
   type = "Camera";
+  ownWorldUpdate();
 }
 
 Object3D& Camera::copy(const Object3D& source, bool recursive) {

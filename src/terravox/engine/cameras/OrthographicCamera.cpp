@@ -5,8 +5,7 @@
 
 namespace terravox::engine {
 
-OrthographicCamera::OrthographicCamera(Number left, Number right, Number top, Number bottom, Number near,
-                                       Number far) {
+OrthographicCamera::OrthographicCamera(Number left, Number right, Number top, Number bottom, Number near, Number far) {
   type = "OrthographicCamera";
   this->left = left;
   this->right = right;
@@ -20,8 +19,7 @@ OrthographicCamera::OrthographicCamera(Number left, Number right, Number top, Nu
 Object3D& OrthographicCamera::copy(const Object3D& source, bool recursive) {
   const auto* camera = dynamic_cast<const OrthographicCamera*>(&source);
   if (camera == nullptr) {
-    throw std::invalid_argument("OrthographicCamera.copy: the source " + source.type +
-                                " is not an OrthographicCamera");
+    throw std::invalid_argument("OrthographicCamera.copy: the source " + source.type + " is not an OrthographicCamera");
   }
   Camera::copy(source, recursive);
   left = camera->left;
@@ -41,12 +39,14 @@ Object3D::Pointer OrthographicCamera::clone(bool recursive) const {
 }
 
 void OrthographicCamera::updateProjectionMatrix() {
-  const double l = left.value().toDouble(), r = right.value().toDouble(), t = top.value().toDouble(), b = bottom.value().toDouble();
+  const double l = left.value().toDouble(), r = right.value().toDouble(), t = top.value().toDouble(),
+               b = bottom.value().toDouble();
   const double dx = (r - l) / (2 * zoom);
   const double dy = (t - b) / (2 * zoom);
   const double cx = (r + l) / 2;
   const double cy = (t + b) / 2;
-  projectionMatrix.makeOrthographic(cx - dx, cx + dx, cy + dy, cy - dy, near.value().toDouble(), far.value().toDouble());
+  projectionMatrix.makeOrthographic(cx - dx, cx + dx, cy + dy, cy - dy, near.value().toDouble(),
+                                    far.value().toDouble());
   projectionMatrixInverse.copy(projectionMatrix).invert();
 }
 

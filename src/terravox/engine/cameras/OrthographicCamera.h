@@ -12,8 +12,8 @@ namespace terravox::engine {
 class OrthographicCamera : public Camera {
  public:
   // Builds the projection from the six values.
-  explicit OrthographicCamera(Number left = -1, Number right = 1, Number top = 1, Number bottom = -1,
-                              Number near = 0.1, Number far = 2000);
+  explicit OrthographicCamera(Number left = -1, Number right = 1, Number top = 1, Number bottom = -1, Number near = 0.1,
+                              Number far = 2000);
 
   // The camera copy, then the view box, near and far. Throws std::invalid_argument, changing nothing, when the
   // source is not an OrthographicCamera.

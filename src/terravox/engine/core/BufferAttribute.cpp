@@ -60,8 +60,8 @@ std::optional<Number> BufferAttribute::getComponent(size_t index, size_t compone
 
 size_t BufferAttribute::elementOf(size_t index, size_t component) const {
   if (component >= static_cast<size_t>(itemSize_)) {
-    throw std::out_of_range("BufferAttribute: component " + std::to_string(component) +
-                            " is outside items of size " + std::to_string(itemSize_));
+    throw std::out_of_range("BufferAttribute: component " + std::to_string(component) + " is outside items of size " +
+                            std::to_string(itemSize_));
   }
   // The index is checked before the multiplication, so a huge index cannot wrap round into the array.
   if (index >= array_->length() || index * static_cast<size_t>(itemSize_) + component >= array_->length()) {

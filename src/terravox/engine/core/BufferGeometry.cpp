@@ -117,16 +117,16 @@ BufferGeometry& BufferGeometry::setFromPoints(std::span<const Vector3> points) {
   std::vector<double> coordinates;
   coordinates.reserve(points.size() * 3);
   for (const Vector3& point : points) coordinates.insert(coordinates.end(), {point.x, point.y, point.z});
-  return setAttribute("position", std::make_shared<Float32BufferAttribute>(
-                                      terravox_gl::Float32Array::from(coordinates), 3));
+  return setAttribute("position",
+                      std::make_shared<Float32BufferAttribute>(terravox_gl::Float32Array::from(coordinates), 3));
 }
 
 BufferGeometry& BufferGeometry::setFromPoints(std::span<const Vector2> points) {
   std::vector<double> coordinates;
   coordinates.reserve(points.size() * 3);
   for (const Vector2& point : points) coordinates.insert(coordinates.end(), {point.x, point.y, 0.0});
-  return setAttribute("position", std::make_shared<Float32BufferAttribute>(
-                                      terravox_gl::Float32Array::from(coordinates), 3));
+  return setAttribute("position",
+                      std::make_shared<Float32BufferAttribute>(terravox_gl::Float32Array::from(coordinates), 3));
 }
 
 BufferGeometry& BufferGeometry::copy(const BufferGeometry& source) {
@@ -135,7 +135,8 @@ BufferGeometry& BufferGeometry::copy(const BufferGeometry& source) {
   if (source.index) setIndex(cloner.clone(*source.index));
   // Lists are taken first, so copying a geometry into itself ends and clones what it held before.
   const auto sourceAttributes = std::vector(source.attributes.begin(), source.attributes.end());
-  for (const auto& [attributeName, attribute] : sourceAttributes) attributes.set(attributeName, cloner.clone(*attribute));
+  for (const auto& [attributeName, attribute] : sourceAttributes)
+    attributes.set(attributeName, cloner.clone(*attribute));
   const auto sourceMorphs = std::vector(source.morphAttributes.begin(), source.morphAttributes.end());
   for (const auto& [attributeName, targets] : sourceMorphs) {
     std::vector<AttributePointer> clones;

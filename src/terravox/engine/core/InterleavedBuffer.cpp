@@ -14,7 +14,8 @@ InterleavedBuffer::InterleavedBuffer(terravox_gl::Float32Array array, int stride
 InterleavedBuffer::InterleavedBuffer(std::unique_ptr<terravox_gl::NativeArray> array, int stride)
     : uuid(MathUtils::generateUUID()), array_(std::move(array)), stride_(stride) {
   if (!array_) throw std::invalid_argument("InterleavedBuffer: the array is null");
-  if (stride < 1) throw std::invalid_argument("InterleavedBuffer: stride must be at least 1, not " + std::to_string(stride));
+  if (stride < 1)
+    throw std::invalid_argument("InterleavedBuffer: stride must be at least 1, not " + std::to_string(stride));
   count_ = array_->length() / static_cast<size_t>(stride);
 }
 

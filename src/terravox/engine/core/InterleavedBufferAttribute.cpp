@@ -15,8 +15,7 @@ InterleavedBufferAttribute::InterleavedBufferAttribute(std::shared_ptr<Interleav
   // Checked once here so that no read can stray into the next vertex record or past the array.
   if (offset < 0 || offset + itemSize > data_->stride()) {
     throw std::invalid_argument("InterleavedBufferAttribute: offset " + std::to_string(offset) + " and itemSize " +
-                                std::to_string(itemSize) + " do not fit the stride " +
-                                std::to_string(data_->stride()));
+                                std::to_string(itemSize) + " do not fit the stride " + std::to_string(data_->stride()));
   }
 }
 
@@ -43,8 +42,7 @@ InterleavedBufferAttribute& InterleavedBufferAttribute::setXYZ(size_t index, dou
   return *this;
 }
 
-InterleavedBufferAttribute& InterleavedBufferAttribute::setXYZW(size_t index, double x, double y, double z,
-                                                                double w) {
+InterleavedBufferAttribute& InterleavedBufferAttribute::setXYZW(size_t index, double x, double y, double z, double w) {
   const size_t last = elementOf(index, 3);
   terravox_gl::NativeArray& elements = data_->array();
   elements.setNumberAt(last - 3, x);

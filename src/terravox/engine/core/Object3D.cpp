@@ -193,7 +193,26 @@ void Object3D::updateMatrixWorld(bool force) {
   }
   // Nothing on this path can change the tree, so plain pointers do; the size check guards a kind's override.
   const size_t count = children_.size();
-  for (size_t i = 0; i < count && i < children_.size(); ++i) children_[i]->updateMatrixWorld(force);
+  // Nodes are scattered over the heap: fetching the transforms of the next few siblings while this child's
+  // subtree is updated hides most of the memory latency of a large tree.
+  constexpr size_t prefetchDistance = 1;
+  for (size_t i = 0; i < prefetchDistance && i < count; ++i) children_[i]->prefetchTransform();
+  for (size_t i = 0; i < count && i < children_.size(); ++i) {
+    if (i + prefetchDistance < children_.size()) children_[i + prefetchDistance]->prefetchTransform();
+    Object3D& child = *children_[i];
+    if (child.ownWorldUpdate_) {
+      child.updateMatrixWorld(force);
+    } else {
+      child.Object3D::updateMatrixWorld(force);
+    }
+  }
+}
+
+void Object3D::prefetchTransform() const {
+  const char* const start = reinterpret_cast<const char*>(&matrixAutoUpdate);
+  // The child list's begin and end pointers are what the update reads of it.
+  const char* const end = reinterpret_cast<const char*>(&children_) + 2 * sizeof(void*);
+  for (const char* line = start; line < end; line += 64) __builtin_prefetch(line);
 }
 
 void Object3D::updateWorldMatrix(bool updateParents, bool updateChildren) {
@@ -360,8 +379,7 @@ platform::ValueMap Object3D::toJSON(Object3dMeta* meta) const {
   const bool isRoot = meta == nullptr;
   if (isRoot) {
     meta = &ownMeta.emplace();
-    output["metadata"] =
-        platform::ValueMap{{"version", 4.5}, {"type", "Object"}, {"generator", "Object3D.toJSON"}};
+    output["metadata"] = platform::ValueMap{{"version", 4.5}, {"type", "Object"}, {"generator", "Object3D.toJSON"}};
   }
 
   platform::ValueMap object;

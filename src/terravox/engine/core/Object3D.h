@@ -35,8 +35,9 @@ class BufferGeometry;
 // Nodes are held by std::shared_ptr: a parent owns its children, while `parent()` is a plain pointer that removal
 // clears. A node is not copyable or movable as a C++ object (its rotation and quaternion call back into it);
 // `copy` and `clone` are the tree operations for that. It raises "added" and "removed" on a child as the child
-// enters or leaves a parent.
-class Object3D : public EventDispatcher, public WeakMapKey, public std::enable_shared_from_this<Object3D> {
+// enters or leaves a parent. Nodes are aligned to a cache line so that the per-frame update of large trees reads
+// as few lines per node as possible.
+class alignas(64) Object3D : public EventDispatcher, public WeakMapKey, public std::enable_shared_from_this<Object3D> {
  public:
   using Pointer = std::shared_ptr<Object3D>;
   using Callback = std::function<void(Object3D&)>;
@@ -73,7 +74,8 @@ class Object3D : public EventDispatcher, public WeakMapKey, public std::enable_s
   // Composes `matrix` from position, quaternion and scale and marks the world matrix for an update.
   void updateMatrix();
   // Recomputes world matrices from this node down: a node whose world matrix changed forces its subtree. Uses
-  // the parent's world matrix as it stands.
+  // the parent's world matrix as it stands. A kind that overrides it must call `ownWorldUpdate()` in its
+  // constructor: the tree update calls the override only on nodes that did (see below).
   virtual void updateMatrixWorld(bool force = false);
   // Recomputes this node's world matrix always, after its ancestors' when `updateParents`, and then its
   // descendants' when `updateChildren`.
@@ -115,22 +117,34 @@ class Object3D : public EventDispatcher, public WeakMapKey, public std::enable_s
   // Releases what the kind holds; a plain node holds nothing.
   virtual void dispose() {}
 
-  int64_t id;
-  std::string uuid;
-  std::string name;
-  std::string type = "Object3D";
-
-  // Hot fields of the world-matrix update first.
-  Matrix4 matrix;
-  Matrix4 matrixWorld;
-  Vector3 position;
-  Quaternion quaternion;
-  Vector3 scale{1, 1, 1};
+  // The fields the world-matrix update walks come first, next to each other, so that the update of a large tree
+  // touches as few cache lines per node as possible (four with the node aligned to a cache line: from the first
+  // flag to the child list's end pointer).
   bool matrixAutoUpdate = true;
   bool matrixWorldNeedsUpdate = false;
   bool visible = true;
   bool castShadow = false;
   bool receiveShadow = false;
+
+ private:
+  bool ownWorldUpdate_ = false;
+
+ public:
+  Matrix4 matrix;
+  Matrix4 matrixWorld;
+  Vector3 position;
+  Quaternion quaternion;
+  Vector3 scale{1, 1, 1};
+
+ private:
+  Object3D* parent_ = nullptr;
+  std::vector<Pointer> children_;
+
+ public:
+  int64_t id;
+  std::string uuid;
+  std::string name;
+  std::string type = "Object3D";
   Euler rotation;
   Vector3 up = DefaultUp;
   Layers layers;
@@ -157,6 +171,11 @@ class Object3D : public EventDispatcher, public WeakMapKey, public std::enable_s
   static void rotationChanged(void* node);
   static void quaternionChanged(void* node);
 
+  // Declares that this kind overrides updateMatrixWorld. The update of a tree calls the base version directly on
+  // every other node: the virtual call would read the node's first cache line for its vtable pointer and nothing
+  // else, which makes large trees measurably slower.
+  void ownWorldUpdate() { ownWorldUpdate_ = true; }
+
   // Whether toJSON writes this node's geometry (meshes, lines and point clouds do).
   virtual bool writesGeometryToJson() const { return false; }
 
@@ -169,9 +188,8 @@ class Object3D : public EventDispatcher, public WeakMapKey, public std::enable_s
   // Detaches the child at `position` and raises "removed" on it.
   void detachAt(size_t position);
   void computeWorldMatrix();
-
-  Object3D* parent_ = nullptr;
-  std::vector<Pointer> children_;
+  // Asks the processor to load the cache lines that the world-matrix update reads and writes.
+  void prefetchTransform() const;
 };
 
 template <typename T>

@@ -213,8 +213,8 @@ TEST(Camera, Json) {
 
   const OrthographicCamera orthographic;
   object = orthographic.toJSON().at("object").asMap();
-  EXPECT_EQ(object.keys(), (std::vector<std::string>{"uuid", "type", "layers", "matrix", "zoom", "left", "right",
-                                                     "top", "bottom", "near", "far"}));
+  EXPECT_EQ(object.keys(), (std::vector<std::string>{"uuid", "type", "layers", "matrix", "zoom", "left", "right", "top",
+                                                     "bottom", "near", "far"}));
   EXPECT_EQ(object.at("left"), platform::Value(-1));
   EXPECT_EQ(object.at("near"), platform::Value(0.1));
 }

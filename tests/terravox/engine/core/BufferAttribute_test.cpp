@@ -79,9 +79,8 @@ TEST(BufferAttribute, WritesStayInsideTheItemAndTheArray) {
   Float32BufferAttribute attribute(Float32Array(8), 4);
   attribute.setX(1, 1.5).setY(1, 2.5).setZ(1, 3.5).setW(1, 4.5);
   attribute.setXYZ(0, 0.1, 0.2, 0.3);
-  EXPECT_EQ(attribute.typedArray().sublist(0),
-            (std::vector<double>{0.10000000149011612, 0.20000000298023224, 0.30000001192092896, 0, 1.5, 2.5, 3.5,
-                                 4.5}));
+  EXPECT_EQ(attribute.typedArray().sublist(0), (std::vector<double>{0.10000000149011612, 0.20000000298023224,
+                                                                    0.30000001192092896, 0, 1.5, 2.5, 3.5, 4.5}));
   attribute.setXYZW(0, 9, 8, 7, 6);
   EXPECT_EQ(attribute.typedArray().sublist(0, 4), (std::vector<double>{9, 8, 7, 6}));
   EXPECT_THROW(attribute.setXYZ(2, 1, 1, 1), std::out_of_range);
@@ -185,19 +184,33 @@ TEST(BufferAttribute, ClonesKeepTheirKind) {
     std::string arrayType;
   };
   const std::vector<Case> cases = {
-      {[] { return std::make_shared<Float32BufferAttribute>(Float32Array::from({1.5, -2, 3}), 1); },
+      {[] {
+         return std::make_shared<Float32BufferAttribute>(Float32Array::from({1.5, -2, 3}), 1);
+       },
        "Float32BufferAttribute", "Float32Array"},
-      {[] { return std::make_shared<Uint8BufferAttribute>(terravox_gl::Uint8Array::from({1, 200, 3}), 1); },
+      {[] {
+         return std::make_shared<Uint8BufferAttribute>(terravox_gl::Uint8Array::from({1, 200, 3}), 1);
+       },
        "Uint8BufferAttribute", "Uint8Array"},
-      {[] { return std::make_shared<Uint16BufferAttribute>(terravox_gl::Uint16Array::from({1, 60000, 3}), 1); },
+      {[] {
+         return std::make_shared<Uint16BufferAttribute>(terravox_gl::Uint16Array::from({1, 60000, 3}), 1);
+       },
        "Uint16BufferAttribute", "Uint16Array"},
-      {[] { return std::make_shared<Uint32BufferAttribute>(terravox_gl::Uint32Array::from({1, 70000, 3}), 1); },
+      {[] {
+         return std::make_shared<Uint32BufferAttribute>(terravox_gl::Uint32Array::from({1, 70000, 3}), 1);
+       },
        "Uint32BufferAttribute", "Uint32Array"},
-      {[] { return std::make_shared<Int8BufferAttribute>(terravox_gl::Int8Array::from({1, -100, 3}), 1); },
+      {[] {
+         return std::make_shared<Int8BufferAttribute>(terravox_gl::Int8Array::from({1, -100, 3}), 1);
+       },
        "Int8BufferAttribute", "Int8Array"},
-      {[] { return std::make_shared<Int16BufferAttribute>(terravox_gl::Int16Array::from({1, -30000, 3}), 1); },
+      {[] {
+         return std::make_shared<Int16BufferAttribute>(terravox_gl::Int16Array::from({1, -30000, 3}), 1);
+       },
        "Int16BufferAttribute", "Int16Array"},
-      {[] { return std::make_shared<Int32BufferAttribute>(terravox_gl::Int32Array::from({1, -70000, 3}), 1); },
+      {[] {
+         return std::make_shared<Int32BufferAttribute>(terravox_gl::Int32Array::from({1, -70000, 3}), 1);
+       },
        "Int32BufferAttribute", "Int32Array"},
   };
   for (const Case& c : cases) {
@@ -261,9 +274,9 @@ TEST(BufferAttribute, Json) {
   uv.name = "uv";
   platform::Console::Capture capture;
   json = uv.toJSON();
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{
-                                 "ENGINE.InterleavedBufferAttribute.toJSON(): Serializing an interlaved buffer "
-                                 "attribute will deinterleave buffer data!."}));
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{"ENGINE.InterleavedBufferAttribute.toJSON(): Serializing an interlaved buffer "
+                                      "attribute will deinterleave buffer data!."}));
   EXPECT_EQ(platform::Value(json).toJson(),
             R"({"itemSize":2,"type":"Float32Array","array":[0.0,0.0,1.0,0.0,1.0,1.0,0.0,1.0],"normalized":false})");
 }

@@ -165,8 +165,9 @@ TEST(BufferGeometry, SetFromPoints) {
 
   const std::vector<Vector2> flat{{1, 2}, {3, 4}};
   geometry.setFromPoints(flat);
-  EXPECT_EQ(std::dynamic_pointer_cast<Float32BufferAttribute>(geometry.getAttribute("position"))->typedArray().sublist(0),
-            (std::vector<double>{1, 2, 0, 3, 4, 0}));
+  EXPECT_EQ(
+      std::dynamic_pointer_cast<Float32BufferAttribute>(geometry.getAttribute("position"))->typedArray().sublist(0),
+      (std::vector<double>{1, 2, 0, 3, 4, 0}));
 }
 
 TEST(BufferGeometry, CloneCopiesDataAndSharesUserData) {
@@ -231,8 +232,8 @@ TEST(BufferGeometry, CloneCopiesDataAndSharesUserData) {
 TEST(BufferGeometry, CloneWorksForEveryAttributeKind) {
   BufferGeometry source;
   source.setIndex(std::vector<double>{0, 70000, 2});
-  source.setAttribute("normal", std::make_shared<Int8BufferAttribute>(terravox_gl::Int8Array::from({0, 0, 127}), 3,
-                                                                       true));
+  source.setAttribute("normal",
+                      std::make_shared<Int8BufferAttribute>(terravox_gl::Int8Array::from({0, 0, 127}), 3, true));
   source.setAttribute("uv2", std::make_shared<Int16BufferAttribute>(terravox_gl::Int16Array::from({1, -2}), 2));
   const auto buffer = std::make_shared<InterleavedBuffer>(
       Float32Array::from({0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 1, 0, 1, 0, 0, 1}), 5);
@@ -300,8 +301,8 @@ TEST(BufferGeometry, DisposePrintsAndRaisesEveryTime) {
   geometry.dispose();
   geometry.dispose();
   EXPECT_EQ(disposed, 2);
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{" BufferGeometry dispose ........... ",
-                                                       " BufferGeometry dispose ........... "}));
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{" BufferGeometry dispose ........... ", " BufferGeometry dispose ........... "}));
 }
 
 }  // namespace

@@ -110,8 +110,7 @@ TEST(Object3DTree, ReparentingRaisesRemovedThenAdded) {
 
   a->add(c);
   b->add(c);
-  EXPECT_EQ(events.seen,
-            (std::vector<std::string>{"added parent a", "removed parent none", "added parent b"}));
+  EXPECT_EQ(events.seen, (std::vector<std::string>{"added parent a", "removed parent none", "added parent b"}));
   EXPECT_TRUE(a->children().empty());
   EXPECT_EQ(names(b->children()), (std::vector<std::string>{"c"}));
   EXPECT_EQ(c->parent(), b.get());
@@ -163,9 +162,8 @@ TEST(Object3DTree, RemoveAndClear) {
   a->add(b);
   std::vector<std::string> removedOrder;
   for (const Pointer& child : a->children()) {
-    child->addEventListener("removed", [&removedOrder, raw = child.get()](Event&) {
-      removedOrder.push_back(raw->name);
-    });
+    child->addEventListener("removed",
+                            [&removedOrder, raw = child.get()](Event&) { removedOrder.push_back(raw->name); });
   }
   a->clear();
   EXPECT_EQ(removedOrder, (std::vector<std::string>{"c", "b"}));
@@ -260,9 +258,9 @@ void expectInStep(const Object3D& n) {
                      fromRotation.z() * n.quaternion.z() + fromRotation.w() * n.quaternion.w();
   const double length = n.quaternion.length();
   EXPECT_NEAR(std::fabs(dot), length, 2e-6 * std::max(1.0, length))
-      << "rotation " << n.rotation.x() << " " << n.rotation.y() << " " << n.rotation.z() << " "
-      << n.rotation.order() << " quaternion " << n.quaternion.x() << " " << n.quaternion.y() << " "
-      << n.quaternion.z() << " " << n.quaternion.w();
+      << "rotation " << n.rotation.x() << " " << n.rotation.y() << " " << n.rotation.z() << " " << n.rotation.order()
+      << " quaternion " << n.quaternion.x() << " " << n.quaternion.y() << " " << n.quaternion.z() << " "
+      << n.quaternion.w();
 }
 
 TEST(Object3DRotation, StaysInStepThroughRandomOperationsWithFewCallbacks) {
@@ -279,8 +277,11 @@ TEST(Object3DRotation, StaysInStepThroughRandomOperationsWithFewCallbacks) {
       {"rotation.setY", [&] { n->rotation.setY(angle()); }},
       {"rotation.setZ", [&] { n->rotation.setZ(angle()); }},
       {"rotation assignment",
-       [&] { n->rotation = Euler(angle(), angle(), angle(), Euler::orderList[static_cast<size_t>(random.uniform(0, 5.99))]); }},
-      {"rotation.setOrder", [&] { n->rotation.setOrder(Euler::orderList[static_cast<size_t>(random.uniform(0, 5.99))]); }},
+       [&] {
+         n->rotation = Euler(angle(), angle(), angle(), Euler::orderList[static_cast<size_t>(random.uniform(0, 5.99))]);
+       }},
+      {"rotation.setOrder",
+       [&] { n->rotation.setOrder(Euler::orderList[static_cast<size_t>(random.uniform(0, 5.99))]); }},
       {"quaternion component setters",
        [&] {
          const Quaternion q = random.unitQuaternion();
@@ -671,7 +672,8 @@ TEST(Object3DAccess, UnknownNamesAndWrongKindsThrow) {
             "Object3D.getProperty type: Object3D propertyName: color is not support ");
   EXPECT_EQ(message([&] { n.setProperty("color", 1); }),
             "Object3D.setProperty type: Object3D propertyName: color is not support ");
-  EXPECT_EQ(message([&] { n.getValue("matrix"); }), "Object3D.getValue type: Object3D name: matrix is not support .... ");
+  EXPECT_EQ(message([&] { n.getValue("matrix"); }),
+            "Object3D.getValue type: Object3D name: matrix is not support .... ");
 
   const int64_t id = n.id;
   EXPECT_THROW(n.setProperty("id", 1.5), std::invalid_argument);

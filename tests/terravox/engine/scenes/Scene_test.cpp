@@ -31,7 +31,8 @@ TEST(Scene, JsonAddsFogAfterTheNodeKeys) {
   scene.background = Color::fromHex(0x336699);
   scene.fog = std::make_shared<Fog>(0xCCCCCC, 0.1, 0);
   scene.add(std::make_shared<Object3D>());
-  const platform::ValueMap& object = scene.toJSON().at("object").asMap();
+  const platform::ValueMap json = scene.toJSON();
+  const platform::ValueMap& object = json.at("object").asMap();
   EXPECT_EQ(object.keys(),
             (std::vector<std::string>{"uuid", "type", "layers", "matrix", "background", "children", "fog"}));
   EXPECT_EQ(object.at("type"), platform::Value("Scene"));
