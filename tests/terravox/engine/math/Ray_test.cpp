@@ -247,6 +247,10 @@ TEST(RayTest, BoxCases) {
       {{0, 0, -5}, {0, 0, -1}, std::nullopt},      // the box lies behind
       {{1, 0, 5}, {0, 0, -1}, Vector3(1, 0, 1)},   // on the x = 1 face plane: 0 * infinity is NaN
       {{-1, -1, 5}, {0, 0, -1}, Vector3(-1, -1, 1)},
+      // On the x = -1 plane: NaN on x, so y decides where the ray enters.
+      {{-1, 2.5, 0.5}, {0, -0.8, -0.6}, Vector3(-1, 1, -0.625)},
+      // Inside, on the x = 1 plane: y decides where the ray leaves.
+      {{1, 0, 0}, {0, 0.8, -0.6}, Vector3(1, 1, -0.75)},
       {{1.5, 0, 5}, {0, 0, -1}, std::nullopt},
       {{0, 5, 0}, {-0.0, -1, -0.0}, Vector3(0, 1, 0)},  // negative zeros swap the slab bounds
       {{-5, 0.5, 0.5}, {1, 0, 0}, Vector3(-1, 0.5, 0.5)},
@@ -257,7 +261,7 @@ TEST(RayTest, BoxCases) {
     const Vector3* hit = ray.intersectBox(box, target);
     ASSERT_EQ(hit != nullptr, c.hit.has_value()) << c.origin.x << " " << c.origin.y << " " << c.origin.z;
     EXPECT_EQ(ray.intersectsBox(box), c.hit.has_value());
-    if (hit) expectVectorNear(*hit, c.hit->x, c.hit->y, c.hit->z, 0);
+    if (hit) expectVectorNear(*hit, c.hit->x, c.hit->y, c.hit->z, 1e-15);
   }
 }
 
