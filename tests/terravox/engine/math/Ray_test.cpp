@@ -372,7 +372,7 @@ TEST(RayTest, SegmentCases) {
 }
 
 // The smallest squared distance between o + s d (s >= 0) and A + u (B - A) (0 <= u <= 1): the interior stationary
-// point when it is feasible, else the best point on one of the three boundary pieces.
+// point when it is feasible, else the best point on one of the three edges of the domain.
 struct SegmentReference {
   double sqrDistance;
   Vector3 onRay, onSegment;
