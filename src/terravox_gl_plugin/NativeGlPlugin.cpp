@@ -254,6 +254,20 @@ void NativeGlPlugin::setOverlay(TerravoxGlOverlay overlay, void* userData) {
   overlayUserData_ = userData;
 }
 
+void NativeGlPlugin::shutdown() {
+  std::lock_guard lock(mutex_);
+  if (!backend_) return;
+  {
+    ContextLoan loan(*backend_);
+    for (auto& entry : textures_) {
+      gl_.DeleteFramebuffers(1, &entry.second.framebuffer);
+      gl_.DeleteTextures(1, &entry.second.texture);
+    }
+  }
+  textures_.clear();
+  stopBackend();
+}
+
 int32_t NativeGlPlugin::readTexture(int64_t textureId, uint8_t* rgba, int64_t capacity, int32_t* width,
                                     int32_t* height) {
   std::lock_guard lock(mutex_);

@@ -34,6 +34,7 @@ class NativeGlPlugin {
   int64_t makeCurrent(int64_t contextHandle);
   void* window();
   void setOverlay(TerravoxGlOverlay overlay, void* userData);
+  void shutdown();
   int32_t readTexture(int64_t textureId, uint8_t* rgba, int64_t capacity, int32_t* width, int32_t* height);
 
  private:

@@ -45,6 +45,14 @@ void terravox_gl_plugin_set_overlay(TerravoxGlOverlay overlay, void* userData) {
   }
 }
 
+void terravox_gl_plugin_shutdown(void) {
+  try {
+    NativeGlPlugin::shared().shutdown();
+  } catch (...) {
+    // Nothing more can be released.
+  }
+}
+
 int32_t terravox_gl_plugin_read_texture(int64_t textureId, uint8_t* rgba, int64_t capacity, int32_t* width,
                                         int32_t* height) {
   try {

@@ -34,6 +34,10 @@ TERRAVOX_GL_PLUGIN_EXPORT void* terravox_gl_plugin_window(void);
 typedef void (*TerravoxGlOverlay)(void* userData);
 TERRAVOX_GL_PLUGIN_EXPORT void terravox_gl_plugin_set_overlay(TerravoxGlOverlay overlay, void* userData);
 
+// Releases every shared texture and the back end (the window closes, the context goes); the next "initialize"
+// starts afresh. The UI shell calls it when the application ends, before it shuts SDL down.
+TERRAVOX_GL_PLUGIN_EXPORT void terravox_gl_plugin_shutdown(void);
+
 // Reads the shared texture of `textureId` as tightly packed RGBA bytes, bottom row first, into `rgba` (which
 // holds `capacity` bytes) and stores its size. Returns 1 on success, 0 when the id is unknown or the buffer is
 // too small (the size is still stored when the id is known).
@@ -50,12 +54,14 @@ inline constexpr const char* kMakeCurrentSymbol = "makeCurrent";
 inline constexpr const char* kWindowSymbol = "terravox_gl_plugin_window";
 inline constexpr const char* kSetOverlaySymbol = "terravox_gl_plugin_set_overlay";
 inline constexpr const char* kReadTextureSymbol = "terravox_gl_plugin_read_texture";
+inline constexpr const char* kShutdownSymbol = "terravox_gl_plugin_shutdown";
 
 inline constexpr int64_t kMakeCurrentSucceeded = 1;
 
 using MakeCurrentFunction = int64_t (*)(int64_t);
 using WindowFunction = void* (*)();
 using SetOverlayFunction = void (*)(TerravoxGlOverlay, void*);
+using ShutdownFunction = void (*)();
 using ReadTextureFunction = int32_t (*)(int64_t, uint8_t*, int64_t, int32_t*, int32_t*);
 
 }  // namespace terravox_gl_plugin

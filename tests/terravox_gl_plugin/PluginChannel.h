@@ -27,7 +27,8 @@ class PluginChannel {
         makeCurrent_(reinterpret_cast<MakeCurrentFunction>(library_.lookup(kMakeCurrentSymbol))),
         readTexture_(reinterpret_cast<ReadTextureFunction>(library_.lookup(kReadTextureSymbol))),
         window_(reinterpret_cast<WindowFunction>(library_.lookup(kWindowSymbol))),
-        setOverlay_(reinterpret_cast<SetOverlayFunction>(library_.lookup(kSetOverlaySymbol))) {
+        setOverlay_(reinterpret_cast<SetOverlayFunction>(library_.lookup(kSetOverlaySymbol))),
+        shutdown_(reinterpret_cast<ShutdownFunction>(library_.lookup(kShutdownSymbol))) {
     terravox_gl::MethodChannelTerravoxGl::registerNativePlugin();
   }
 
@@ -64,6 +65,7 @@ class PluginChannel {
   int64_t makeCurrent(int64_t handle) const { return makeCurrent_(handle); }
   void* window() const { return window_(); }
   void setOverlay(TerravoxGlOverlay overlay, void* userData) const { setOverlay_(overlay, userData); }
+  void shutdown() const { shutdown_(); }
 
   // The shared texture's pixels (RGBA, bottom row first); empty when the id is unknown.
   std::vector<uint8_t> readTexture(int64_t textureId, int& width, int& height) const {
@@ -86,6 +88,7 @@ class PluginChannel {
   ReadTextureFunction readTexture_;
   WindowFunction window_;
   SetOverlayFunction setOverlay_;
+  ShutdownFunction shutdown_;
 };
 
 }  // namespace terravox_gl_plugin
