@@ -1,4 +1,5 @@
 #include "platform/MethodChannel.h"
+#include "platform/Promise.h"
 
 #include <map>
 #include <mutex>

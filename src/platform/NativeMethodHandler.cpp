@@ -1,4 +1,5 @@
 #include "platform/NativeMethodHandler.h"
+#include "platform/Promise.h"
 
 #include <optional>
 #include <stdexcept>

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/Promise.h"
 #include "terravox_gl_platform_interface/MethodChannelTerravoxGl.h"
 
 namespace terravox_gl {

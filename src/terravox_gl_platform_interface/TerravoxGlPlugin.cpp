@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/Delay.h"
+#include "platform/Promise.h"
 #include "terravox_gl_platform_interface/OpenGL.h"
 
 namespace terravox_gl {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/NativeMethodHandler.h"
+#include "platform/Promise.h"
 
 namespace platform {
 namespace {

@@ -12,6 +12,7 @@
 #include "platform/EventLoop.h"
 #include "platform/MethodChannel.h"
 #include "platform/NativeLibrary.h"
+#include "platform/Promise.h"
 #include "terravox_gl_platform_interface/MethodChannelTerravoxGl.h"
 #include "terravox_gl_platform_interface/OpenGL.h"
 

@@ -1,4 +1,6 @@
-#include "platform/Future.h"
+#include "platform/Delay.h"
+
+#include "platform/Promise.h"
 
 namespace platform {
 
