@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/Console.h"
+#include "terravox_gl/openGL/OpenGLContextES.h"
 
 namespace terravox_gl {
 
@@ -37,6 +38,11 @@ platform::NativeLibrary OpenGLES::getGLLibrary() {
   } catch (const std::invalid_argument&) {
     return platform::NativeLibrary::open("libOpenGL.so.0");
   }
+}
+
+std::shared_ptr<OpenGLContextDesktop> OpenGLES::gl() {
+  if (!gl_) gl_ = OpenGLContextES::getContext(platform::ValueMap{{"gl", platform::Value(libOpenGLES_)}});
+  return gl_;
 }
 
 void OpenGLES::makeCurrent(const std::vector<int64_t>& egls) {

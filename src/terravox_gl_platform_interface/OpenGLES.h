@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/NativeLibrary.h"
+#include "terravox_gl/openGL/OpenGLContextDesktop.h"
 #include "terravox_gl_platform_interface/LibEGL.h"
 #include "terravox_gl_platform_interface/LibOpenGLES.h"
 #include "terravox_gl_platform_interface/OpenGLBase.h"
@@ -24,6 +25,10 @@ class OpenGLES : public OpenGLBase {
   // The system's GL library: "libGL.so.1", else "libOpenGL.so.0".
   static platform::NativeLibrary getGLLibrary();
 
+  // The game's one gl object, made on the first read (through OpenGLContextES::getContext) and the same
+  // object on every later read.
+  std::shared_ptr<OpenGLContextDesktop> gl();
+
   // Makes the plug-in's GL context current on this thread with entry 5 of the "getEgl" list. Fails with
   // std::out_of_range, calling nothing, when the list is shorter than six; fails with std::runtime_error when
   // the plug-in could not make the context current, so no GL call runs without a context.
@@ -37,6 +42,7 @@ class OpenGLES : public OpenGLBase {
 
   std::shared_ptr<LibOpenGLES> libOpenGLES_;
   LibEGL libEGL_;
+  std::shared_ptr<OpenGLContextDesktop> gl_;
 };
 
 // A new OpenGLES.

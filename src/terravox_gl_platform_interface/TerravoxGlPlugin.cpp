@@ -45,6 +45,10 @@ Future<void> TerravoxGlPlugin::prepareContext() {
   openGL()->makeCurrent(*egls_);
 }
 
+std::shared_ptr<OpenGLContextDesktop> TerravoxGlPlugin::gl() {
+  return openGL()->gl();
+}
+
 Value TerravoxGlPlugin::element() const {
   openGL();
   return Value();

@@ -7,6 +7,7 @@
 
 #include "platform/Future.h"
 #include "platform/Value.h"
+#include "terravox_gl/openGL/OpenGLContextDesktop.h"
 #include "terravox_gl_platform_interface/OpenGLES.h"
 #include "terravox_gl_platform_interface/TerravoxGlPlatform.h"
 
@@ -26,6 +27,8 @@ class TerravoxGlPlugin : public TerravoxGlPlatform {
   // Asks "getEgl" for the context handles, waits one second on the event loop, then makes the context current.
   // Completes only once the context is current; fails when it could not be made current.
   platform::Future<void> prepareContext();
+  // The gl object for the renderer (the same object on every read); throws before `initialize`.
+  std::shared_ptr<OpenGLContextDesktop> gl();
   // The drawing element handed to the renderer as "canvas": there is none on the desktop (always null).
   platform::Value element() const;
   // Asks the plug-in to show the GL texture `sourceTexture`; answers the plug-in's reply.

@@ -238,12 +238,17 @@ TEST_F(TerravoxGlPluginTest, RepliesOfTheWrongShapeAndRefusalsFailTheOperation) 
   }
 }
 
-TEST_F(TerravoxGlPluginTest, ElementIsNoneOnceInitialisedAndUnreadableBefore) {
+TEST_F(TerravoxGlPluginTest, ElementAndGlAreReadableOnceInitialised) {
   EXPECT_THROW(plugin.element(), std::runtime_error);
+  EXPECT_THROW(plugin.gl(), std::runtime_error);
   EXPECT_THROW(plugin.openGL(), std::runtime_error);
   EXPECT_THROW(plugin.egls(), std::runtime_error);
   initializeWith(plugin, Value(ValueMap{{"textureId", 9}}));
   EXPECT_TRUE(plugin.element().isNull());
+  const auto gl = plugin.gl();
+  ASSERT_NE(gl, nullptr);
+  EXPECT_EQ(plugin.gl(), gl);
+  EXPECT_EQ(plugin.openGL()->gl(), gl);
 }
 
 TEST_F(TerravoxGlPluginTest, HoldersKeepOneOpenGLESAndPassEntryFiveToTheExport) {
@@ -252,6 +257,7 @@ TEST_F(TerravoxGlPluginTest, HoldersKeepOneOpenGLESAndPassEntryFiveToTheExport) 
   EXPECT_TRUE(console.lines().empty());
   auto first = holder.init();
   EXPECT_EQ(holder.init(), first);
+  EXPECT_EQ(first->gl(), first->gl());
   holder.dispose();
   first->dispose();
   EXPECT_EQ(console.lines(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/NativeLibrary.h"
 #include "platform/Value.h"
 #include "terravox_gl_platform_interface/MethodChannelTerravoxGl.h"
+#include "terravox_gl_platform_interface/TerravoxGlPlugin.h"
 #include "terravox_gl_plugin/PluginExports.h"
 
 namespace terravox_gl_plugin {
@@ -57,6 +59,23 @@ class PluginChannel {
   }
 
   std::string lastError;
+
+  // The game page's start-up on the plug-in object: "initialize" with the options, then the context
+  // preparation with its one-second wait on the virtual clock. Answers the failure, or "" once the context is
+  // current.
+  std::string start(terravox_gl::TerravoxGlPlugin& plugin, const platform::ValueMap& options) {
+    try {
+      auto initialized = plugin.initialize(options);
+      loop_.runUntilIdle();
+      initialized.get();
+      auto prepared = plugin.prepareContext();
+      loop_.advance(std::chrono::seconds(1));
+      prepared.get();
+      return "";
+    } catch (const std::exception& error) {
+      return error.what();
+    }
+  }
 
   Reply dispose(int64_t textureId) {
     return call("dispose", platform::Value(platform::ValueMap{{"textureId", textureId}}));

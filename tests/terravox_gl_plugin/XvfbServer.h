@@ -30,7 +30,7 @@ class XvfbServer {
       if (existing != nullptr && *existing != '\0') {
         display_ = existing;
       } else {
-        reason_ = "no X server: " + reason_ + ", and DISPLAY is not set";
+        reason_ += ", and DISPLAY is not set";
       }
     }
     if (!display_.empty()) setenv("DISPLAY", display_.c_str(), 1);
@@ -55,14 +55,13 @@ class XvfbServer {
     const int writeEnd = pipeEnds[1];
     fcntl(readEnd, F_SETFD, FD_CLOEXEC);
     const std::string fdText = std::to_string(writeEnd);
-    const char* arguments[] = {"Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                               nullptr};
+    const char* arguments[] = {"Xvfb",        "-displayfd", fdText.c_str(), "-screen", "0",
+                               "1024x768x24", "-nolisten",  "tcp",          nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const int spawned =
-        posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char* const*>(arguments), environ);
+    const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char* const*>(arguments), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(writeEnd);
     if (spawned != 0) {
@@ -75,7 +74,8 @@ class XvfbServer {
     std::string number;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (number.find('\n') == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd waiting{readEnd, POLLIN, 0};
       if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) <= 0) break;
       char buffer[32];
