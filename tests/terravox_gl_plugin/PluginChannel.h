@@ -77,6 +77,19 @@ class PluginChannel {
     }
   }
 
+  // The game page's options for a view of width x height at the pixel ratio, on the given back end.
+  static platform::ValueMap pageOptions(int width, int height, double dpr, const std::string& backend) {
+    return platform::ValueMap{{"antialias", true}, {"alpha", false}, {"width", width},
+                              {"height", height},  {"dpr", dpr},     {"backend", backend}};
+  }
+
+  // The page's per-frame call: shows the GL texture and answers the plug-in's reply (rethrows its failure).
+  platform::Value show(terravox_gl::TerravoxGlPlugin& plugin, uint32_t texture) {
+    auto shown = plugin.updateTexture(platform::Value(static_cast<int64_t>(texture)));
+    loop_.runUntilIdle();
+    return shown.get();
+  }
+
   Reply dispose(int64_t textureId) {
     return call("dispose", platform::Value(platform::ValueMap{{"textureId", textureId}}));
   }

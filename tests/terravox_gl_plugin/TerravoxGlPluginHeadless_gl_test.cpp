@@ -12,8 +12,6 @@
 namespace terravox_gl_plugin {
 namespace {
 
-using platform::Value;
-using platform::ValueMap;
 using terravox_test::Image;
 using terravox_test::pixelNear;
 
@@ -36,21 +34,13 @@ class TerravoxGlPluginHeadlessTest : public ::testing::Test {
 
 TEST_F(TerravoxGlPluginHeadlessTest, AFrameDrawnThroughTheGlObjectReachesTheSharedTexture) {
   // A 40 x 30 view at pixel ratio 1.5: the render target and the shared texture are 60 x 45.
-  ASSERT_EQ(channel.start(plugin, ValueMap{{"antialias", true},
-                                           {"alpha", false},
-                                           {"width", 40},
-                                           {"height", 30},
-                                           {"dpr", 1.5},
-                                           {"backend", "headless"}}),
-            "");
+  ASSERT_EQ(channel.start(plugin, PluginChannel::pageOptions(40, 30, 1.5, "headless")), "");
   auto gl = plugin.gl();
   EXPECT_EQ(plugin.gl(), gl);
 
   TestRenderTarget target(*gl, 60, 45);
   target.clearAndFlush(0.2, 0.4, 0.6);
-  auto shown = plugin.updateTexture(Value(static_cast<int64_t>(target.texture())));
-  channel.loop().runUntilIdle();
-  EXPECT_TRUE(shown.get().isNull());
+  EXPECT_TRUE(channel.show(plugin, target.texture()).isNull());
 
   const Image shared = sharedTexture();
   ASSERT_EQ(shared.width, 60);
@@ -68,16 +58,13 @@ TEST_F(TerravoxGlPluginHeadlessTest, AFrameDrawnThroughTheGlObjectReachesTheShar
 }
 
 TEST_F(TerravoxGlPluginHeadlessTest, UpdatingTheTextureLeavesThePagesGlStateAsItWas) {
-  ASSERT_EQ(channel.start(plugin, ValueMap{{"width", 16}, {"height", 16}, {"dpr", 1.0}, {"backend", "headless"}}), "");
+  ASSERT_EQ(channel.start(plugin, PluginChannel::pageOptions(16, 16, 1.0, "headless")), "");
   auto gl = plugin.gl();
   TestRenderTarget target(*gl, 16, 16);
   target.clearAndFlush(0.0, 0.0, 1.0);
   gl->enable(gl->SCISSOR_TEST);
   gl->scissor(0, 0, 4, 4);
-  channel.loop().runUntilIdle();
-  auto shown = plugin.updateTexture(Value(static_cast<int64_t>(target.texture())));
-  channel.loop().runUntilIdle();
-  shown.get();
+  channel.show(plugin, target.texture());
 
   // Without rebinding anything, the page's next clear still lands in its own framebuffer and still obeys its
   // scissor; the shared texture keeps the frame it was given.
@@ -94,13 +81,11 @@ TEST_F(TerravoxGlPluginHeadlessTest, UpdatingTheTextureLeavesThePagesGlStateAsIt
 }
 
 TEST_F(TerravoxGlPluginHeadlessTest, ASourceOfAnotherSizeIsScaledOntoTheWholeSharedTexture) {
-  ASSERT_EQ(channel.start(plugin, ValueMap{{"width", 8}, {"height", 8}, {"backend", "headless"}}), "");
+  ASSERT_EQ(channel.start(plugin, PluginChannel::pageOptions(8, 8, 1.0, "headless")), "");
   auto gl = plugin.gl();
   TestRenderTarget target(*gl, 32, 32);
   target.clearAndFlush(1.0, 1.0, 0.0);
-  auto shown = plugin.updateTexture(Value(static_cast<int64_t>(target.texture())));
-  channel.loop().runUntilIdle();
-  shown.get();
+  channel.show(plugin, target.texture());
   const Image shared = sharedTexture();
   ASSERT_EQ(shared.width, 8);
   EXPECT_TRUE(pixelNear(shared, 0, 0, {255, 255, 0, 255}));

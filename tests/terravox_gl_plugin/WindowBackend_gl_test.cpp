@@ -125,13 +125,7 @@ TEST_F(WindowBackendTest, InitializeOpensAWindowOfTheRequestedSize) {
 
 TEST_F(WindowBackendTest, TheFrameAppearsInTheWindowWithTheOverlayOverIt) {
   terravox_gl::TerravoxGlPlugin glPlugin;
-  ASSERT_EQ(plugin.start(glPlugin, ValueMap{{"antialias", true},
-                                            {"alpha", false},
-                                            {"width", 64},
-                                            {"height", 48},
-                                            {"dpr", 1.0},
-                                            {"backend", "window"}}),
-            "");
+  ASSERT_EQ(plugin.start(glPlugin, PluginChannel::pageOptions(64, 48, 1.0, "window")), "");
   auto gl = glPlugin.gl();
   TestRenderTarget target(*gl, 64, 48);
   target.clearAndFlush(0.2, 0.4, 0.6);
@@ -142,10 +136,8 @@ TEST_F(WindowBackendTest, TheFrameAppearsInTheWindowWithTheOverlayOverIt) {
   probe.width = 64;
   probe.height = 48;
   plugin.setOverlay(&OverlayProbe::draw, &probe);
-  auto shown = glPlugin.updateTexture(Value(static_cast<int64_t>(target.texture())));
-  plugin.loop().runUntilIdle();
+  EXPECT_NO_THROW(plugin.show(glPlugin, target.texture()));
   plugin.setOverlay(nullptr, nullptr);
-  EXPECT_NO_THROW(shown.get());
 
   // The window's framebuffer held the frame when the overlay was called, before the present.
   ASSERT_EQ(probe.calls, 1);
