@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 #include "platform/detail/FutureAwaiter.h"
 #include "platform/detail/FutureState.h"

@@ -154,6 +154,8 @@ json NativeGlPlugin::updateTexture(const json& arguments) {
   const std::string sourceText = "updateTexture: sourceTexture " + std::to_string(source);
   if (source < 1 || source > std::numeric_limits<GLuint>::max()) refuse(sourceText + " is not a texture name");
   const GLuint sourceTexture = static_cast<GLuint>(source);
+  // A blit from a texture onto itself has no defined result.
+  if (sourceTexture == target.texture) refuse(sourceText + " is the shared texture itself");
 
   ContextLoan loan(*backend_);
   SavedGlState saved(gl_);

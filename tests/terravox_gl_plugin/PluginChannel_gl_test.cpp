@@ -88,6 +88,7 @@ TEST_F(PluginChannelTest, MakeCurrentSucceedsOnlyForTheHandleTheTableHolds) {
 TEST_F(PluginChannelTest, BadCallsAreRefusedWithTheirReason) {
   const int64_t id = initializeHeadless(2, 2);
   ASSERT_GE(id, 0) << plugin.lastError;
+  const int64_t sharedTexture = plugin.call("getEgl", withTexture(id)).result[1].asInt();
   auto options = [](ValueMap entries) {
     if (!entries.contains("backend")) entries.set("backend", "headless");
     return Value(ValueMap{{"options", std::move(entries)}, {"renderToVideo", false}});
@@ -116,6 +117,8 @@ TEST_F(PluginChannelTest, BadCallsAreRefusedWithTheirReason) {
       {"updateTexture", withTexture(id), "updateTexture: \"sourceTexture\" is missing"},
       {"updateTexture", withTexture(id, {{"sourceTexture", -1}}),
        "updateTexture: sourceTexture -1 is not a texture name"},
+      {"updateTexture", withTexture(id, {{"sourceTexture", sharedTexture}}),
+       "updateTexture: sourceTexture " + std::to_string(sharedTexture) + " is the shared texture itself"},
       {"updateTexture", withTexture(id, {{"sourceTexture", 123456}}),
        "updateTexture: sourceTexture 123456 is not a texture of the plug-in's GL context"},
   };
