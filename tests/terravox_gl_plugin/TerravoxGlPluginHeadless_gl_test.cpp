@@ -19,7 +19,10 @@ using terravox_test::pixelNear;
 // plug-in object, drawing through its gl object, then "updateTexture".
 class TerravoxGlPluginHeadlessTest : public ::testing::Test {
  protected:
-  void TearDown() override { channel.shutdown(); }
+  // The back end and its context stay up for the next test (making a context is slow); only the texture goes.
+  void TearDown() override {
+    if (plugin.textureId) channel.dispose(*plugin.textureId);
+  }
 
   // The shared texture as the plug-in holds it.
   Image sharedTexture() {
