@@ -1,0 +1,290 @@
+#include "platform/EventLoop.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+namespace detail {
+
+// The loop's shared state. Handles keep it alive after the EventLoop object is gone; it is then closed and
+// drops whatever is posted to it.
+class LoopCore {
+ public:
+  using Task = EventLoop::Task;
+  using TimePoint = EventLoop::TimePoint;
+  using Duration = EventLoop::Duration;
+  using TimerId = EventLoop::TimerId;
+
+  struct Timer {
+    TimePoint due;
+    Duration interval;
+    bool periodic;
+    // Shared so the task can run outside the lock while it cancels or re-arms itself.
+    std::shared_ptr<Task> task;
+  };
+
+  explicit LoopCore(bool isVirtual) : virtualClock(isVirtual) {}
+
+  TimePoint nowLocked() const { return virtualClock ? virtualNow : EventLoop::Clock::now(); }
+
+  bool push(Task&& task) {
+    {
+      std::lock_guard lock(mutex);
+      if (closed) return false;
+      ready.push_back(std::move(task));
+    }
+    wake.notify_all();
+    return true;
+  }
+
+  // Takes the oldest posted task, or failing that the earliest timer due at or before `limit`; periodic timers
+  // are re-armed before their task runs. With `stopOnQuit`, takes nothing once quit was requested.
+  bool takeNext(TimePoint limit, bool takePosted, bool stopOnQuit, Task& postedOut, std::shared_ptr<Task>& timerOut) {
+    std::lock_guard lock(mutex);
+    if (stopOnQuit && quitRequested) return false;
+    if (takePosted && !ready.empty()) {
+      postedOut = std::move(ready.front());
+      ready.pop_front();
+      return true;
+    }
+    if (schedule.empty() || schedule.begin()->first > limit) return false;
+    const auto [due, id] = *schedule.begin();
+    schedule.erase(schedule.begin());
+    auto found = timers.find(id);
+    Timer& timer = found->second;
+    timerOut = timer.task;
+    if (timer.periodic) {
+      TimePoint next = due + timer.interval;
+      const TimePoint now = nowLocked();
+      if (next <= now) next = now + timer.interval;
+      timer.due = next;
+      schedule.emplace(next, id);
+    } else {
+      timers.erase(found);
+    }
+    return true;
+  }
+
+  const bool virtualClock;
+  mutable std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<Task> ready;
+  std::map<TimerId, Timer> timers;
+  std::set<std::pair<TimePoint, TimerId>> schedule;
+  TimerId nextTimerId = 1;
+  TimePoint virtualNow{};
+  bool closed = false;
+  bool quitRequested = false;
+};
+
+}  // namespace detail
+
+namespace {
+
+// Loops of this thread, newest last; the newest is the current one.
+thread_local std::vector<EventLoop*> threadLoops;
+
+constexpr EventLoop::Duration kMinimumInterval = std::chrono::milliseconds(1);
+
+}  // namespace
+
+bool EventLoop::Handle::post(Task task) const {
+  if (!core_) return false;
+  return core_->push(std::move(task));
+}
+
+EventLoop::EventLoop(ClockKind clock) : core_(std::make_shared<detail::LoopCore>(clock == ClockKind::Virtual)) {
+  threadLoops.push_back(this);
+}
+
+EventLoop::~EventLoop() {
+  auto mine = std::find(threadLoops.begin(), threadLoops.end(), this);
+  if (mine != threadLoops.end()) threadLoops.erase(mine);
+
+  std::deque<Task> ready;
+  std::map<TimerId, detail::LoopCore::Timer> timers;
+  {
+    std::lock_guard lock(core_->mutex);
+    core_->closed = true;
+    ready.swap(core_->ready);
+    timers.swap(core_->timers);
+    core_->schedule.clear();
+  }
+  core_->wake.notify_all();
+  // The dropped tasks are destroyed here, outside the lock: they may hold promises whose waiters post again,
+  // which the closed loop now refuses.
+}
+
+EventLoop& EventLoop::current() {
+  EventLoop* loop = currentOrNull();
+  if (loop == nullptr) throw std::logic_error("No event loop runs on this thread");
+  return *loop;
+}
+
+EventLoop* EventLoop::currentOrNull() {
+  return threadLoops.empty() ? nullptr : threadLoops.back();
+}
+
+EventLoop::Handle EventLoop::handle() const {
+  return Handle(core_);
+}
+
+bool EventLoop::isVirtual() const {
+  return core_->virtualClock;
+}
+
+EventLoop::TimePoint EventLoop::now() const {
+  std::lock_guard lock(core_->mutex);
+  return core_->nowLocked();
+}
+
+void EventLoop::post(Task task) {
+  core_->push(std::move(task));
+}
+
+EventLoop::TimerId EventLoop::startTimer(Duration delay, Task task) {
+  std::lock_guard lock(core_->mutex);
+  const TimerId id = core_->nextTimerId++;
+  const TimePoint due = core_->nowLocked() + std::max(delay, Duration::zero());
+  core_->timers.emplace(id,
+                        detail::LoopCore::Timer{due, Duration::zero(), false, std::make_shared<Task>(std::move(task))});
+  core_->schedule.emplace(due, id);
+  core_->wake.notify_all();
+  return id;
+}
+
+EventLoop::TimerId EventLoop::startPeriodicTimer(Duration interval, Task task) {
+  std::lock_guard lock(core_->mutex);
+  const TimerId id = core_->nextTimerId++;
+  const Duration period = std::max(interval, kMinimumInterval);
+  const TimePoint due = core_->nowLocked() + period;
+  core_->timers.emplace(id, detail::LoopCore::Timer{due, period, true, std::make_shared<Task>(std::move(task))});
+  core_->schedule.emplace(due, id);
+  core_->wake.notify_all();
+  return id;
+}
+
+bool EventLoop::cancelTimer(TimerId id) {
+  std::shared_ptr<Task> dropped;
+  std::lock_guard lock(core_->mutex);
+  auto found = core_->timers.find(id);
+  if (found == core_->timers.end()) return false;
+  core_->schedule.erase({found->second.due, id});
+  dropped = std::move(found->second.task);
+  core_->timers.erase(found);
+  return true;
+}
+
+bool EventLoop::isTimerActive(TimerId id) const {
+  std::lock_guard lock(core_->mutex);
+  return core_->timers.count(id) != 0;
+}
+
+size_t EventLoop::activeTimerCount() const {
+  std::lock_guard lock(core_->mutex);
+  return core_->timers.size();
+}
+
+size_t EventLoop::runUntilIdle() {
+  size_t count = 0;
+  for (;;) {
+    Task posted;
+    std::shared_ptr<Task> timer;
+    if (!core_->takeNext(now(), true, false, posted, timer)) return count;
+    ++count;
+    if (timer) {
+      (*timer)();
+    } else {
+      posted();
+    }
+  }
+}
+
+size_t EventLoop::runOnce(Duration maxWait) {
+  TimePoint snapshot;
+  size_t postedCount;
+  {
+    std::unique_lock lock(core_->mutex);
+    auto somethingReady = [&] {
+      return !core_->ready.empty() || core_->quitRequested ||
+             (!core_->schedule.empty() && core_->schedule.begin()->first <= core_->nowLocked());
+    };
+    if (!core_->virtualClock && !somethingReady() && maxWait > Duration::zero()) {
+      TimePoint until = core_->nowLocked() + maxWait;
+      if (!core_->schedule.empty()) until = std::min(until, core_->schedule.begin()->first);
+      core_->wake.wait_until(lock, until, somethingReady);
+    }
+    snapshot = core_->nowLocked();
+    postedCount = core_->ready.size();
+  }
+  // Only what was ready at the snapshot runs, so a task that keeps posting cannot starve the caller's window
+  // events.
+  size_t count = 0;
+  for (;;) {
+    Task posted;
+    std::shared_ptr<Task> timer;
+    if (!core_->takeNext(snapshot, count < postedCount, true, posted, timer)) return count;
+    ++count;
+    if (timer) {
+      (*timer)();
+    } else {
+      posted();
+    }
+  }
+}
+
+void EventLoop::run() {
+  for (;;) {
+    {
+      std::lock_guard lock(core_->mutex);
+      if (core_->quitRequested) {
+        core_->quitRequested = false;
+        return;
+      }
+    }
+    const size_t ran = runOnce(std::chrono::hours(1));
+    // The virtual clock cannot wait for work, so an idle virtual loop has nothing more to do.
+    if (ran == 0 && core_->virtualClock) return;
+  }
+}
+
+void EventLoop::quit() {
+  {
+    std::lock_guard lock(core_->mutex);
+    core_->quitRequested = true;
+  }
+  core_->wake.notify_all();
+}
+
+void EventLoop::advance(Duration by) {
+  if (!core_->virtualClock) throw std::logic_error("EventLoop::advance needs the virtual clock");
+  runUntilIdle();
+  TimePoint target;
+  {
+    std::lock_guard lock(core_->mutex);
+    target = core_->virtualNow + std::max(by, Duration::zero());
+  }
+  for (;;) {
+    {
+      std::lock_guard lock(core_->mutex);
+      if (core_->schedule.empty() || core_->schedule.begin()->first > target) break;
+      core_->virtualNow = std::max(core_->virtualNow, core_->schedule.begin()->first);
+    }
+    runUntilIdle();
+  }
+  {
+    std::lock_guard lock(core_->mutex);
+    core_->virtualNow = target;
+  }
+  runUntilIdle();
+}
+
+}  // namespace platform
