@@ -1,10 +1,10 @@
 #include "platform/AssetBundle.h"
 
-#include <mutex>
 #include <stdexcept>
 #include <system_error>
 
 #include "platform/detail/ConfinedFiles.h"
+#include "platform/detail/SharedInstance.h"
 
 namespace platform {
 
@@ -12,8 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex sharedMutex;
-std::shared_ptr<const AssetBundle> sharedBundle;
+detail::SharedInstance<AssetBundle> sharedBundle;
 
 std::string inQuotes(std::string_view text) {
   return "\"" + std::string(text) + "\"";
@@ -44,27 +43,21 @@ std::optional<fs::path> AssetBundle::findRoot() {
 }
 
 std::shared_ptr<const AssetBundle> AssetBundle::shared() {
-  std::lock_guard lock(sharedMutex);
-  if (!sharedBundle) {
+  return sharedBundle.get([] {
     const std::optional<fs::path> root = findRoot();
     if (!root) {
       throw std::runtime_error("AssetBundle: no asset folder found beside the executable or in the source tree");
     }
-    sharedBundle = std::make_shared<const AssetBundle>(*root);
-  }
-  return sharedBundle;
+    return std::make_shared<const AssetBundle>(*root);
+  });
 }
 
 void AssetBundle::setShared(std::shared_ptr<const AssetBundle> bundle) {
-  std::lock_guard lock(sharedMutex);
-  sharedBundle = std::move(bundle);
+  sharedBundle.set(std::move(bundle));
 }
 
 fs::path AssetBundle::resolve(std::string_view key) const {
-  if (key.empty()) throw std::invalid_argument("AssetBundle: the empty key names no asset");
-  if (key.find('\0') != std::string_view::npos) {
-    throw std::invalid_argument("AssetBundle: a key with a NUL character names no asset");
-  }
+  detail::checkNamesSomething(key, "AssetBundle", "key", "asset");
   if (key.front() == '/' || detail::hasParentSegment(key)) {
     throw std::invalid_argument("AssetBundle: the key " + inQuotes(key) + " leaves the asset folder");
   }

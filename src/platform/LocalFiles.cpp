@@ -1,12 +1,12 @@
 #include "platform/LocalFiles.h"
 
 #include <algorithm>
-#include <mutex>
 #include <stdexcept>
 #include <system_error>
 
 #include "platform/AssetBundle.h"
 #include "platform/detail/ConfinedFiles.h"
+#include "platform/detail/SharedInstance.h"
 
 namespace platform {
 
@@ -14,8 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex sharedMutex;
-std::shared_ptr<const LocalFiles> sharedFiles;
+detail::SharedInstance<LocalFiles> sharedFiles;
 
 std::string inQuotes(std::string_view text) {
   return "\"" + std::string(text) + "\"";
@@ -41,21 +40,15 @@ std::vector<fs::path> LocalFiles::defaultRoots() {
 }
 
 std::shared_ptr<const LocalFiles> LocalFiles::shared() {
-  std::lock_guard lock(sharedMutex);
-  if (!sharedFiles) sharedFiles = std::make_shared<const LocalFiles>(defaultRoots());
-  return sharedFiles;
+  return sharedFiles.get([] { return std::make_shared<const LocalFiles>(defaultRoots()); });
 }
 
 void LocalFiles::setShared(std::shared_ptr<const LocalFiles> files) {
-  std::lock_guard lock(sharedMutex);
-  sharedFiles = std::move(files);
+  sharedFiles.set(std::move(files));
 }
 
 fs::path LocalFiles::resolve(std::string_view path) const {
-  if (path.empty()) throw std::invalid_argument("LocalFiles: the empty path names no file");
-  if (path.find('\0') != std::string_view::npos) {
-    throw std::invalid_argument("LocalFiles: a path with a NUL character names no file");
-  }
+  detail::checkNamesSomething(path, "LocalFiles", "path", "file");
   if (detail::hasParentSegment(path)) {
     throw std::invalid_argument("LocalFiles: the path " + inQuotes(path) + " leaves the allowed folders");
   }

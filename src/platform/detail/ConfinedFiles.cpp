@@ -12,6 +12,14 @@ namespace platform::detail {
 
 namespace fs = std::filesystem;
 
+void checkNamesSomething(std::string_view name, const std::string& who, const std::string& noun,
+                         const std::string& thing) {
+  if (name.empty()) throw std::invalid_argument(who + ": the empty " + noun + " names no " + thing);
+  if (name.find('\0') != std::string_view::npos) {
+    throw std::invalid_argument(who + ": a " + noun + " with a NUL character names no " + thing);
+  }
+}
+
 bool hasParentSegment(std::string_view path) {
   size_t start = 0;
   for (;;) {

@@ -12,6 +12,11 @@
 
 namespace platform::detail {
 
+// Throws std::invalid_argument for an empty name or one with a NUL character (which the file system would cut
+// short): "<who>: the empty <noun> names no <thing>".
+void checkNamesSomething(std::string_view name, const std::string& who, const std::string& noun,
+                         const std::string& thing);
+
 // True when one of the '/'-separated segments of `path` is "..".
 bool hasParentSegment(std::string_view path);
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -29,8 +29,18 @@ Future<T> settled(EventLoop& loop, Future<T> future) {
 
 class HttpClientTest : public ::testing::Test {
  protected:
+  // A held reply must be let go before the server can stop.
+  ~HttpClientTest() override { releaseSlowReply(); }
+
+  void releaseSlowReply() {
+    if (!slowReplyReleased) slowReply.set_value();
+    slowReplyReleased = true;
+  }
+
   EventLoop loop;
-  std::atomic<bool> releaseSlowReply = false;
+  std::promise<void> slowReply;
+  bool slowReplyReleased = false;
+  std::shared_future<void> slowReplyHeld = slowReply.get_future().share();
   LoopbackServer server{[this](httplib::Server& routes) {
     routes.Get("/hello.txt", [](const httplib::Request& request, httplib::Response& response) {
       response.set_header("X-Echo", request.get_header_value("X-Token"));
@@ -48,7 +58,7 @@ class HttpClientTest : public ::testing::Test {
       response.set_redirect("file:///etc/passwd");
     });
     routes.Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
-      while (!releaseSlowReply) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      slowReplyHeld.wait();
       response.set_content("late", "text/plain");
     });
   }};
@@ -112,7 +122,7 @@ TEST_F(HttpClientTest, AReplyThatTakesLongerThanTheTotalTimeOutFails) {
   } catch (const std::runtime_error& error) {
     failed = std::string(error.what()).find("failed") != std::string::npos;
   }
-  releaseSlowReply = true;
+  releaseSlowReply();
   EXPECT_TRUE(failed);
 }
 

@@ -80,7 +80,7 @@ TEST_F(ImageLoaderTest, LoadsAnAssetThroughThePathAndCallsOnLoadFirst) {
 
 TEST_F(ImageLoaderTest, FlipYPutsTheBottomRowFirst) {
   loader.flipY = true;
-  EXPECT_EQ(pixelsOf(settled(loader.loadAsync(std::string("assets/textures/quad.png"))).get()), kBottomRowFirst);
+  EXPECT_EQ(pixelsOf(settled(loader.loadAsync("assets/textures/quad.png")).get()), kBottomRowFirst);
 }
 
 TEST_F(ImageLoaderTest, AnRgbJpegGetsFullAlpha) {
