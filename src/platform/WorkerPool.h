@@ -16,6 +16,7 @@
 
 #include "platform/EventLoop.h"
 #include "platform/Future.h"
+#include "platform/Promise.h"
 
 namespace platform {
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/EventLoop.h"
+#include "platform/Promise.h"
 #include "terravox/engine/loaders/detail/DataUri.h"
 #include "terravox/engine/loaders/detail/ResourceFetch.h"
 
