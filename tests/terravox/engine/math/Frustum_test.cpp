@@ -48,8 +48,15 @@ TEST(FrustumTest, IdentityGivesTheClipCube) {
   EXPECT_EQ(copy.clone().toJSON(), copy.toJSON());
 }
 
-// A random camera: a perspective or orthographic projection times the inverse of a random placement.
-Matrix4 randomProjectionTimesView(test::RandomSource& random, bool perspective) {
+// A random camera: a perspective or orthographic projection times the inverse of a random placement, with its
+// frustum and, for the references, the same matrix in glm and its inverse.
+struct RandomCamera {
+  Matrix4 projectionTimesView;
+  glm::dmat4 matrix, inverse;
+  Frustum frustum;
+};
+
+RandomCamera randomCamera(test::RandomSource& random, bool perspective) {
   const double near = random.uniform(0.1, 2), far = near + random.uniform(1, 100);
   const double left = -random.uniform(0.05, 2), right = random.uniform(0.05, 2);
   const double bottom = -random.uniform(0.05, 2), top = random.uniform(0.05, 2);
@@ -61,7 +68,12 @@ Matrix4 randomProjectionTimesView(test::RandomSource& random, bool perspective) 
   }
   Matrix4 view;
   view.compose(random.vector(-10, 10), random.unitQuaternion(), Vector3(1, 1, 1)).invert();
-  return Matrix4().multiplyMatrices(projection, view);
+  RandomCamera camera;
+  camera.projectionTimesView.multiplyMatrices(projection, view);
+  camera.matrix = test::toGlm(camera.projectionTimesView);
+  camera.inverse = glm::inverse(camera.matrix);
+  camera.frustum.setFromProjectionMatrix(camera.projectionTimesView);
+  return camera;
 }
 
 // A point whose clip-space image (NDC in [-1.5, 1.5]^3) is spread around the view volume, or any point.
@@ -83,14 +95,10 @@ TEST(FrustumTest, PointsAgreeWithTheClipSpaceTest) {
   test::RandomSource random(51);
   int inside = 0, undecided = 0;
   for (int camera = 0; camera < 100; ++camera) {
-    const Matrix4 m = randomProjectionTimesView(random, camera % 4 != 0);
-    const glm::dmat4 g = test::toGlm(m);
-    const glm::dmat4 inverse = glm::inverse(g);
-    Frustum frustum;
-    frustum.setFromProjectionMatrix(m);
+    const RandomCamera c = randomCamera(random, camera % 4 != 0);
     for (int i = 0; i < 100; ++i) {
-      const Vector3 p = randomPointNear(random, inverse);
-      const glm::dvec4 clip = g * glm::dvec4(p.x, p.y, p.z, 1);
+      const Vector3 p = randomPointNear(random, c.inverse);
+      const glm::dvec4 clip = c.matrix * glm::dvec4(p.x, p.y, p.z, 1);
       const double scale = std::fabs(clip.x) + std::fabs(clip.y) + std::fabs(clip.z) + std::fabs(clip.w);
       const double margin = std::min(
           {clip.w - clip.x, clip.w + clip.x, clip.w - clip.y, clip.w + clip.y, clip.w - clip.z, clip.w + clip.z});
@@ -99,7 +107,7 @@ TEST(FrustumTest, PointsAgreeWithTheClipSpaceTest) {
         continue;
       }
       inside += margin >= 0;
-      ASSERT_EQ(frustum.intersectsSphere(makeSphere(p, 0)), margin >= 0) << camera << " " << i;
+      ASSERT_EQ(c.frustum.intersectsSphere(makeSphere(p, 0)), margin >= 0) << camera << " " << i;
     }
   }
   EXPECT_GT(inside, 1000);
@@ -110,14 +118,10 @@ TEST(FrustumTest, SpheresAgreeWithTheClipSpaceTest) {
   test::RandomSource random(52);
   int kept = 0, undecided = 0;
   for (int camera = 0; camera < 100; ++camera) {
-    const Matrix4 m = randomProjectionTimesView(random, camera % 4 != 0);
-    const glm::dmat4 g = test::toGlm(m);
-    const glm::dmat4 inverse = glm::inverse(g);
-    const std::vector<glm::dvec4> halfSpaces = clipHalfSpaces(g);
-    Frustum frustum;
-    frustum.setFromProjectionMatrix(m);
+    const RandomCamera c = randomCamera(random, camera % 4 != 0);
+    const std::vector<glm::dvec4> halfSpaces = clipHalfSpaces(c.matrix);
     for (int i = 0; i < 100; ++i) {
-      const Sphere sphere = makeSphere(randomPointNear(random, inverse), random.uniform(0, 5));
+      const Sphere sphere = makeSphere(randomPointNear(random, c.inverse), random.uniform(0, 5));
       // Wholly outside one half-space when even its furthest point into the half-space is outside.
       bool expected = true, close = false;
       for (const glm::dvec4& h : halfSpaces) {
@@ -131,7 +135,7 @@ TEST(FrustumTest, SpheresAgreeWithTheClipSpaceTest) {
         continue;
       }
       kept += expected;
-      ASSERT_EQ(frustum.intersectsSphere(sphere), expected) << camera << " " << i;
+      ASSERT_EQ(c.frustum.intersectsSphere(sphere), expected) << camera << " " << i;
     }
   }
   EXPECT_GT(kept, 1000);
@@ -143,8 +147,7 @@ TEST(FrustumTest, TouchingSpheresAreKept) {
   test::RandomSource random(53);
   int touching = 0;
   for (int camera = 0; camera < 200; ++camera) {
-    Frustum frustum;
-    frustum.setFromProjectionMatrix(randomProjectionTimesView(random, camera % 4 != 0));
+    const Frustum frustum = randomCamera(random, camera % 4 != 0).frustum;
     const Vector3 center = random.vector(-30, 30);
     double nearest = 0;
     for (const Plane& plane : frustum.planes) nearest = std::min(nearest, plane.normal.dot(center) + plane.constant);
