@@ -1,15 +1,18 @@
 #include "terravox/engine/core/BufferGeometry.h"
 
 #include <atomic>
+#include <cmath>
 #include <unordered_map>
 #include <utility>
 
 #include "platform/Console.h"
 #include "terravox/engine/core/Event.h"
 #include "terravox/engine/core/Float32BufferAttribute.h"
+#include "terravox/engine/core/detail/AttributePoints.h"
 #include "terravox/engine/core/InterleavedBufferAttribute.h"
 #include "terravox/engine/core/Uint16BufferAttribute.h"
 #include "terravox/engine/core/Uint32BufferAttribute.h"
+#include "terravox/engine/math/Math.h"
 #include "terravox/engine/math/MathUtils.h"
 #include "terravox/engine/math/Matrix3.h"
 #include "terravox/engine/math/Matrix4.h"
@@ -42,6 +45,23 @@ class AttributeCloner {
  private:
   std::unordered_map<const InterleavedBuffer*, std::shared_ptr<InterleavedBuffer>> buffers_;
 };
+
+// Widens `box` by each morph target of `targets`, as the bounds of morphed positions: absolute targets by their
+// own bounds, relative ones by their smallest and largest offsets added to the box as it was before that target.
+void widenByMorphTargets(Box3& box, const std::vector<BufferGeometry::AttributePointer>& targets, bool relative) {
+  Box3 targetBox;
+  for (const BufferGeometry::AttributePointer& target : targets) {
+    targetBox.setFromBufferAttribute(*target);
+    if (relative) {
+      const Box3 before = box;
+      box.expandByPoint(Vector3().addVectors(before.min, targetBox.min));
+      box.expandByPoint(Vector3().addVectors(before.max, targetBox.max));
+    } else {
+      box.expandByPoint(targetBox.min);
+      box.expandByPoint(targetBox.max);
+    }
+  }
+}
 
 }  // namespace
 
@@ -104,6 +124,8 @@ void BufferGeometry::applyMatrix4(const Matrix4& matrix) {
     tangent->transformDirection(matrix);
     tangent->setNeedsUpdate(true);
   }
+  if (boundingBox) computeBoundingBox();
+  if (boundingSphere) computeBoundingSphere();
 }
 
 BufferGeometry& BufferGeometry::scale(double x, double y, double z) {
@@ -111,6 +133,61 @@ BufferGeometry& BufferGeometry::scale(double x, double y, double z) {
   m.makeScale(x, y, z);
   applyMatrix4(m);
   return *this;
+}
+
+void BufferGeometry::computeBoundingBox() {
+  if (!boundingBox) boundingBox.emplace();
+  const AttributePointer position = getAttribute("position");
+  if (!position) {
+    boundingBox->makeEmpty();
+    return;
+  }
+  boundingBox->setFromBufferAttribute(*position);
+  if (const auto* targets = morphAttributes.find("position")) {
+    widenByMorphTargets(*boundingBox, *targets, morphTargetsRelative);
+  }
+}
+
+void BufferGeometry::computeBoundingSphere() {
+  if (!boundingSphere) boundingSphere.emplace();
+  const AttributePointer position = getAttribute("position");
+  if (!position) return;
+  const auto* targets = morphAttributes.find("position");
+
+  Box3 box;
+  box.setFromBufferAttribute(*position);
+  if (targets != nullptr) widenByMorphTargets(box, *targets, morphTargetsRelative);
+  Vector3 center;
+  box.getCenter(center);
+
+  // Math::max keeps a NaN once one appears, so a single NaN coordinate makes the radius NaN.
+  double largest = 0;
+  const auto reach = [&](double x, double y, double z) {
+    const double dx = x - center.x, dy = y - center.y, dz = z - center.z;
+    largest = Math::max(largest, dx * dx + dy * dy + dz * dz);
+  };
+  detail::forEachPoint(*position, reach);
+  if (targets != nullptr) {
+    for (const AttributePointer& target : *targets) {
+      if (!morphTargetsRelative) {
+        detail::forEachPoint(*target, reach);
+        continue;
+      }
+      size_t j = 0;
+      Vector3 base;
+      detail::forEachPoint(*target, [&](double x, double y, double z) {
+        base.fromBufferAttribute(*position, j++);
+        reach(x + base.x, y + base.y, z + base.z);
+      });
+    }
+  }
+  boundingSphere->set(center, std::sqrt(largest));
+  if (std::isnan(boundingSphere->radius)) {
+    platform::Console::print(
+        "ENGINE.BufferGeometry.computeBoundingSphere(): Computed radius is NaN. The \"position\" attribute is likely "
+        "to have NaN values. " +
+        type);
+  }
 }
 
 BufferGeometry& BufferGeometry::setFromPoints(std::span<const Vector3> points) {
@@ -147,6 +224,8 @@ BufferGeometry& BufferGeometry::copy(const BufferGeometry& source) {
   morphTargetsRelative = source.morphTargetsRelative;
   const std::vector<DrawGroup> sourceGroups = source.groups;
   for (const DrawGroup& group : sourceGroups) addGroup(group.start, group.count, group.materialIndex);
+  if (source.boundingBox) boundingBox = source.boundingBox->clone();
+  if (source.boundingSphere) boundingSphere = source.boundingSphere->clone();
   drawRange.start = source.drawRange.start;
   drawRange.count = source.drawRange.count;
   userData = source.userData;
@@ -189,6 +268,11 @@ platform::ValueMap BufferGeometry::toJSON(Object3dMeta*) const {
           platform::ValueMap{{"start", group.start}, {"count", group.count}, {"materialIndex", group.materialIndex}});
     }
     data["groups"] = std::move(groupRecords);
+  }
+  if (boundingSphere) {
+    const Vector3& center = boundingSphere->center;
+    data["boundingSphere"] = platform::ValueMap{{"center", platform::ValueList{center.x, center.y, center.z}},
+                                                {"radius", boundingSphere->radius}};
   }
   json["data"] = std::move(data);
   return json;

@@ -14,6 +14,8 @@
 #include "terravox/engine/core/EventDispatcher.h"
 #include "terravox/engine/core/NamedMap.h"
 #include "terravox/engine/core/Object3dMeta.h"
+#include "terravox/engine/math/Box3.h"
+#include "terravox/engine/math/Sphere.h"
 
 namespace terravox::engine {
 
@@ -73,6 +75,12 @@ class BufferGeometry : public EventDispatcher, public WeakMapKey {
   // for upload), then recomputes the bounds that exist.
   void applyMatrix4(const Matrix4& matrix);
   BufferGeometry& scale(double x, double y, double z);
+  // The box around "position" and its morph targets (empty without "position"). Relative morph targets widen the
+  // box by their smallest and largest offsets, both added to the box as it was before that target.
+  void computeBoundingBox();
+  // The sphere centred on the middle of that box with the radius that reaches the farthest base or morphed point;
+  // without "position" the sphere keeps what it held. A NaN coordinate gives a NaN radius and a printed warning.
+  void computeBoundingSphere();
   // A new "position" attribute (item size 3) from the points; two-component points get z = 0.
   BufferGeometry& setFromPoints(std::span<const Vector3> points);
   BufferGeometry& setFromPoints(std::span<const Vector2> points);
@@ -92,12 +100,14 @@ class BufferGeometry : public EventDispatcher, public WeakMapKey {
   int64_t id;
   std::string uuid;
   std::string type = "BufferGeometry";
+  std::optional<Box3> boundingBox;
   std::string name;
   NamedMap<AttributePointer> attributes;
   // Morph targets per base attribute name; list position = morph target number.
   NamedMap<std::vector<AttributePointer>> morphAttributes;
   // True: morph values are offsets added to the base attribute; false: absolute positions.
   bool morphTargetsRelative = false;
+  std::optional<Sphere> boundingSphere;
   DrawRange drawRange;
   // Shared with the geometries copied from this one.
   std::shared_ptr<platform::ValueMap> userData = std::make_shared<platform::ValueMap>();
