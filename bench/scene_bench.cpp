@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -17,6 +16,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "RatioReporter.h"
 #include "platform/Console.h"
 #include "terravox/engine/core/Object3D.h"
 #include "terravox/engine/math/Quaternion.h"
@@ -120,38 +120,12 @@ double smallest(const std::vector<double>& values) {
 BENCHMARK(ObjectTreeUpdate)->Repetitions(10)->ComputeStatistics("min", smallest)->ReportAggregatesOnly(true);
 BENCHMARK(GlmLoop)->Repetitions(10)->ComputeStatistics("min", smallest)->ReportAggregatesOnly(true);
 
-// Keeps each benchmark's fastest time per iteration for the ratio printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const std::string& name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
-        fastest[name] = run.GetAdjustedCPUTime();
-      } else if (run.run_type == Run::RT_Iteration) {
-        singles[name] = run.GetAdjustedCPUTime();
-      }
-    }
-  }
-  double time(const std::string& name) const {
-    if (const auto best = fastest.find(name); best != fastest.end()) return best->second;
-    if (const auto single = singles.find(name); single != singles.end()) return single->second;
-    return 0;
-  }
-
- private:
-  std::map<std::string, double> fastest;
-  std::map<std::string, double> singles;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  RatioReporter reporter("min");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
