@@ -185,20 +185,28 @@ void Object3D::computeWorldMatrix() {
 }
 
 void Object3D::updateMatrixWorld(bool force) {
-  if (matrixAutoUpdate) updateMatrix();
+  // The hot loop of every frame: composing and multiplying are written out here rather than through
+  // updateMatrix and computeWorldMatrix, which the compiler does not inline into the recursion.
+  if (matrixAutoUpdate) {
+    matrix.compose(position, quaternion, scale);
+    matrixWorldNeedsUpdate = true;
+  }
   if (matrixWorldNeedsUpdate || force) {
-    computeWorldMatrix();
+    if (parent_ == nullptr) {
+      matrixWorld.copy(matrix);
+    } else {
+      matrixWorld.multiplyMatrices(parent_->matrixWorld, matrix);
+    }
     matrixWorldNeedsUpdate = false;
     force = true;
   }
   // Nothing on this path can change the tree, so plain pointers do; the size check guards a kind's override.
   const size_t count = children_.size();
-  // Nodes are scattered over the heap: fetching the transforms of the next few siblings while this child's
-  // subtree is updated hides most of the memory latency of a large tree.
-  constexpr size_t prefetchDistance = 1;
-  for (size_t i = 0; i < prefetchDistance && i < count; ++i) children_[i]->prefetchTransform();
+  if (count > 0) children_[0]->prefetchTransform();
   for (size_t i = 0; i < count && i < children_.size(); ++i) {
-    if (i + prefetchDistance < children_.size()) children_[i + prefetchDistance]->prefetchTransform();
+    // Nodes are scattered over the heap: fetching the next sibling's transform while this child's subtree is
+    // updated hides most of the memory latency of a large tree.
+    if (i + 1 < children_.size()) children_[i + 1]->prefetchTransform();
     Object3D& child = *children_[i];
     if (child.ownWorldUpdate_) {
       child.updateMatrixWorld(force);
@@ -206,13 +214,6 @@ void Object3D::updateMatrixWorld(bool force) {
       child.Object3D::updateMatrixWorld(force);
     }
   }
-}
-
-void Object3D::prefetchTransform() const {
-  const char* const start = reinterpret_cast<const char*>(&matrixAutoUpdate);
-  // The child list's begin and end pointers are what the update reads of it.
-  const char* const end = reinterpret_cast<const char*>(&children_) + 2 * sizeof(void*);
-  for (const char* line = start; line < end; line += 64) __builtin_prefetch(line);
 }
 
 void Object3D::updateWorldMatrix(bool updateParents, bool updateChildren) {

@@ -188,8 +188,15 @@ class alignas(64) Object3D : public EventDispatcher, public WeakMapKey, public s
   // Detaches the child at `position` and raises "removed" on it.
   void detachAt(size_t position);
   void computeWorldMatrix();
-  // Asks the processor to load the cache lines that the world-matrix update reads and writes.
-  void prefetchTransform() const;
+  // Asks the processor to load the four cache lines that the world-matrix update reads and writes: from the
+  // first flag to the child list's end pointer (see the fields).
+  void prefetchTransform() const {
+    const char* const start = reinterpret_cast<const char*>(&matrixAutoUpdate);
+    __builtin_prefetch(start);
+    __builtin_prefetch(start + 64);
+    __builtin_prefetch(start + 128);
+    __builtin_prefetch(start + 192);
+  }
 };
 
 template <typename T>
