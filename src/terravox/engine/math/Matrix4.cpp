@@ -87,11 +87,6 @@ std::vector<double> Matrix4::toJSON() const {
   return std::vector<double>(elements.begin(), elements.end());
 }
 
-Matrix4& Matrix4::multiplyMatrices(const Matrix4& a, const Matrix4& b) {
-  detail::multiplyKernel()(a.elements.data(), b.elements.data(), elements.data());
-  return *this;
-}
-
 Matrix4& Matrix4::multiplyScalar(double s) {
   for (float& element : elements) element = static_cast<float>(element * s);
   return *this;
