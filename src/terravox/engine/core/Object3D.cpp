@@ -111,7 +111,10 @@ Object3D& Object3D::add(const Pointer& object) {
   // Held here: `object` may refer to an entry of the old parent's children, which the removal erases.
   const Pointer child = object;
   // A "removed" listener may put the node somewhere else again; it still ends up here only.
-  while (child->parent_ != nullptr) child->parent_->remove(*child);
+  while (Object3D* const formerParent = child->parent_) {
+    formerParent->remove(*child);
+    if (child->parent_ == formerParent) child->parent_ = nullptr;
+  }
   child->parent_ = this;
   children_.push_back(child);
   child->dispatchEvent(addedEvent());

@@ -116,6 +116,26 @@ TEST(Object3DTree, ReparentingRaisesRemovedThenAdded) {
   EXPECT_EQ(c->parent(), b.get());
 }
 
+TEST(Object3DTree, TheNewParentWinsOverARemovedListenerThatMovesTheNode) {
+  const Pointer a = node("a");
+  const Pointer b = node("b");
+  const Pointer d = node("d");
+  const Pointer c = node("c");
+  a->add(c);
+  bool moved = false;
+  c->addEventListener("removed", [&](Event&) {
+    if (!moved) {
+      moved = true;
+      d->add(c);
+    }
+  });
+  b->add(c);
+  EXPECT_TRUE(a->children().empty());
+  EXPECT_TRUE(d->children().empty());
+  EXPECT_EQ(names(b->children()), (std::vector<std::string>{"c"}));
+  EXPECT_EQ(c->parent(), b.get());
+}
+
 TEST(Object3DTree, AddingAChildAgainMovesItToTheEnd) {
   const Pointer a = node("a");
   const Pointer c = node("c");
