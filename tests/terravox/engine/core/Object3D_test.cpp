@@ -416,6 +416,21 @@ TEST(Object3DMatrices, WorldMatricesOfRandomFiveLevelTreesMatchGlm) {
   }
 }
 
+// The per-frame update of large trees relies on this layout: what it reads of a node fills four cache lines.
+TEST(Object3DMatrices, TheFieldsOfTheUpdateFitFourCacheLines) {
+  const auto n = std::make_shared<Object3D>();
+  const auto* first = reinterpret_cast<const char*>(&n->matrixAutoUpdate);
+  const auto* childListEnd = reinterpret_cast<const char*>(&n->children()) + 2 * sizeof(void*);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 64, 0u);
+  EXPECT_LE(childListEnd - first, 256);
+  for (const void* field : {static_cast<const void*>(&n->matrix), static_cast<const void*>(&n->matrixWorld),
+                            static_cast<const void*>(&n->position), static_cast<const void*>(&n->quaternion),
+                            static_cast<const void*>(&n->scale)}) {
+    EXPECT_GT(static_cast<const char*>(field), first);
+    EXPECT_LT(static_cast<const char*>(field), childListEnd);
+  }
+}
+
 TEST(Object3DMatrices, UpdateMatrixWorld) {
   const Pointer root = node("root");
   const Pointer child = node("child");
