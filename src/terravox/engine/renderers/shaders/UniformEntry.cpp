@@ -7,9 +7,4 @@ const UniformValue& UniformEntry::value() const {
   return value_ ? *value_ : none;
 }
 
-UniformValue& UniformEntry::value() {
-  if (!value_) value_.emplace();
-  return *value_;
-}
-
 }  // namespace terravox::engine

@@ -22,10 +22,9 @@ class UniformEntry {
   explicit UniformEntry(UniformValue value) : value_(std::move(value)) {}
 
   bool hasValue() const { return value_.has_value(); }
-  // The value; null when the entry has none.
+  // The value; null when the entry has none. Colours, vectors, matrices, lists and records are changed in place
+  // through their handles; setValue replaces the value (and gives the entry one when it had none).
   const UniformValue& value() const;
-  // The value for change in place; an entry without one gets a null value first.
-  UniformValue& value();
   void setValue(UniformValue value) { value_ = std::move(value); }
   // Takes the "value" key away.
   void removeValue() { value_.reset(); }

@@ -61,7 +61,8 @@ std::shared_ptr<UniformsMap> mergeUniforms(const std::vector<const UniformsMap*>
   auto result = std::make_shared<UniformsMap>();
   for (const UniformsMap* map : maps) {
     if (map == nullptr) throw std::invalid_argument("mergeUniforms: a uniform map is null");
-    for (const auto& [name, entry] : *cloneUniforms(*map)) result->set(name, entry);
+    const std::shared_ptr<UniformsMap> clone = cloneUniforms(*map);
+    for (const auto& [name, entry] : *clone) result->set(name, entry);
   }
   return result;
 }
