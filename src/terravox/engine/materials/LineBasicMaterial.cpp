@@ -25,9 +25,7 @@ LineBasicMaterial& LineBasicMaterial::copy(const Material& source) {
 }
 
 std::shared_ptr<Material> LineBasicMaterial::clone() const {
-  auto material = std::make_shared<LineBasicMaterial>();
-  material->copy(*this);
-  return material;
+  return detail::cloneOf(*this);
 }
 
 }  // namespace terravox::engine

@@ -249,10 +249,9 @@ class Material : public EventDispatcher, public WeakMapKey {
   // The base initialisation every kind runs first.
   Material();
 
+ private:
   std::shared_ptr<Color> specular_;
   std::optional<double> reflectivity_;
-
- private:
   double alphaTest_ = 0;
   double clearcoat_ = 0;
   double transmission_ = 0;

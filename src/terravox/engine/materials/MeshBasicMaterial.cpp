@@ -1,20 +1,16 @@
 #include "terravox/engine/materials/MeshBasicMaterial.h"
 
 #include "terravox/engine/materials/detail/CopyHelpers.h"
+#include "terravox/engine/materials/detail/SharedDefaults.h"
 
 namespace terravox::engine {
 
 MeshBasicMaterial::MeshBasicMaterial(const platform::ValueMap& parameters) {
   type = "MeshBasicMaterial";
   color = std::make_shared<Color>(1.0, 1.0, 1.0);
-  lightMapIntensity = 1.0;
-  aoMapIntensity = 1.0;
-  combine = MultiplyOperation;
-  reflectivity_ = 1;
-  refractionRatio = 0.98;
-  wireframeLinewidth = 1;
-  wireframeLinecap = "round";
-  wireframeLinejoin = "round";
+  detail::setFullMapIntensities(*this);
+  detail::setEnvironmentDefaults(*this);
+  detail::setRoundWireframe(*this);
   fog = true;
   setValues(parameters);
 }
@@ -22,27 +18,15 @@ MeshBasicMaterial::MeshBasicMaterial(const platform::ValueMap& parameters) {
 MeshBasicMaterial& MeshBasicMaterial::copy(const Material& source) {
   Material::copy(source);
   detail::copyIntoOwn(color, source.color, type, "color");
-  map = source.map;
-  lightMapIntensity = source.lightMapIntensity;
-  aoMap = source.aoMap;
-  aoMapIntensity = source.aoMapIntensity;
-  alphaMap = source.alphaMap;
-  setEnvMap(source.envMap());
-  combine = source.combine;
-  setReflectivity(source.reflectivity());
-  refractionRatio = source.refractionRatio;
-  wireframe = source.wireframe;
-  wireframeLinewidth = source.wireframeLinewidth;
-  wireframeLinecap = source.wireframeLinecap;
-  wireframeLinejoin = source.wireframeLinejoin;
+  detail::copyMaps(*this, source);
+  detail::copyEnvironment(*this, source);
+  detail::copyWireframe(*this, source);
   fog = source.fog;
   return *this;
 }
 
 std::shared_ptr<Material> MeshBasicMaterial::clone() const {
-  auto material = std::make_shared<MeshBasicMaterial>();
-  material->copy(*this);
-  return material;
+  return detail::cloneOf(*this);
 }
 
 }  // namespace terravox::engine

@@ -1,5 +1,7 @@
 #include "terravox/engine/materials/MeshDepthMaterial.h"
 
+#include "terravox/engine/materials/detail/CopyHelpers.h"
+
 namespace terravox::engine {
 
 MeshDepthMaterial::MeshDepthMaterial(const platform::ValueMap& parameters) {
@@ -24,9 +26,7 @@ MeshDepthMaterial& MeshDepthMaterial::copy(const Material& source) {
 }
 
 std::shared_ptr<Material> MeshDepthMaterial::clone() const {
-  auto material = std::make_shared<MeshDepthMaterial>();
-  material->copy(*this);
-  return material;
+  return detail::cloneOf(*this);
 }
 
 }  // namespace terravox::engine

@@ -1,5 +1,7 @@
 #include "terravox/engine/materials/MeshDistanceMaterial.h"
 
+#include "terravox/engine/materials/detail/CopyHelpers.h"
+
 namespace terravox::engine {
 
 MeshDistanceMaterial::MeshDistanceMaterial(const platform::ValueMap& parameters) {
@@ -24,9 +26,7 @@ MeshDistanceMaterial& MeshDistanceMaterial::copy(const Material& source) {
 }
 
 std::shared_ptr<Material> MeshDistanceMaterial::clone() const {
-  auto material = std::make_shared<MeshDistanceMaterial>();
-  material->copy(*this);
-  return material;
+  return detail::cloneOf(*this);
 }
 
 }  // namespace terravox::engine

@@ -57,9 +57,7 @@ MeshPhysicalMaterial& MeshPhysicalMaterial::copy(const Material& source) {
 }
 
 std::shared_ptr<Material> MeshPhysicalMaterial::clone() const {
-  auto material = std::make_shared<MeshPhysicalMaterial>();
-  material->copy(*this);
-  return material;
+  return detail::cloneOf(*this);
 }
 
 }  // namespace terravox::engine

@@ -1,6 +1,7 @@
 #include "terravox/engine/materials/MeshStandardMaterial.h"
 
 #include "terravox/engine/materials/detail/CopyHelpers.h"
+#include "terravox/engine/materials/detail/SharedDefaults.h"
 
 namespace terravox::engine {
 
@@ -10,8 +11,7 @@ MeshStandardMaterial::MeshStandardMaterial(const platform::ValueMap& parameters)
   color = std::make_shared<Color>(0xffffff);
   roughness = 1.0;
   metalness = 0.0;
-  lightMapIntensity = 1.0;
-  aoMapIntensity = 1.0;
+  detail::setFullMapIntensities(*this);
   emissive = std::make_shared<Color>(0);
   bumpScale = 1;
   normalMapType = TangentSpaceNormalMap;
@@ -19,9 +19,7 @@ MeshStandardMaterial::MeshStandardMaterial(const platform::ValueMap& parameters)
   displacementScale = 1;
   displacementBias = 0;
   envMapIntensity = 1.0;
-  wireframeLinewidth = 1;
-  wireframeLinecap = "round";
-  wireframeLinejoin = "round";
+  detail::setRoundWireframe(*this);
   fog = true;
   setValues(parameters);
 }
@@ -32,36 +30,22 @@ MeshStandardMaterial& MeshStandardMaterial::copy(const Material& source) {
   color = detail::freshClone(source.color);
   roughness = source.roughness;
   metalness = source.metalness;
-  map = source.map;
-  lightMapIntensity = source.lightMapIntensity;
-  aoMap = source.aoMap;
-  aoMapIntensity = source.aoMapIntensity;
+  detail::copyMaps(*this, source);
   emissive = detail::freshClone(source.emissive);
-  emissiveMap = source.emissiveMap;
-  bumpScale = source.bumpScale;
-  normalMap = source.normalMap;
-  normalMapType = source.normalMapType;
+  detail::copySurfaceDetail(*this, source);
   normalScale = detail::freshClone(source.normalScale);
-  displacementScale = source.displacementScale;
-  displacementBias = source.displacementBias;
   roughnessMap = source.roughnessMap;
   metalnessMap = source.metalnessMap;
-  alphaMap = source.alphaMap;
   setEnvMap(source.envMap());
   envMapIntensity = source.envMapIntensity;
-  wireframe = source.wireframe;
-  wireframeLinewidth = source.wireframeLinewidth;
-  wireframeLinecap = source.wireframeLinecap;
-  wireframeLinejoin = source.wireframeLinejoin;
+  detail::copyWireframe(*this, source);
   flatShading = source.flatShading;
   fog = source.fog;
   return *this;
 }
 
 std::shared_ptr<Material> MeshStandardMaterial::clone() const {
-  auto material = std::make_shared<MeshStandardMaterial>();
-  material->copy(*this);
-  return material;
+  return detail::cloneOf(*this);
 }
 
 }  // namespace terravox::engine

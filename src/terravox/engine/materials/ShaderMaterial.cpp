@@ -1,5 +1,7 @@
 #include "terravox/engine/materials/ShaderMaterial.h"
 
+#include "terravox/engine/materials/detail/CopyHelpers.h"
+
 #include <utility>
 
 #include "platform/Console.h"
@@ -68,9 +70,7 @@ ShaderMaterial& ShaderMaterial::copy(const Material& source) {
 }
 
 std::shared_ptr<Material> ShaderMaterial::clone() const {
-  auto material = std::make_shared<ShaderMaterial>();
-  material->copy(*this);
-  return material;
+  return detail::cloneOf(*this);
 }
 
 }  // namespace terravox::engine

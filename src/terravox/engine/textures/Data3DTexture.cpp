@@ -6,9 +6,7 @@ Data3DTexture::Data3DTexture() : Texture(std::make_shared<ImageElement>(nullptr,
   magFilter = LinearFilter;
   minFilter = LinearFilter;
   wrapR = ClampToEdgeWrapping;
-  generateMipmaps = false;
-  flipY = false;
-  unpackAlignment = 1;
+  useRawDataUpload();
 }
 
 }  // namespace terravox::engine

@@ -9,9 +9,7 @@ DataArrayTexture::DataArrayTexture(std::shared_ptr<terravox_gl::NativeArray> dat
   magFilter = NearestFilter;
   minFilter = NearestFilter;
   wrapR = ClampToEdgeWrapping;
-  generateMipmaps = false;
-  flipY = false;
-  unpackAlignment = 1;
+  useRawDataUpload();
 }
 
 }  // namespace terravox::engine

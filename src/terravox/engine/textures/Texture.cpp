@@ -51,6 +51,12 @@ void Texture::setNeedsUpdate(bool value) {
   source_->setNeedsUpdate(true);
 }
 
+void Texture::useRawDataUpload() {
+  generateMipmaps = false;
+  flipY = false;
+  unpackAlignment = 1;
+}
+
 void Texture::updateMatrix() {
   matrix.setUvTransform(offset.x, offset.y, repeat.x, repeat.y, rotation, center.x, center.y);
 }

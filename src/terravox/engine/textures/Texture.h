@@ -102,6 +102,10 @@ class Texture : public EventDispatcher, public WeakMapKey {
   // is given; the source goes into the meta's image record.
   platform::ValueMap toJSON(Object3dMeta* meta = nullptr) const;
 
+ protected:
+  // The upload settings of textures over raw pixel data: no generated mipmaps, no flip, byte row alignment.
+  void useRawDataUpload();
+
  private:
   std::shared_ptr<Source> source_;
   // Whether this texture counts as a live user of source_.
