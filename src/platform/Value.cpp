@@ -96,7 +96,9 @@ Value::Value(ValueList list) : data_(std::make_unique<ValueList>(std::move(list)
 Value::Value(ValueMap map) : data_(std::make_unique<ValueMap>(std::move(map))) {}
 Value::~Value() = default;
 
-Value::Value(const Value& other) { *this = other; }
+Value::Value(const Value& other) {
+  *this = other;
+}
 
 Value& Value::operator=(const Value& other) {
   if (this == &other) return *this;
@@ -180,9 +182,13 @@ Value& Value::operator[](const std::string& key) {
   return asMap()[key];
 }
 
-const Value& Value::at(const std::string& key) const { return asMap().at(key); }
+const Value& Value::at(const std::string& key) const {
+  return asMap().at(key);
+}
 
-bool Value::contains(const std::string& key) const { return isMap() && asMap().contains(key); }
+bool Value::contains(const std::string& key) const {
+  return isMap() && asMap().contains(key);
+}
 
 const Value& Value::get(const std::string& key) const {
   if (!isMap()) return nullValue();
@@ -279,7 +285,9 @@ std::string Value::toString() const {
   return "null";
 }
 
-std::string Value::toJson() const { return toJsonNode(*this).dump(); }
+std::string Value::toJson() const {
+  return toJsonNode(*this).dump();
+}
 
 Value Value::fromJson(std::string_view text) {
   try {
@@ -372,7 +380,9 @@ Value& ValueMap::operator[](const std::string& key) {
   return entries_.back().second;
 }
 
-void ValueMap::set(const std::string& key, Value value) { (*this)[key] = std::move(value); }
+void ValueMap::set(const std::string& key, Value value) {
+  (*this)[key] = std::move(value);
+}
 
 bool ValueMap::erase(const std::string& key) {
   const ptrdiff_t i = indexOf(key);

@@ -51,8 +51,7 @@ class Value {
   Value(ValueList list);
   Value(ValueMap map);
   template <typename T, std::enable_if_t<std::is_base_of_v<DynamicObject, T>, int> = 0>
-  Value(std::shared_ptr<T> object)
-      : data_(object ? Data(std::shared_ptr<DynamicObject>(std::move(object))) : Data()) {}
+  Value(std::shared_ptr<T> object) : data_(object ? Data(std::shared_ptr<DynamicObject>(std::move(object))) : Data()) {}
 
   Value(const Value& other);
   Value(Value&& other) noexcept = default;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -15,14 +14,30 @@
 namespace terravox::engine {
 namespace {
 
+// Lower-case version-4 layout: 8-4-4-4-12 hex digits, "4" opening the third group, 8/9/a/b the fourth.
+// (Checked by hand rather than with std::regex, whose headers trip g++ 12's uninitialised-use warning.)
+bool isLowerCaseVersion4(const std::string& uuid) {
+  if (uuid.size() != 36) return false;
+  for (size_t i = 0; i < uuid.size(); ++i) {
+    const char c = uuid[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return false;
+    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+      return false;
+    }
+  }
+  return uuid[14] == '4' && std::string("89ab").find(uuid[19]) != std::string::npos;
+}
+
 TEST(UuidTest, GeneratedIdentifiersAreDistinctLowerCaseVersion4) {
-  const std::regex pattern("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  EXPECT_FALSE(isLowerCaseVersion4("6fa459ea-ee8a-3ca4-894e-db77e160355e"));
+  EXPECT_FALSE(isLowerCaseVersion4("6FA459EA-EE8A-4CA4-894E-DB77E160355E"));
   std::unordered_set<std::string> seen;
   std::set<char> firstDigits;
   std::set<char> variantDigits;
   for (int i = 0; i < 10000; ++i) {
     const std::string uuid = MathUtils::generateUUID();
-    ASSERT_TRUE(std::regex_match(uuid, pattern)) << uuid;
+    ASSERT_TRUE(isLowerCaseVersion4(uuid)) << uuid;
     ASSERT_TRUE(seen.insert(uuid).second) << "duplicate " << uuid;
     firstDigits.insert(uuid[0]);
     variantDigits.insert(uuid[19]);

@@ -1,0 +1,162 @@
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "PluginChannel.h"
+#include "TestRenderTarget.h"
+#include "XvfbServer.h"
+#include "support/Image.h"
+
+// Xlib's macros (None, Bool, Status) clash with names in the headers above, so it comes last.
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace terravox_gl_plugin {
+namespace {
+
+using platform::Value;
+using platform::ValueMap;
+using terravox_test::Image;
+using terravox_test::pixelNear;
+using terravox_test::Rgba;
+
+// What the X server shows of the window, rows top first as X numbers them; nothing when it cannot be read.
+std::optional<Image> windowOnScreen(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  Display* display = info.info.x11.display;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  XSync(display, False);
+  // A failed read must not end the process through Xlib's default error handler.
+  auto* previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XImage* shot = XGetImage(display, info.info.x11.window, 0, 0, static_cast<unsigned>(width),
+                           static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  if (shot == nullptr) return std::nullopt;
+  Image image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned long pixel = XGetPixel(shot, x, y);
+      uint8_t* out = &image.rgba[(static_cast<size_t>(y) * width + x) * 4];
+      out[0] = static_cast<uint8_t>((pixel & shot->red_mask) >> __builtin_ctzl(shot->red_mask));
+      out[1] = static_cast<uint8_t>((pixel & shot->green_mask) >> __builtin_ctzl(shot->green_mask));
+      out[2] = static_cast<uint8_t>((pixel & shot->blue_mask) >> __builtin_ctzl(shot->blue_mask));
+      out[3] = 255;
+    }
+  }
+  XDestroyImage(shot);
+  return image;
+}
+
+// The UI shell's stand-in: reads the window's framebuffer as the plug-in left it, then draws a white 8 x 8
+// marker into its lower-left corner, as a heads-up display would draw over the frame.
+struct OverlayProbe {
+  terravox_gl::OpenGLContextDesktop* gl = nullptr;
+  int width = 0;
+  int height = 0;
+  int calls = 0;
+  Image frame;
+
+  static void draw(void* userData) {
+    auto* probe = static_cast<OverlayProbe*>(userData);
+    ++probe->calls;
+    probe->frame = terravox_test::readPixels(0, 0, 0, probe->width, probe->height);
+    auto& gl = *probe->gl;
+    gl.enable(gl.SCISSOR_TEST);
+    gl.scissor(0, 0, 8, 8);
+    gl.clearColor(1.0, 1.0, 1.0, 1.0);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    gl.disable(gl.SCISSOR_TEST);
+  }
+};
+
+// The window back end on a private X server. The plug-in's window and context are released before the server
+// stops, since losing the display under an open X connection would end the process.
+class WindowBackendTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server = new XvfbServer();
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+  }
+  static void TearDownTestSuite() {
+    PluginChannel().shutdown();
+    delete server;
+    server = nullptr;
+  }
+
+  void SetUp() override {
+    if (!server->available()) GTEST_SKIP() << "The window back end needs an X server: " << server->reason();
+  }
+  void TearDown() override { plugin.shutdown(); }
+
+  static inline XvfbServer* server = nullptr;
+  PluginChannel plugin;
+};
+
+TEST_F(WindowBackendTest, InitializeOpensAWindowOfTheRequestedSize) {
+  const int64_t id = plugin.initialize("window", 64, 48, 1.0);
+  ASSERT_GE(id, 0) << plugin.lastError;
+  auto* window = static_cast<SDL_Window*>(plugin.window());
+  ASSERT_NE(window, nullptr);
+  EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  EXPECT_EQ(width, 64);
+  EXPECT_EQ(height, 48);
+
+  const auto egl = plugin.call("getEgl", Value(ValueMap{{"textureId", id}}));
+  ASSERT_EQ(egl.error, "");
+  EXPECT_EQ(egl.result[4], Value(1));  // window
+  EXPECT_EQ(plugin.makeCurrent(egl.result[5].asInt()), kMakeCurrentSucceeded);
+
+  plugin.shutdown();
+  EXPECT_EQ(plugin.window(), nullptr);
+  EXPECT_EQ(plugin.makeCurrent(egl.result[5].asInt()), 0);
+}
+
+TEST_F(WindowBackendTest, TheFrameAppearsInTheWindowWithTheOverlayOverIt) {
+  terravox_gl::TerravoxGlPlugin glPlugin;
+  ASSERT_EQ(plugin.start(glPlugin, PluginChannel::pageOptions(64, 48, 1.0, "window")), "");
+  auto gl = glPlugin.gl();
+  TestRenderTarget target(*gl, 64, 48);
+  target.clearAndFlush(0.2, 0.4, 0.6);
+  const Rgba frameColour{51, 102, 153, 255};
+
+  OverlayProbe probe;
+  probe.gl = gl.get();
+  probe.width = 64;
+  probe.height = 48;
+  plugin.setOverlay(&OverlayProbe::draw, &probe);
+  EXPECT_NO_THROW(plugin.show(glPlugin, target.texture()));
+  plugin.setOverlay(nullptr, nullptr);
+
+  // The window's framebuffer held the frame when the overlay was called, before the present.
+  ASSERT_EQ(probe.calls, 1);
+  for (auto [x, y] : {std::pair{0, 0}, std::pair{63, 47}, std::pair{32, 24}}) {
+    EXPECT_TRUE(pixelNear(probe.frame, x, y, frameColour, 1));
+  }
+  terravox_test::writePngOnFailure(probe.frame, "window-framebuffer");
+
+  // After the present the X server shows the frame, with the overlay's marker in the lower-left corner (X counts
+  // rows from the top).
+  const auto screen = windowOnScreen(static_cast<SDL_Window*>(plugin.window()));
+  ASSERT_TRUE(screen.has_value()) << "the window's contents could not be read from the X server";
+  EXPECT_TRUE(pixelNear(*screen, 32, 24, frameColour, 1));
+  EXPECT_TRUE(pixelNear(*screen, 63, 0, frameColour, 1));
+  EXPECT_TRUE(pixelNear(*screen, 2, 45, {255, 255, 255, 255}));
+  EXPECT_TRUE(pixelNear(*screen, 10, 45, frameColour, 1));
+  terravox_test::writePngOnFailure(*screen, "window-on-screen");
+  EXPECT_EQ(gl->getError(), 0);
+}
+
+}  // namespace
+}  // namespace terravox_gl_plugin

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+extern char** environ;
+
+namespace terravox_gl_plugin {
+
+// A private X server (Xvfb) for the window back end's tests, started by the test and stopped after it, so the
+// tests need no display of their own. Xvfb picks a free display number and reports it through a pipe.
+// When it cannot start, an X server the environment already offers (DISPLAY) is used instead; only when there
+// is neither does `reason` say why the tests cannot run.
+class XvfbServer {
+ public:
+  XvfbServer() {
+    start();
+    if (display_.empty()) {
+      const char* existing = std::getenv("DISPLAY");
+      if (existing != nullptr && *existing != '\0') {
+        display_ = existing;
+      } else {
+        reason_ += ", and DISPLAY is not set";
+      }
+    }
+    if (!display_.empty()) setenv("DISPLAY", display_.c_str(), 1);
+  }
+
+  ~XvfbServer() { stop(); }
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  bool available() const { return !display_.empty(); }
+  const std::string& display() const { return display_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  void start() {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+      reason_ = std::string("pipe failed: ") + std::strerror(errno);
+      return;
+    }
+    const int readEnd = pipeEnds[0];
+    const int writeEnd = pipeEnds[1];
+    fcntl(readEnd, F_SETFD, FD_CLOEXEC);
+    const std::string fdText = std::to_string(writeEnd);
+    const char* arguments[] = {"Xvfb",        "-displayfd", fdText.c_str(), "-screen", "0",
+                               "1024x768x24", "-nolisten",  "tcp",          nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char* const*>(arguments), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(writeEnd);
+    if (spawned != 0) {
+      pid_ = -1;
+      reason_ = std::string("Xvfb could not be started (") + std::strerror(spawned) + ")";
+      close(readEnd);
+      return;
+    }
+    // Xvfb writes the display number and a newline once it accepts clients.
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (number.find('\n') == std::string::npos) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd waiting{readEnd, POLLIN, 0};
+      if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) <= 0) break;
+      char buffer[32];
+      const ssize_t got = read(readEnd, buffer, sizeof buffer);
+      if (got <= 0) break;
+      number.append(buffer, static_cast<size_t>(got));
+    }
+    close(readEnd);
+    if (number.find('\n') == std::string::npos) {
+      reason_ = "Xvfb did not report a display";
+      stop();
+      return;
+    }
+    display_ = ":" + number.substr(0, number.find('\n'));
+  }
+
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+  pid_t pid_ = -1;
+  std::string display_;
+  std::string reason_;
+};
+
+}  // namespace terravox_gl_plugin
