@@ -130,9 +130,10 @@ const std::unordered_map<std::string, Setter>& setters() {
        [](Material& m, const std::string& k, const Value& v) { m.clipIntersection = readBool(k, v); }},
       {"clipping", [](Material& m, const std::string& k, const Value& v) { m.clipping = readOptionalBool(k, v); }},
       {"clippingPlanes",
-       [](Material&, const std::string& k, const Value& v) {
-         // Planes are not values a parameter map can carry; code that clips sets the field itself.
+       [](Material& m, const std::string& k, const Value& v) {
+         // A parameter map cannot carry planes: only none is taken here; code sets the field itself.
          if (!v.isNull()) typeError(k, v, "null");
+         m.clippingPlanes.reset();
        }},
       {"clipShadows", [](Material& m, const std::string& k, const Value& v) { m.clipShadows = readBool(k, v); }},
       {"color", [](Material& m, const std::string& k, const Value& v) { m.color = readColor(k, v); }},
@@ -401,6 +402,7 @@ Material& Material::copy(const Material& source) {
   stencilZFail = source.stencilZFail;
   stencilZPass = source.stencilZPass;
   stencilWrite = source.stencilWrite;
+  clippingPlanes = source.clippingPlanes;
   clipIntersection = source.clipIntersection;
   clipShadows = source.clipShadows;
   shadowSide = source.shadowSide;

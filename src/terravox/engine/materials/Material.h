@@ -5,12 +5,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Value.h"
 #include "terravox/engine/WeakMapKey.h"
 #include "terravox/engine/constants.h"
 #include "terravox/engine/core/EventDispatcher.h"
 #include "terravox/engine/math/Color.h"
+#include "terravox/engine/math/Plane.h"
 #include "terravox/engine/math/Vector2.h"
 #include "terravox/engine/renderers/shaders/UniformsMap.h"
 
@@ -79,6 +81,9 @@ class Material : public EventDispatcher, public WeakMapKey {
   int stencilZFail = KeepStencilOp;
   int stencilZPass = KeepStencilOp;
   bool stencilWrite = false;
+  // Set by code, not through parameter maps (which cannot carry planes); the renderer clips by its global planes
+  // only, so these are data that copies and the shadow pass carry along.
+  std::optional<std::vector<Plane>> clippingPlanes;
   bool clipIntersection = false;
   bool clipShadows = false;
   std::optional<int> shadowSide;

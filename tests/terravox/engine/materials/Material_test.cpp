@@ -60,6 +60,7 @@ TEST(Material, CopyDeepCopiesTheCommonSettings) {
   EXPECT_EQ(target.roughness, 1.0);
   EXPECT_NE(target.uuid, source.uuid);
 
+  EXPECT_FALSE(target.clippingPlanes.has_value());
   EXPECT_EQ(Value(target.userData), Value(source.userData));
   source.userData["nested"]["list"][size_t{0}] = 99;
   EXPECT_EQ(target.userData.at("nested").at("list")[size_t{0}], Value(1));
@@ -71,6 +72,28 @@ TEST(Material, CopyDeepCopiesTheCommonSettings) {
   MeshBasicMaterial untouched;
   EXPECT_THROW(untouched.copy(holder), std::invalid_argument);
   EXPECT_EQ(untouched.name, "");
+}
+
+TEST(Material, CopyMakesNewClippingPlanes) {
+  MeshBasicMaterial source;
+  source.clippingPlanes = std::vector<Plane>(2);
+  (*source.clippingPlanes)[0].setComponents(0, 1, 0, -2);
+  (*source.clippingPlanes)[1].setComponents(1, 0, 0, 3);
+  MeshBasicMaterial target;
+  target.copy(source);
+  ASSERT_TRUE(target.clippingPlanes.has_value());
+  ASSERT_EQ(target.clippingPlanes->size(), 2u);
+  EXPECT_EQ((*target.clippingPlanes)[0].constant, -2);
+  EXPECT_EQ((*target.clippingPlanes)[1].normal.x, 1);
+
+  (*source.clippingPlanes)[0].constant = 10;
+  EXPECT_EQ((*target.clippingPlanes)[0].constant, -2);
+
+  // Copying from a material without planes takes that none.
+  target.copy(MeshBasicMaterial());
+  EXPECT_FALSE(target.clippingPlanes.has_value());
+  source.setValue("clippingPlanes", nullptr);
+  EXPECT_FALSE(source.clippingPlanes.has_value());
 }
 
 TEST(Material, EnvMapLivesInTheUniforms) {
