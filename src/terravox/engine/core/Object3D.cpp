@@ -8,6 +8,7 @@
 #include "platform/Console.h"
 #include "terravox/engine/core/BufferGeometry.h"
 #include "terravox/engine/core/Event.h"
+#include "terravox/engine/materials/Material.h"
 #include "terravox/engine/math/MathUtils.h"
 
 namespace terravox::engine {
@@ -332,8 +333,9 @@ platform::Value Object3D::getProperty(const std::string& name) {
   if (name == "scale") return handleTo(scale);
   if (name == "position") return handleTo(position);
   if (name == "quaternion") return handleTo(quaternion);
-  // Plain nodes carry no material; opacity always belongs to materials.
-  if (name == "material" || name == "opacity") return nullptr;
+  if (name == "material") return material.toValue();
+  // Opacity always belongs to materials.
+  if (name == "opacity") return nullptr;
   if (name == "morphTargetInfluences") {
     return morphTargetInfluences ? handleTo(*morphTargetInfluences) : platform::Value();
   }
@@ -375,6 +377,8 @@ platform::Value Object3D::getValue(const std::string& name) {
   throw std::invalid_argument("Object3D.getValue type: " + type + " name: " + name + " is not support .... ");
 }
 
+void Object3D::raycast(const Raycaster&, std::vector<Intersection>&) {}
+
 // ---- serialisation ----
 
 platform::ValueMap Object3D::toJSON(Object3dMeta* meta) const {
@@ -402,6 +406,20 @@ platform::ValueMap Object3D::toJSON(Object3dMeta* meta) const {
   if (geometry && writesGeometryToJson()) {
     object["geometry"] = geometry->uuid;
     if (!meta->geometries.contains(geometry->uuid)) meta->geometries.set(geometry->uuid, geometry->toJSON(meta));
+  }
+
+  const auto storeMaterial = [meta](const Material& used) {
+    if (!meta->materials.contains(used.uuid)) meta->materials.set(used.uuid, used.toJSON(meta));
+    return platform::Value(used.uuid);
+  };
+  if (const MaterialSlot::Pointer& single = material.single()) {
+    object["material"] = storeMaterial(*single);
+  } else if (material.isList()) {
+    platform::ValueList uuids;
+    for (const MaterialSlot::Pointer& entry : material.list()) {
+      if (entry) uuids.push_back(storeMaterial(*entry));
+    }
+    object["material"] = std::move(uuids);
   }
 
   if (!children_.empty()) {

@@ -12,6 +12,7 @@
 #include "terravox/engine/WeakMapKey.h"
 #include "terravox/engine/core/EventDispatcher.h"
 #include "terravox/engine/core/Layers.h"
+#include "terravox/engine/core/MaterialSlot.h"
 #include "terravox/engine/core/Object3dMeta.h"
 #include "terravox/engine/core/PropertyHandle.h"
 #include "terravox/engine/math/Color.h"
@@ -24,6 +25,9 @@
 namespace terravox::engine {
 
 class BufferGeometry;
+class Intersection;
+class Raycaster;
+class Skeleton;
 
 // The node of the scene graph. Everything placed in a scene (drawables, cameras, lights, groups, scenes) is an
 // Object3D or one of its kinds: it has a name, a parent and ordered children, a local transform (position,
@@ -117,6 +121,11 @@ class alignas(64) Object3D : public EventDispatcher, public WeakMapKey, public s
   // Releases what the kind holds; a plain node holds nothing.
   virtual void dispose() {}
 
+  // Appends the hits of the raycaster's ray on this node's own geometry to `intersects`, in any order; the
+  // raycaster calls it on every node it visits and sorts the hits afterwards. A plain node adds nothing; meshes,
+  // lines, points and sprites test themselves.
+  virtual void raycast(const Raycaster& raycaster, std::vector<Intersection>& intersects);
+
   // The fields the world-matrix update walks come first, next to each other, so that the update of a large tree
   // touches as few cache lines per node as possible (four with the node aligned to a cache line: from the first
   // flag to the child list's end pointer).
@@ -156,12 +165,17 @@ class alignas(64) Object3D : public EventDispatcher, public WeakMapKey, public s
 
   // Set by the drawable kinds; shared with their clones.
   std::shared_ptr<BufferGeometry> geometry;
+  // What the drawable kinds draw with: one material, or a list chosen by the geometry groups' material index.
+  // Shared with their clones.
+  MaterialSlot material;
   // Written by the renderer before each draw.
   Matrix4 modelViewMatrix;
   Matrix3 normalMatrix;
   std::optional<std::vector<double>> morphTargetInfluences;
   std::optional<std::map<std::string, int>> morphTargetDictionary;
   std::optional<Matrix4> bindMatrix;
+  // The bones that move a skinned mesh; shared with its clones.
+  std::shared_ptr<Skeleton> skeleton;
   BeforeRenderHook onBeforeRender;
   // The clear colour of a scene; only scenes use it.
   std::optional<Color> background;

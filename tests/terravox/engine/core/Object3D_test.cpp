@@ -15,6 +15,7 @@
 #include "platform/Console.h"
 #include "terravox/engine/core/Event.h"
 #include "terravox/engine/core/PropertyHandle.h"
+#include "terravox/engine/materials/MeshBasicMaterial.h"
 
 namespace terravox::engine {
 namespace {
@@ -767,6 +768,47 @@ TEST(Object3DJson, FullRecordKeyOrderAndChildren) {
   // A nested call gives only the record.
   Object3dMeta meta;
   EXPECT_EQ(child->toJSON(&meta).keys(), (std::vector<std::string>{"object"}));
+}
+
+TEST(Object3DJson, MaterialsAreWrittenOnceByUuid) {
+  const auto shared = std::make_shared<MeshBasicMaterial>();
+  const auto other = std::make_shared<MeshBasicMaterial>();
+  const Pointer root = node("root");
+  root->material = shared;
+  const Pointer child = node();
+  child->material = MaterialSlot::List{other, shared};
+  root->add(child);
+
+  platform::Console::Capture capture;
+  const platform::ValueMap json = root->toJSON();
+  const platform::ValueMap& object = json.at("object").asMap();
+  EXPECT_EQ(object.keys(),
+            (std::vector<std::string>{"uuid", "type", "name", "layers", "matrix", "material", "children"}));
+  EXPECT_EQ(object.at("material"), platform::Value(shared->uuid));
+  EXPECT_EQ(object.at("children")[0].at("material"), (platform::ValueList{other->uuid, shared->uuid}));
+  const platform::ValueList& materials = json.at("materials").asList();
+  ASSERT_EQ(materials.size(), 2u);
+  EXPECT_EQ(materials[0].at("uuid"), platform::Value(shared->uuid));
+  EXPECT_EQ(materials[1].at("uuid"), platform::Value(other->uuid));
+  EXPECT_EQ(materials[0].at("type"), platform::Value("MeshBasicMaterial"));
+  EXPECT_FALSE(materials[0].contains("metadata"));
+}
+
+TEST(Object3DAccess, MaterialByNameIsTheNodesOwn) {
+  const auto first = std::make_shared<MeshBasicMaterial>();
+  const auto second = std::make_shared<MeshBasicMaterial>();
+  Object3D n;
+  n.material = first;
+  EXPECT_EQ(n.getProperty("material").asObject<Material>(), first);
+  n.material = MaterialSlot::List{first, second};
+  const platform::Value list = n.getProperty("material");
+  ASSERT_TRUE(list.isList());
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].asObject<Material>(), second);
+  EXPECT_EQ(n.material.at(1), second.get());
+  EXPECT_EQ(n.material.at(2), nullptr);
+  EXPECT_EQ(n.material.at(-1), nullptr);
+  EXPECT_EQ(n.material.single(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+#include "terravox/engine/renderers/WebGLRenderTarget.h"
+
+#include <utility>
+
+#include "terravox/engine/constants.h"
+#include "terravox/engine/textures/ImageElement.h"
+#include "terravox/engine/textures/Texture.h"
+
+namespace terravox::engine {
+
+WebGLRenderTarget::WebGLRenderTarget(int width, int height, std::shared_ptr<WebGLRenderTargetOptions> options)
+    : WebGLRenderTarget(width, height, std::move(options), WithoutTexture{}) {
+  const WebGLRenderTargetOptions& settings = *this->options;
+  useColorTexture(std::make_shared<Texture>(std::make_shared<ImageElement>(nullptr, width, height, 1, false),
+                                            settings.mapping, settings.wrapS, settings.wrapT, settings.magFilter,
+                                            settings.minFilter, settings.format, settings.type, settings.anisotropy,
+                                            settings.encoding));
+}
+
+WebGLRenderTarget::WebGLRenderTarget(int width, int height, std::shared_ptr<WebGLRenderTargetOptions> options,
+                                     WithoutTexture)
+    : RenderTarget(width, height),
+      options(options ? std::move(options) : std::make_shared<WebGLRenderTargetOptions>()) {
+  depthBuffer = this->options->depthBuffer.value_or(true);
+  stencilBuffer = false;
+  samples = this->options->samples.value_or(0);
+}
+
+void WebGLRenderTarget::useColorTexture(std::shared_ptr<Texture> colorTexture) {
+  texture = std::move(colorTexture);
+  texture->isRenderTargetTexture = true;
+  texture->flipY = false;
+  texture->generateMipmaps = options->generateMipmaps;
+  texture->minFilter = options->minFilter.value_or(LinearFilter);
+}
+
+}  // namespace terravox::engine

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+#include "terravox/engine/renderers/RenderTarget.h"
+#include "terravox/engine/renderers/WebGLRenderTargetOptions.h"
+
+namespace terravox::engine {
+
+// The render target the renderer, the effects, the shadow maps and the environment-map generator draw into: a
+// colour texture of the target's size, marked as a render-target texture and not flipped, with the sampling
+// settings of its options (linear minification unless the options choose another filter, mipmaps only when asked
+// for), a depth buffer unless the options turn it off, and the options' multisample count.
+class WebGLRenderTarget : public RenderTarget {
+ public:
+  // Without options, a record made from an empty map is used.
+  WebGLRenderTarget(int width, int height, std::shared_ptr<WebGLRenderTargetOptions> options = nullptr);
+
+  // The options the target was made with (shared with whoever made them).
+  std::shared_ptr<WebGLRenderTargetOptions> options;
+
+ protected:
+  struct WithoutTexture {};
+  // The target with its options applied but no colour texture yet: the kind makes its own and calls
+  // useColorTexture.
+  WebGLRenderTarget(int width, int height, std::shared_ptr<WebGLRenderTargetOptions> options, WithoutTexture);
+  // Makes `colorTexture` the target's texture: a render-target texture, not flipped, with the options' mipmap
+  // switch and minification filter (linear when they give none).
+  void useColorTexture(std::shared_ptr<Texture> colorTexture);
+};
+
+}  // namespace terravox::engine
