@@ -49,8 +49,41 @@ class Ray {
   bool intersectsBox(const Box3& box) const;
   // Hits on an edge or a corner count, and so does a triangle through the origin. With backfaceCulling a
   // triangle whose counter-clockwise side faces away from the ray is missed.
+  // Inline: mesh picking runs it for every triangle of a mesh.
   Vector3* intersectTriangle(const Vector3& a, const Vector3& b, const Vector3& c, bool backfaceCulling,
                              Vector3& target) const;
 };
+
+inline Vector3* Ray::intersectTriangle(const Vector3& a, const Vector3& b, const Vector3& c, bool backfaceCulling,
+                                       Vector3& target) const {
+  const Vector3 edge1 = Vector3().subVectors(b, a);
+  const Vector3 edge2 = Vector3().subVectors(c, a);
+  const Vector3 normal = Vector3().crossVectors(edge1, edge2);
+
+  double directionDotNormal = direction.dot(normal);
+  double sign;
+  if (directionDotNormal > 0) {
+    if (backfaceCulling) return nullptr;
+    sign = 1;
+  } else if (directionDotNormal < 0) {
+    sign = -1;
+    directionDotNormal = -directionDotNormal;
+  } else {
+    // Parallel to the plane, a degenerate triangle, or NaN.
+    return nullptr;
+  }
+
+  // Barycentric weights of b and c, scaled by directionDotNormal.
+  const Vector3 offset = Vector3().subVectors(origin, a);
+  const double weightOfB = sign * direction.dot(Vector3().crossVectors(offset, edge2));
+  if (weightOfB < 0) return nullptr;
+  const double weightOfC = sign * direction.dot(Vector3().crossVectors(edge1, offset));
+  if (weightOfC < 0) return nullptr;
+  if (weightOfB + weightOfC > directionDotNormal) return nullptr;
+  const double offsetDotNormal = -sign * offset.dot(normal);
+  // The triangle lies behind the origin.
+  if (offsetDotNormal < 0) return nullptr;
+  return &at(offsetDotNormal / directionDotNormal, target);
+}
 
 }  // namespace terravox::engine
