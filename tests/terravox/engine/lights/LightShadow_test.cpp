@@ -199,8 +199,11 @@ TEST(LightShadow, CopyCloneAndJson) {
   EXPECT_EQ(copy->mapSize.x, 1024);
   EXPECT_EQ(copy->bias, 0);
   EXPECT_NE(std::dynamic_pointer_cast<OrthographicCamera>(DirectionalLightShadow().clone()->camera), nullptr);
-  EXPECT_EQ(typeid(*PointLightShadow().clone()), typeid(PointLightShadow));
-  EXPECT_EQ(typeid(*LightShadow().clone()), typeid(LightShadow));
+  const std::shared_ptr<LightShadow> pointCopy = PointLightShadow().clone();
+  const std::shared_ptr<LightShadow> baseCopy = LightShadow().clone();
+  EXPECT_NE(std::dynamic_pointer_cast<PointLightShadow>(pointCopy), nullptr);
+  const LightShadow& base = *baseCopy;
+  EXPECT_EQ(typeid(base), typeid(LightShadow));
 
   platform::Console::Capture capture;
   EXPECT_FALSE(SpotLightShadow().toJSON().contains("mapSize"));

@@ -126,7 +126,9 @@ TEST(Light, ClonesKeepTheirKind) {
     light->add(std::make_shared<Object3D>());
     const auto copy = std::dynamic_pointer_cast<Light>(light->clone());
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(typeid(*copy), typeid(*light));
+    const Light& copied = *copy;
+    const Light& original = *light;
+    EXPECT_EQ(typeid(copied), typeid(original));
     EXPECT_EQ(copy->type, light->type);
     EXPECT_NE(copy->color, light->color);
     EXPECT_EQ(copy->color->b, 0.75);
@@ -138,7 +140,9 @@ TEST(Light, ClonesKeepTheirKind) {
     EXPECT_EQ(light->clone(false)->children().size(), 0u);
     if (light->shadow) {
       ASSERT_NE(copy->shadow, light->shadow);
-      EXPECT_EQ(typeid(*copy->shadow), typeid(*light->shadow));
+      const LightShadow& copiedShadow = *copy->shadow;
+      const LightShadow& originalShadow = *light->shadow;
+      EXPECT_EQ(typeid(copiedShadow), typeid(originalShadow));
       EXPECT_EQ(copy->shadow->mapSize.x, 1024);
     }
   }

@@ -63,7 +63,9 @@ TEST(Line, ConstructionAndClones) {
     node->add(std::make_shared<Object3D>());
     const Object3D::Pointer copy = node->clone(node->type == "Points");
     EXPECT_EQ(copy->type, node->type);
-    EXPECT_EQ(typeid(*copy), typeid(*node));
+    const Object3D& copied = *copy;
+    const Object3D& original = *node;
+    EXPECT_EQ(typeid(copied), typeid(original));
     EXPECT_EQ(copy->geometry, geometry);
     EXPECT_EQ(copy->material, node->material);
     EXPECT_EQ(copy->children().size(), 1u);
