@@ -18,6 +18,11 @@ Camera& LightShadow::requireCamera() const {
   return *camera;
 }
 
+double LightShadow::farPlaneFor(const Light& light) const {
+  if (light.distance && *light.distance != 0) return *light.distance;
+  return requireCamera().far.value().toDouble();
+}
+
 void LightShadow::aimCamera() {
   Camera& view = *camera;
   view.lookAt(aimPoint);

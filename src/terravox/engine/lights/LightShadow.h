@@ -7,6 +7,7 @@
 #include "platform/Value.h"
 #include "terravox/engine/math/Frustum.h"
 #include "terravox/engine/math/Matrix4.h"
+#include "terravox/engine/math/Number.h"
 #include "terravox/engine/math/Vector2.h"
 #include "terravox/engine/math/Vector3.h"
 #include "terravox/engine/math/Vector4.h"
@@ -74,6 +75,13 @@ class LightShadow {
  protected:
   // The camera, after checking there is one.
   Camera& requireCamera() const;
+  // The far plane for the light's range: its distance, or the camera's own far plane when it has none (a range of
+  // 0 means none too, as it does for lighting).
+  double farPlaneFor(const Light& light) const;
+  // Whether a camera setting must change to become `wanted` (an unset one always must).
+  static bool differs(const std::optional<Number>& current, double wanted) {
+    return !current || !(*current == Number(wanted));
+  }
   // Steps 3 to 5 of the base update, once the camera sits at lightWorldPosition and aimPoint is known: the
   // camera looks at aimPoint and the view-projection and frustum follow.
   void aimCamera();

@@ -29,9 +29,8 @@ void PointLightShadow::updateMatrices(const Light& light, int viewportIndex) {
     throw std::out_of_range("PointLightShadow.updateMatrices: view " + std::to_string(viewportIndex) +
                             " is not a cube face (0..5)");
   }
-  // A range of 0 means no range, like none: the camera keeps its own far plane.
-  const double far = light.distance && *light.distance != 0 ? *light.distance : view.far.value().toDouble();
-  if (!view.far || !(*view.far == Number(far))) {
+  const double far = farPlaneFor(light);
+  if (differs(view.far, far)) {
     view.far = far;
     view.updateProjectionMatrix();
   }

@@ -8,14 +8,6 @@
 
 namespace terravox::engine {
 
-namespace {
-
-bool differs(const std::optional<Number>& current, double wanted) {
-  return !current || !(*current == Number(wanted));
-}
-
-}  // namespace
-
 SpotLightShadow::SpotLightShadow() : LightShadow(std::make_shared<PerspectiveCamera>(50, 1, 0.5, 500)) {
   focus = 1;
 }
@@ -25,8 +17,7 @@ void SpotLightShadow::updateMatrices(const Light& light, int viewportIndex) {
   if (!light.angle) throw std::invalid_argument("SpotLightShadow.updateMatrices: the light has no angle");
   const double fov = MathUtils::RAD2DEG * 2 * *light.angle;
   const double aspect = mapSize.x / mapSize.y;
-  // A range of 0 means no range, like none: the camera keeps its own far plane.
-  const double far = light.distance && *light.distance != 0 ? *light.distance : view.far.value().toDouble();
+  const double far = farPlaneFor(light);
   if (differs(view.fov, fov) || differs(view.aspect, aspect) || differs(view.far, far)) {
     view.fov = fov;
     view.aspect = aspect;
