@@ -37,6 +37,8 @@ std::shared_ptr<AnimationAction> AnimationMixer::clipAction(const std::shared_pt
     if (!known->second.knownActions.empty()) return known->second.knownActions.front();
   }
 
+  // Every name is checked before anything is made, so a bad name leaves the mixer as it was.
+  for (const auto& track : clip->tracks) PropertyBinding::parseTrackName(track->name);
   auto action = std::make_shared<AnimationAction>(*this, clip);
   bindAction(*action, root, rootUuid);
   addInactiveAction(action, clip->uuid, rootUuid);
