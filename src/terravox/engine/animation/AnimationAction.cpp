@@ -69,7 +69,9 @@ AnimationAction& AnimationAction::setDuration(double duration) {
   return *this;
 }
 
-bool AnimationAction::isRunningInMixer() const { return mixer_ != nullptr && mixer_->isActiveAction(*this); }
+bool AnimationAction::isRunningInMixer() const {
+  return mixer_ != nullptr && mixer_->isActiveAction(*this);
+}
 
 void AnimationAction::update(int accuIndex, double deltaTime) {
   if (!enabled) return;

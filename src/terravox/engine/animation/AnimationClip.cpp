@@ -39,7 +39,9 @@ AnimationClip& AnimationClip::resetDuration() {
   return *this;
 }
 
-AnimationClip::Pointer AnimationClip::clone() const { return std::make_shared<AnimationClip>(name, duration, tracks); }
+AnimationClip::Pointer AnimationClip::clone() const {
+  return std::make_shared<AnimationClip>(name, duration, tracks);
+}
 
 platform::ValueMap AnimationClip::toJSON() const {
   platform::ValueList trackRecords;

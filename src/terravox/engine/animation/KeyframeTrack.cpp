@@ -15,8 +15,7 @@ KeyframeTrack::NumberList::NumberList(std::shared_ptr<std::vector<double>> list)
     : list_(AnimationUtils::convertArray(std::move(list))) {}
 KeyframeTrack::NumberList::NumberList(std::vector<double> list)
     : list_(AnimationUtils::convertArray(std::move(list))) {}
-KeyframeTrack::NumberList::NumberList(std::initializer_list<double> list)
-    : list_(AnimationUtils::convertArray(list)) {}
+KeyframeTrack::NumberList::NumberList(std::initializer_list<double> list) : list_(AnimationUtils::convertArray(list)) {}
 KeyframeTrack::NumberList::NumberList(const terravox_gl::NativeArray& array)
     : list_(AnimationUtils::convertArray(array)) {}
 
@@ -59,7 +58,9 @@ KeyframeTrack& KeyframeTrack::setInterpolation(int interpolation) {
   return *this;
 }
 
-size_t KeyframeTrack::getValueSize() const { return values->size() / times->size(); }
+size_t KeyframeTrack::getValueSize() const {
+  return values->size() / times->size();
+}
 
 KeyframeTrack& KeyframeTrack::scale(double timeScale) {
   if (timeScale != 1.0) {

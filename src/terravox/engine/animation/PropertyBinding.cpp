@@ -26,11 +26,19 @@ namespace {
 // first, an optional part present before absent), so the node name takes as many dotted words as it can and the
 // last dotted word is the property.
 
-bool isReserved(char c) { return c == '[' || c == ']' || c == '.' || c == ':' || c == '/'; }
-bool isWordChar(char c) { return !isReserved(c); }
-bool isNodeChar(char c) { return c == '.' || !isReserved(c); }
+bool isReserved(char c) {
+  return c == '[' || c == ']' || c == '.' || c == ':' || c == '/';
+}
+bool isWordChar(char c) {
+  return !isReserved(c);
+}
+bool isNodeChar(char c) {
+  return c == '.' || !isReserved(c);
+}
 // Any character but a line break may stand inside the brackets of an index.
-bool isIndexChar(char c) { return c != '\n' && c != '\r'; }
+bool isIndexChar(char c) {
+  return c != '\n' && c != '\r';
+}
 
 using Text = std::string_view;
 
@@ -114,8 +122,8 @@ std::optional<PropertyBinding::ParsedPath> matchTrackName(Text s) {
     // The node name, longest first, then no node name at all.
     for (size_t node = maxNode; node >= 1; --node) {
       if (matchObjectAndProperty(s, nodeStart + node, match)) {
-        return PropertyBinding::ParsedPath{std::string(s.substr(nodeStart, node)), match.objectName,
-                                           match.objectIndex, match.propertyName, match.propertyIndex};
+        return PropertyBinding::ParsedPath{std::string(s.substr(nodeStart, node)), match.objectName, match.objectIndex,
+                                           match.propertyName, match.propertyIndex};
       }
     }
     if (matchObjectAndProperty(s, nodeStart, match)) {
@@ -147,10 +155,14 @@ size_t whiteSpaceLength(Text s, size_t p) {
   return 0;
 }
 
-std::string textOf(const std::optional<std::string>& text) { return text ? *text : "null"; }
+std::string textOf(const std::optional<std::string>& text) {
+  return text ? *text : "null";
+}
 
 // How a node prints in the binding's messages.
-std::string describe(const Object3D& node) { return "Instance of '" + node.type + "'"; }
+std::string describe(const Object3D& node) {
+  return "Instance of '" + node.type + "'";
+}
 
 const std::string bindingText = "Instance of 'PropertyBinding'";
 
@@ -254,8 +266,8 @@ void PropertyBinding::bind() {
       unavailable("ENGINE.PropertyBinding: Can not bind to objectName of node null. " + bindingText);
       return;
     }
-    unavailable("ENGINE.PropertyBinding: Trying to update property for track: " + textOf(parsedPath.nodeName) +
-                " " + *parsedPath.propertyName + "  but it wasn't found. " + describe(*target));
+    unavailable("ENGINE.PropertyBinding: Trying to update property for track: " + textOf(parsedPath.nodeName) + " " +
+                *parsedPath.propertyName + "  but it wasn't found. " + describe(*target));
     return;
   }
 
@@ -309,9 +321,8 @@ void PropertyBinding::bind() {
       }
     }
     if (resolved.slot != Slot::NumberList || !index) {
-      unavailable("ENGINE.PropertyBinding: Trying to update property for track: " + textOf(parsedPath.nodeName) +
-                  " " + propertyName + "[" + *parsedPath.propertyIndex + "]  but it wasn't found. " +
-                  describe(*target));
+      unavailable("ENGINE.PropertyBinding: Trying to update property for track: " + textOf(parsedPath.nodeName) + " " +
+                  propertyName + "[" + *parsedPath.propertyIndex + "]  but it wasn't found. " + describe(*target));
       return;
     }
     resolved.element = *index;

@@ -12,12 +12,13 @@ namespace terravox::engine {
 
 namespace {
 
-size_t regionCount(const std::string& typeName) { return typeName == "quaternion" ? 6 : 5; }
+size_t regionCount(const std::string& typeName) {
+  return typeName == "quaternion" ? 6 : 5;
+}
 
 }  // namespace
 
-PropertyMixer::PropertyMixer(std::unique_ptr<PropertyBinding> binding, const std::string& typeName,
-                             size_t valueSize)
+PropertyMixer::PropertyMixer(std::unique_ptr<PropertyBinding> binding, const std::string& typeName, size_t valueSize)
     : valueSize(valueSize),
       buffer(std::make_shared<std::vector<double>>(regionCount(typeName) * valueSize, 0.0)),
       binding_(std::move(binding)) {
@@ -81,7 +82,9 @@ void PropertyMixer::saveOriginalState() {
   cumulativeWeightAdditive = 0;
 }
 
-void PropertyMixer::restoreOriginalState() { binding_->setValue(*buffer, origIndex_ * valueSize); }
+void PropertyMixer::restoreOriginalState() {
+  binding_->setValue(*buffer, origIndex_ * valueSize);
+}
 
 void PropertyMixer::mixBufferRegion(size_t dstOffset, size_t srcOffset, double t) {
   std::vector<double>& b = *buffer;

@@ -42,11 +42,10 @@ Clip holdAt(double x, double y, double z, const std::string& name = "hold") {
 }
 
 Clip holdRotation(const glm::dquat& q, const std::string& name) {
-  return std::make_shared<AnimationClip>(
-      name, -1,
-      Tracks{std::make_shared<QuaternionKeyframeTrack>("Hips.quaternion", KeyframeTrack::NumberList{0, 1},
-                                                       KeyframeTrack::NumberList{q.x, q.y, q.z, q.w, q.x, q.y, q.z,
-                                                                                 q.w})});
+  return std::make_shared<AnimationClip>(name, -1,
+                                         Tracks{std::make_shared<QuaternionKeyframeTrack>(
+                                             "Hips.quaternion", KeyframeTrack::NumberList{0, 1},
+                                             KeyframeTrack::NumberList{q.x, q.y, q.z, q.w, q.x, q.y, q.z, q.w})});
 }
 
 struct Heard {

@@ -55,9 +55,9 @@ TEST(KeyframeTrack, UnsupportedCodeWarnsAndFallsBackToLinearOrKeepsTheFactory) {
   platform::Console::Capture console;
   VectorKeyframeTrack fresh("Hips.position", {0, 1}, {0, 0, 0, 1, 1, 1}, 9999);
   EXPECT_TRUE(interpolantIs<LinearInterpolant>(fresh));
-  EXPECT_EQ(console.lines(), std::vector<std::string>{
-                                 "ENGINE.KeyframeTrack: unsupported interpolation for vector keyframe track named "
-                                 "Hips.position"});
+  EXPECT_EQ(console.lines(),
+            std::vector<std::string>{"ENGINE.KeyframeTrack: unsupported interpolation for vector keyframe track named "
+                                     "Hips.position"});
 
   console.clear();
   fresh.setInterpolation(KeyframeTrack::InterpolateDiscrete);
@@ -107,8 +107,8 @@ TEST(KeyframeTrack, SharedListsStayShared_AndScaleWorksInPlace) {
 }
 
 TEST(AnimationClip, DurationFromTracksWhenNegative) {
-  auto a = std::make_shared<VectorKeyframeTrack>("a.position", KeyframeTrack::NumberList{0, 1.5},
-                                                 std::vector<double>(6, 0));
+  auto a =
+      std::make_shared<VectorKeyframeTrack>("a.position", KeyframeTrack::NumberList{0, 1.5}, std::vector<double>(6, 0));
   auto b = std::make_shared<NumberKeyframeTrack>("b.morphTargetInfluences", KeyframeTrack::NumberList{0.5, 2.0},
                                                  KeyframeTrack::NumberList{0, 1});
   EXPECT_EQ(AnimationClip("walk", -1, {a, b}).duration, 2.0);

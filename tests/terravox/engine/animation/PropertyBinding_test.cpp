@@ -147,7 +147,7 @@ TEST(PropertyBinding, VectorQuaternionAndListPropertiesReadAndWriteTheNode) {
   buffer = {0, 0, s, s, 0, 0, 0, 0};
   quaternion.setValue(buffer, 0);
   EXPECT_DOUBLE_EQ(hips->quaternion.z(), s);
-  EXPECT_NEAR(hips->rotation.z, M_PI / 2, 1e-12);
+  EXPECT_NEAR(hips->rotation.z(), M_PI / 2, 1e-12);
 
   PropertyBinding weights(root, "Hips.morphTargetInfluences");
   buffer = {0.75, 1.0, 0, 0, 0, 0, 0, 0};

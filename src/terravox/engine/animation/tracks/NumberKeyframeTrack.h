@@ -15,7 +15,8 @@ class NumberKeyframeTrack : public KeyframeTrack {
   static const std::string ValueTypeName;
 
   // Throws std::invalid_argument when there are no key times; no interpolation code means linear.
-  NumberKeyframeTrack(std::string name, NumberList times, NumberList values, std::optional<int> interpolation = std::nullopt);
+  NumberKeyframeTrack(std::string name, NumberList times, NumberList values,
+                      std::optional<int> interpolation = std::nullopt);
 
   const std::string& valueTypeName() const override { return ValueTypeName; }
 

@@ -9,7 +9,8 @@ namespace terravox::engine {
 
 const std::string QuaternionKeyframeTrack::ValueTypeName = "quaternion";
 
-QuaternionKeyframeTrack::QuaternionKeyframeTrack(std::string name, NumberList times, NumberList values, std::optional<int> interpolation)
+QuaternionKeyframeTrack::QuaternionKeyframeTrack(std::string name, NumberList times, NumberList values,
+                                                 std::optional<int> interpolation)
     : KeyframeTrack(std::move(name), std::move(times), std::move(values)) {
   initInterpolation(interpolation);
 }

@@ -17,7 +17,8 @@ class QuaternionKeyframeTrack : public KeyframeTrack {
   static const std::string ValueTypeName;
 
   // Throws std::invalid_argument when there are no key times; no interpolation code means linear.
-  QuaternionKeyframeTrack(std::string name, NumberList times, NumberList values, std::optional<int> interpolation = std::nullopt);
+  QuaternionKeyframeTrack(std::string name, NumberList times, NumberList values,
+                          std::optional<int> interpolation = std::nullopt);
 
   const std::string& valueTypeName() const override { return ValueTypeName; }
 
@@ -25,6 +26,7 @@ class QuaternionKeyframeTrack : public KeyframeTrack {
   std::unique_ptr<Interpolant> InterpolantFactoryMethodLinear(std::shared_ptr<std::vector<double>> result) override;
   // Throws std::logic_error: rotations have no smooth interpolant.
   std::unique_ptr<Interpolant> InterpolantFactoryMethodSmooth(std::shared_ptr<std::vector<double>> result) override;
+
  protected:
   bool supportsInterpolation(int interpolation) const override;
 };

@@ -15,7 +15,8 @@ class VectorKeyframeTrack : public KeyframeTrack {
   static const std::string ValueTypeName;
 
   // Throws std::invalid_argument when there are no key times; no interpolation code means linear.
-  VectorKeyframeTrack(std::string name, NumberList times, NumberList values, std::optional<int> interpolation = std::nullopt);
+  VectorKeyframeTrack(std::string name, NumberList times, NumberList values,
+                      std::optional<int> interpolation = std::nullopt);
 
   const std::string& valueTypeName() const override { return ValueTypeName; }
 
