@@ -15,6 +15,16 @@ namespace bench {
 // console report.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Runs the benchmarks the command line selects, reporting to the console and keeping the times; false when the
+  // command line holds arguments the library does not know.
+  bool runAll(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+    benchmark::RunSpecifiedBenchmarks(this);
+    benchmark::Shutdown();
+    return true;
+  }
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {

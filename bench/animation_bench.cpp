@@ -181,11 +181,8 @@ BENCHMARK(ReferenceUpdate)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(ben
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!reporter.runAll(argc, argv)) return 1;
 
   const double ours = reporter.time("MixerUpdate");
   const double reference = reporter.time("ReferenceUpdate");
