@@ -1,8 +1,10 @@
 #include "terravox/engine/animation/PropertyBinding.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
