@@ -14,8 +14,9 @@ namespace terravox::engine {
 // The engine's RGB colour with double components, nominally 0..1 but never clamped (light colours scaled by
 // intensity go above 1). Materials, lights, fog, backgrounds, the clear colour and the model loaders use it. Made
 // from another colour, a 0xRRGGBB integer or three components; there is no name parsing and no colour-space
-// conversion. Same chaining conventions as the vectors.
-class Color {
+// conversion. Same chaining conventions as the vectors. A colour can travel in a platform::Value by shared handle
+// (material parameter maps, property access by name), which is why it is a DynamicObject.
+class Color : public platform::DynamicObject {
  public:
   static constexpr std::string_view type = "Color";
 

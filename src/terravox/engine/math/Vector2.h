@@ -12,8 +12,9 @@ namespace terravox::engine {
 
 // The engine's two-component double vector: texture coordinates, sizes (drawing buffer, shadow maps), a texture's
 // offset, repeat and centre, a sprite's centre. Same conventions as Vector3: operations change and return the
-// receiver, inputs are read before the receiver is written, nothing is validated.
-class Vector2 {
+// receiver, inputs are read before the receiver is written, nothing is validated. A vector can travel in a
+// platform::Value by shared handle (a material's normal scale in its parameter map), hence the DynamicObject base.
+class Vector2 : public platform::DynamicObject {
  public:
   static constexpr std::string_view type = "Vector2";
 

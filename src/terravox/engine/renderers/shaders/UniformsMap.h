@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/Value.h"
+#include "terravox/engine/renderers/shaders/UniformEntry.h"
+
+namespace terravox::engine {
+
+// A shader's uniforms: uniform name to entry, in insertion order (which carries no meaning for the upload, which
+// follows the program's own uniform order). Materials keep one (a shader material's own uniforms; the environment
+// map slot of every kind), the program cache hands each new program a clone of its kind's library map, and the
+// effects build theirs from their shader definitions. Held by std::shared_ptr so it can travel in a parameter map.
+//
+// Entries are shared handles: `set` stores the given entry object itself, and two maps may hold the same entry. A map
+// is never copied implicitly; cloneUniforms makes an independent one.
+class UniformsMap : public platform::DynamicObject {
+ public:
+  using Entry = std::pair<std::string, std::shared_ptr<UniformEntry>>;
+
+  UniformsMap() = default;
+  // Each given entry becomes a new entry object of the map.
+  UniformsMap(std::initializer_list<std::pair<std::string, UniformEntry>> entries);
+  UniformsMap(const UniformsMap&) = delete;
+  UniformsMap& operator=(const UniformsMap&) = delete;
+
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  bool contains(const std::string& name) const { return indexOf(name) >= 0; }
+  // The entry, or null when the map has none of that name.
+  std::shared_ptr<UniformEntry> get(const std::string& name) const;
+  // The entry; throws std::out_of_range naming the uniform when it is missing.
+  UniformEntry& at(const std::string& name) const;
+  // Stores the entry under the name: in place when the name exists (keeping its position), else at the end.
+  void set(const std::string& name, std::shared_ptr<UniformEntry> entry);
+  // Stores a new entry object holding `value` (the entry object that held the name before is left as it was).
+  void setNewEntry(const std::string& name, UniformValue value);
+  bool erase(const std::string& name);
+  std::vector<std::string> keys() const;
+
+  std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+  std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+
+ private:
+  ptrdiff_t indexOf(const std::string& name) const;
+  void rebuildIndex();
+
+  std::vector<Entry> entries_;
+  std::unordered_map<std::string, size_t> index_;
+};
+
+}  // namespace terravox::engine
