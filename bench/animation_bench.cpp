@@ -181,8 +181,11 @@ BENCHMARK(ReferenceUpdate)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(ben
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::RatioReporter reporter;
-  if (!reporter.runAll(argc, argv)) return 1;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
 
   const double ours = reporter.time("MixerUpdate");
   const double reference = reporter.time("ReferenceUpdate");

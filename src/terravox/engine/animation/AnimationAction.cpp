@@ -82,7 +82,7 @@ void AnimationAction::update(int accuIndex, double deltaTime) {
   // Read after the time moved: an action that finished and was disabled in this step contributes nothing.
   const double w = updateWeight();
   if (!(w > 0)) return;
-  const bool additive = blendMode_ == AnimationClip::AdditiveAnimationBlendMode;
+  const bool additive = blendMode_ == AdditiveAnimationBlendMode;
   for (size_t i = 0; i < interpolants_.size(); ++i) {
     PropertyMixer* target = propertyBindings_[i];
     if (target == nullptr) continue;

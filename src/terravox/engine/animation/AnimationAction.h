@@ -9,6 +9,7 @@
 
 #include "platform/Value.h"
 #include "terravox/engine/animation/AnimationClip.h"
+#include "terravox/engine/constants.h"
 #include "terravox/engine/math/interpolants/Interpolant.h"
 
 namespace terravox::engine {
@@ -27,10 +28,6 @@ class PropertyMixer;
 // play-once action finishes on its first step.
 class AnimationAction : public platform::DynamicObject, public std::enable_shared_from_this<AnimationAction> {
  public:
-  static constexpr int LoopOnce = 2200;
-  static constexpr int LoopRepeat = 2201;
-  static constexpr int LoopPingPong = 2202;
-
   // Made by the mixer, which owns the action and outlives its use; interpolants come from the clip's tracks.
   AnimationAction(AnimationMixer& mixer, std::shared_ptr<AnimationClip> clip);
   AnimationAction(const AnimationAction&) = delete;
@@ -89,7 +86,7 @@ class AnimationAction : public platform::DynamicObject, public std::enable_share
 
   AnimationMixer* mixer_;
   std::shared_ptr<AnimationClip> clip_;
-  int blendMode_ = AnimationClip::NormalAnimationBlendMode;
+  int blendMode_ = NormalAnimationBlendMode;
   // Shared with the action's smooth interpolants, which read their ending modes from it.
   std::shared_ptr<Interpolant::Settings> interpolantSettings_;
   std::vector<std::unique_ptr<Interpolant>> interpolants_;

@@ -6,6 +6,7 @@
 
 #include "platform/Value.h"
 #include "terravox/engine/animation/KeyframeTrack.h"
+#include "terravox/engine/constants.h"
 
 namespace terravox::engine {
 
@@ -15,9 +16,6 @@ namespace terravox::engine {
 // the uuid keys the mixers' action caches.
 class AnimationClip : public platform::DynamicObject {
  public:
-  static constexpr int NormalAnimationBlendMode = 2500;
-  static constexpr int AdditiveAnimationBlendMode = 2501;
-
   using Pointer = std::shared_ptr<AnimationClip>;
 
   // A negative duration is replaced by the one the tracks give (resetDuration).

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "terravox/engine/constants.h"
 #include "terravox/engine/math/interpolants/Interpolant.h"
 #include "terravox_gl/native_array/NativeArray.h"
 
@@ -24,10 +25,6 @@ namespace terravox::engine {
 // neither copied nor moved, since the factory refers back to its track.
 class KeyframeTrack {
  public:
-  static constexpr int InterpolateDiscrete = 2300;
-  static constexpr int InterpolateLinear = 2301;
-  static constexpr int InterpolateSmooth = 2302;
-
   using InterpolantFactory = std::function<std::unique_ptr<Interpolant>(std::shared_ptr<std::vector<double>>)>;
 
   // Key times or values as a track receives them: a shared list is kept as it is, any other list or native array

@@ -12,6 +12,7 @@
 #include "platform/Console.h"
 #include "terravox/engine/core/Object3D.h"
 #include "terravox/engine/core/PropertyHandle.h"
+#include "terravox/engine/materials/Material.h"
 #include "terravox/engine/math/Color.h"
 #include "terravox/engine/math/Quaternion.h"
 #include "terravox/engine/math/Vector3.h"
@@ -161,11 +162,6 @@ std::string textOf(const std::optional<std::string>& text) {
   return text ? *text : "null";
 }
 
-// How a node prints in the binding's messages.
-std::string describe(const Object3D& node) {
-  return "Instance of '" + node.type + "'";
-}
-
 const std::string bindingText = "Instance of 'PropertyBinding'";
 
 // An index text as a list position: decimal digits only.
@@ -257,36 +253,49 @@ void PropertyBinding::unavailable(const std::string& message) {
 void PropertyBinding::bind() {
   // Whatever happens below, a failed binding is not tried again.
   state_ = State::Unavailable;
-  std::shared_ptr<Object3D> target = node.lock();
-  if (!target) return;
+  std::shared_ptr<Object3D> node = this->node.lock();
+  if (!node) return;
 
+  // The object that owns the property: the node, or a material reached through it ("Mesh.material.opacity").
+  std::shared_ptr<Material> material;
   if (parsedPath.objectName) {
-    // Only nodes carry properties here: an object reached through a node (a material) has nothing a track
-    // can drive, and "materials" and "bones" name lists no producer makes tracks for.
-    platform::Value object = target->getProperty(*parsedPath.objectName);
+    const platform::Value object = node->getProperty(*parsedPath.objectName);
     if (object.isNull()) {
       unavailable("ENGINE.PropertyBinding: Can not bind to objectName of node null. " + bindingText);
       return;
     }
-    unavailable("ENGINE.PropertyBinding: Trying to update property for track: " + textOf(parsedPath.nodeName) + " " +
-                *parsedPath.propertyName + "  but it wasn't found. " + describe(*target));
-    return;
+    // Lists of materials and bones ("materials[1]", "bones[Hip]") have no producer in the engine: such a track is
+    // reported like a property that is not there.
+    material = parsedPath.objectIndex ? nullptr : object.asObject<Material>();
+    if (!material) {
+      unavailable("ENGINE.PropertyBinding: Trying to update property for track: " + textOf(parsedPath.nodeName) + " " +
+                  *parsedPath.propertyName + "  but it wasn't found. " + bindingText);
+      return;
+    }
   }
 
   const std::string& propertyName = *parsedPath.propertyName;
-  const platform::Value property = target->getProperty(propertyName);
-  const auto notFound = [&] {
+  const std::string targetText = "Instance of '" + (material ? material->type : node->type) + "'";
+  const platform::Value property = material ? material->getProperty(propertyName) : node->getProperty(propertyName);
+  const auto notFound = [&](const std::string& shownName) {
     unavailable("ENGINE.PropertyBinding: Trying to update property for track: " + textOf(parsedPath.nodeName) + " " +
-                propertyName + "  but it wasn't found. " + describe(*target));
+                shownName + "  but it wasn't found. " + targetText);
   };
   if (property.isNull()) {
-    notFound();
+    notFound(propertyName);
     return;
   }
 
   Resolved resolved;
-  resolved.owner = target;
-  resolved.targetNode = target.get();
+  if (material) {
+    resolved.owner = material;
+    resolved.targetMaterial = material.get();
+  } else {
+    resolved.owner = node;
+    resolved.targetNode = node.get();
+  }
+  Color* color = PropertyHandle<Color>::in(property);
+  if (color == nullptr) color = property.asObject<Color>().get();
   if (auto* vector = PropertyHandle<Vector3>::in(property)) {
     resolved.value = vector;
     resolved.slot = Slot::Vector3Value;
@@ -295,7 +304,7 @@ void PropertyBinding::bind() {
     resolved.value = quaternion;
     resolved.slot = Slot::QuaternionValue;
     bindingType_ = HasFromToArray;
-  } else if (auto* color = PropertyHandle<Color>::in(property)) {
+  } else if (color != nullptr) {
     resolved.value = color;
     resolved.slot = Slot::ColorValue;
     bindingType_ = HasFromToArray;
@@ -309,29 +318,28 @@ void PropertyBinding::bind() {
     propertyName_ = propertyName;
   } else {
     // A text (such as "name") cannot travel through a buffer of numbers.
-    notFound();
+    notFound(propertyName);
     return;
   }
 
   if (parsedPath.propertyIndex) {
     std::optional<size_t> index = parseIndex(*parsedPath.propertyIndex);
-    if (resolved.slot == Slot::NumberList && !index && target->morphTargetDictionary) {
+    if (resolved.slot == Slot::NumberList && !index && !material && node->morphTargetDictionary) {
       // A morph target may also be named, as the node's dictionary of targets knows it.
-      const auto entry = target->morphTargetDictionary->find(*parsedPath.propertyIndex);
-      if (entry != target->morphTargetDictionary->end() && entry->second >= 0) {
+      const auto entry = node->morphTargetDictionary->find(*parsedPath.propertyIndex);
+      if (entry != node->morphTargetDictionary->end() && entry->second >= 0) {
         index = static_cast<size_t>(entry->second);
       }
     }
     if (resolved.slot != Slot::NumberList || !index) {
-      unavailable("ENGINE.PropertyBinding: Trying to update property for track: " + textOf(parsedPath.nodeName) + " " +
-                  propertyName + "[" + *parsedPath.propertyIndex + "]  but it wasn't found. " + describe(*target));
+      notFound(propertyName + "[" + *parsedPath.propertyIndex + "]");
       return;
     }
     resolved.element = *index;
     bindingType_ = ArrayElement;
   }
 
-  versioning_ = MatrixWorldNeedsUpdate;
+  versioning_ = material ? NeedsUpdate : MatrixWorldNeedsUpdate;
   resolved_ = resolved;
   state_ = State::Bound;
 }
@@ -363,7 +371,8 @@ void PropertyBinding::getValue(std::vector<double>& buffer, size_t offset) {
     case Slot::Flag:
     case Slot::Integer: {
       if (!fits(1)) break;
-      const platform::Value value = resolved_.targetNode->getProperty(propertyName_);
+      const platform::Value value = resolved_.targetMaterial ? resolved_.targetMaterial->getProperty(propertyName_)
+                                                             : resolved_.targetNode->getProperty(propertyName_);
       if (value.isBool()) {
         buffer[offset] = value.asBool() ? 1 : 0;
       } else if (value.isNumber()) {
@@ -405,23 +414,33 @@ void PropertyBinding::setValue(const std::vector<double>& buffer, size_t offset)
     }
     case Slot::Number:
       if (!fits(1)) return;
-      resolved_.targetNode->setProperty(propertyName_, buffer[offset]);
+      setDirect(buffer[offset]);
       break;
     case Slot::Flag:
       if (!fits(1)) return;
-      resolved_.targetNode->setProperty(propertyName_, buffer[offset] != 0);
+      setDirect(buffer[offset] != 0);
       break;
     case Slot::Integer: {
       if (!fits(1) || !std::isfinite(buffer[offset]) || std::fabs(buffer[offset]) > 9.0e18) return;
-      resolved_.targetNode->setProperty(propertyName_, static_cast<int64_t>(std::llround(buffer[offset])));
+      setDirect(static_cast<int64_t>(std::llround(buffer[offset])));
       break;
     }
   }
   markUpdated();
 }
 
+void PropertyBinding::setDirect(const platform::Value& value) const {
+  if (resolved_.targetMaterial) {
+    resolved_.targetMaterial->setProperty(propertyName_, value);
+  } else {
+    resolved_.targetNode->setProperty(propertyName_, value);
+  }
+}
+
 void PropertyBinding::markUpdated() const {
-  if (versioning_ == MatrixWorldNeedsUpdate) resolved_.targetNode->matrixWorldNeedsUpdate = true;
+  if (versioning_ == NeedsUpdate && resolved_.targetMaterial) resolved_.targetMaterial->setNeedsUpdate(true);
+  if (versioning_ == MatrixWorldNeedsUpdate && resolved_.targetNode)
+    resolved_.targetNode->matrixWorldNeedsUpdate = true;
 }
 
 }  // namespace terravox::engine

@@ -11,6 +11,7 @@
 namespace terravox::engine {
 
 class Color;
+class Material;
 class Object3D;
 class Quaternion;
 class Vector3;
@@ -84,16 +85,19 @@ class PropertyBinding {
   enum class Slot { Vector3Value, QuaternionValue, ColorValue, NumberList, Number, Flag, Integer };
 
   // Where the property lives once bound: its owner (held weakly, see above), the raw pointer into it, and for the
-  // direct kind the node whose accessor by name reads and writes it.
+  // direct kind the node or material whose accessor by name reads and writes it.
   struct Resolved {
     std::weak_ptr<const void> owner;
     Object3D* targetNode = nullptr;
+    Material* targetMaterial = nullptr;
     void* value = nullptr;
     Slot slot = Slot::Number;
     size_t element = 0;
   };
 
   void unavailable(const std::string& message);
+  // Writes a directly bound property through its owner's accessor by name.
+  void setDirect(const platform::Value& value) const;
   void markUpdated() const;
 
   State state_ = State::Unbound;

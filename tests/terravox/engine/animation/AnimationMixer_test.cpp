@@ -230,7 +230,7 @@ TEST_F(AnimationMixerTest, RepeatRaisesLoopWithItsDeltas) {
 
 TEST_F(AnimationMixerTest, RepeatWithRepetitionsZeroPlaysOnePass) {
   const Action walk = mixer->clipAction(walkAlongX());
-  walk->setLoop(AnimationAction::LoopRepeat);
+  walk->setLoop(LoopRepeat);
   walk->play();
   mixer->update(1.0);
   mixer->update(1.5);
@@ -245,7 +245,7 @@ TEST_F(AnimationMixerTest, RepeatWithRepetitionsZeroPlaysOnePass) {
 
 TEST_F(AnimationMixerTest, OnceWithAndWithoutClamping) {
   const Action walk = mixer->clipAction(walkAlongX());
-  walk->setLoop(AnimationAction::LoopOnce);
+  walk->setLoop(LoopOnce);
   walk->clampWhenFinished = true;
   walk->play();
   mixer->update(1.2);
@@ -286,7 +286,7 @@ TEST_F(AnimationMixerTest, OnceWithAndWithoutClamping) {
 
 TEST_F(AnimationMixerTest, PingPongPlaysOddPassesReversed) {
   const Action walk = mixer->clipAction(walkAlongX());
-  walk->setLoop(AnimationAction::LoopPingPong);
+  walk->setLoop(LoopPingPong);
   walk->repetitions = std::numeric_limits<double>::infinity();
   walk->play();
   const std::vector<std::pair<double, double>> steps{{1.5, 15}, {1.0, 15}, {1.0, 5}, {1.0, 5}, {0.5, 10}};
@@ -302,7 +302,7 @@ TEST_F(AnimationMixerTest, PingPongPlaysOddPassesReversed) {
 TEST_F(AnimationMixerTest, BackwardsMirrorsOnlyTheEvaluation) {
   const Action walk = mixer->clipAction(walkAlongX());
   walk->backwards = true;
-  walk->setLoop(AnimationAction::LoopOnce);
+  walk->setLoop(LoopOnce);
   walk->clampWhenFinished = true;
   walk->play();
   mixer->update(0.5);
@@ -341,7 +341,7 @@ TEST_F(AnimationMixerTest, FadesAndCrossFadesReachTheirWeights) {
 
 TEST_F(AnimationMixerTest, FinishedListenerThatStopsItsAction) {
   const Action walk = mixer->clipAction(walkAlongX());
-  walk->setLoop(AnimationAction::LoopOnce);
+  walk->setLoop(LoopOnce);
   walk->clampWhenFinished = true;
   mixer->addEventListener("finished", [](Event& event) { event.action.asObject<AnimationAction>()->stop(); });
   walk->play();
@@ -361,7 +361,7 @@ TEST_F(AnimationMixerTest, FinishedListenerThatStopsItsAction) {
 TEST_F(AnimationMixerTest, ListenerPlaysTheNextClip) {
   const Action first = mixer->clipAction(walkAlongX("first"));
   const Action then = mixer->clipAction(holdAt(-1, -1, -1, "then"));
-  first->setLoop(AnimationAction::LoopOnce);
+  first->setLoop(LoopOnce);
   first->clampWhenFinished = true;
   mixer->addEventListener("finished", [&](Event&) {
     first->stop();
@@ -388,7 +388,7 @@ TEST_F(AnimationMixerTest, ClipOfDurationZeroIsAHeldPose) {
   EXPECT_EQ(x(), 7);
   repeat->stop();
 
-  repeat->setLoop(AnimationAction::LoopPingPong);
+  repeat->setLoop(LoopPingPong);
   repeat->repetitions = 3;
   repeat->play();
   mixer->update(0.04);
@@ -397,7 +397,7 @@ TEST_F(AnimationMixerTest, ClipOfDurationZeroIsAHeldPose) {
   repeat->stop();
 
   // Play-once finishes on its first update, even with the time scale of 0 that setDuration gives it.
-  repeat->setLoop(AnimationAction::LoopOnce);
+  repeat->setLoop(LoopOnce);
   repeat->setDuration(1);
   EXPECT_EQ(repeat->timeScale, 0);
   repeat->play();

@@ -38,11 +38,11 @@ TEST(KeyframeTrack, KindsChooseTheirInterpolantsPerCode) {
   EXPECT_TRUE(interpolantIs<QuaternionLinearInterpolant>(quaternion));
 
   for (KeyframeTrack* track : std::vector<KeyframeTrack*>{&number, &vector, &quaternion}) {
-    track->setInterpolation(KeyframeTrack::InterpolateDiscrete);
+    track->setInterpolation(InterpolateDiscrete);
     EXPECT_TRUE(interpolantIs<DiscreteInterpolant>(*track)) << track->name;
   }
-  number.setInterpolation(KeyframeTrack::InterpolateSmooth);
-  vector.setInterpolation(KeyframeTrack::InterpolateSmooth);
+  number.setInterpolation(InterpolateSmooth);
+  vector.setInterpolation(InterpolateSmooth);
   EXPECT_TRUE(interpolantIs<CubicInterpolant>(number));
   EXPECT_TRUE(interpolantIs<CubicInterpolant>(vector));
 
@@ -60,14 +60,14 @@ TEST(KeyframeTrack, UnsupportedCodeWarnsAndFallsBackToLinearOrKeepsTheFactory) {
                                      "Hips.position"});
 
   console.clear();
-  fresh.setInterpolation(KeyframeTrack::InterpolateDiscrete);
+  fresh.setInterpolation(InterpolateDiscrete);
   fresh.setInterpolation(9999);
   EXPECT_TRUE(interpolantIs<DiscreteInterpolant>(fresh));
   EXPECT_EQ(console.lines().size(), 1u);
 
   // Rotations have no smooth curve: the request is refused the same way.
   console.clear();
-  QuaternionKeyframeTrack rotation("Hips.quaternion", {0}, {0, 0, 0, 1}, KeyframeTrack::InterpolateSmooth);
+  QuaternionKeyframeTrack rotation("Hips.quaternion", {0}, {0, 0, 0, 1}, InterpolateSmooth);
   EXPECT_TRUE(interpolantIs<QuaternionLinearInterpolant>(rotation));
   EXPECT_EQ(console.text(),
             "ENGINE.KeyframeTrack: unsupported interpolation for quaternion keyframe track named Hips.quaternion");
@@ -116,7 +116,7 @@ TEST(AnimationClip, DurationFromTracksWhenNegative) {
   EXPECT_EQ(AnimationClip("walk", 0.75, {a, b}).duration, 0.75);
 
   AnimationClip clip("walk", -1, {a, b});
-  EXPECT_EQ(clip.blendMode, AnimationClip::NormalAnimationBlendMode);
+  EXPECT_EQ(clip.blendMode, NormalAnimationBlendMode);
   EXPECT_EQ(clip.uuid.size(), 36u);
   EXPECT_NE(clip.uuid, AnimationClip("walk", -1, {}).uuid);
 }
