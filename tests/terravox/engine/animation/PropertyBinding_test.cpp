@@ -11,6 +11,7 @@
 
 #include "platform/Console.h"
 #include "terravox/engine/core/Object3D.h"
+#include "terravox/engine/materials/MeshBasicMaterial.h"
 
 namespace terravox::engine {
 namespace {
@@ -207,6 +208,50 @@ TEST(PropertyBinding, MissingPropertiesPrintOnceAndDoNothing) {
   } catch (const std::invalid_argument& error) {
     EXPECT_STREQ(error.what(), "Object3D.getProperty type: Object3D propertyName: colour is not support ");
   }
+}
+
+// A drawable node as far as the binding sees one: it hands out its material by name.
+class NodeWithMaterial : public Object3D {
+ public:
+  platform::Value getProperty(const std::string& name) override {
+    return name == "material" ? platform::Value(material) : Object3D::getProperty(name);
+  }
+  std::shared_ptr<Material> material = std::make_shared<MeshBasicMaterial>();
+};
+
+TEST(PropertyBinding, MaterialPropertiesThroughTheirNode) {
+  auto root = makeNode("root");
+  auto mesh = std::make_shared<NodeWithMaterial>();
+  mesh->name = "Mesh";
+  root->add(mesh);
+  Material& material = *mesh->material;
+
+  PropertyBinding opacity(root, "Mesh.material.opacity");
+  std::vector<double> buffer{0.25};
+  const int64_t version = material.version;
+  opacity.setValue(buffer, 0);
+  EXPECT_EQ(material.opacity, 0.25);
+  EXPECT_EQ(opacity.bindingType(), PropertyBinding::Direct);
+  EXPECT_EQ(opacity.versioning(), PropertyBinding::NeedsUpdate);
+  // Every write announces a change of the material.
+  opacity.setValue(buffer, 0);
+  EXPECT_EQ(material.version, version + 2);
+
+  PropertyBinding color(root, "Mesh.material.color");
+  buffer = {1, 0.5, 0.25, 0};
+  color.setValue(buffer, 0);
+  EXPECT_EQ(material.color->g, 0.5);
+  EXPECT_EQ(color.bindingType(), PropertyBinding::HasFromToArray);
+  color.getValue(buffer, 1);
+  EXPECT_EQ(buffer, (std::vector<double>{1, 1, 0.5, 0.25}));
+
+  platform::Console::Capture console;
+  PropertyBinding listed(root, "Mesh.material[0].opacity");
+  listed.setValue(buffer, 0);
+  EXPECT_EQ(console.text(),
+            "ENGINE.PropertyBinding: Trying to update property for track: Mesh opacity  but it wasn't found. "
+            "Instance of 'PropertyBinding'");
+  EXPECT_THROW(PropertyBinding(root, "Mesh.material.shine").bind(), std::invalid_argument);
 }
 
 TEST(PropertyBinding, ANodeThatHasGoneIsLeftAlone) {
