@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "RatioReporter.h"
 #include "platform/Console.h"
 #include "terravox/engine/math/Matrix4.h"
 #include "terravox/engine/math/Quaternion.h"
@@ -211,34 +211,6 @@ BENCHMARK(Matrix4Compose)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(GlmCompose)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(QuaternionSlerp)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(GlmSlerp)->Repetitions(5)->ReportAggregatesOnly(true);
-
-// Keeps each benchmark's time per iteration (the median when repeated), so the ratios can be printed after the
-// console report.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const std::string& name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians[name] = run.GetAdjustedCPUTime();
-      } else if (run.run_type == Run::RT_Iteration) {
-        singles[name] = run.GetAdjustedCPUTime();
-      }
-    }
-  }
-  // The median when there was one, else the single run's time; 0 when the benchmark did not run.
-  double time(const std::string& name) const {
-    if (const auto median = medians.find(name); median != medians.end()) return median->second;
-    if (const auto single = singles.find(name); single != singles.end()) return single->second;
-    return 0;
-  }
-
- private:
-  std::map<std::string, double> medians;
-  std::map<std::string, double> singles;
-};
 
 }  // namespace
 

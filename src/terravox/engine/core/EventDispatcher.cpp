@@ -28,7 +28,8 @@ EventDispatcher::ListenerId EventDispatcher::addEventListener(const std::string&
 
 EventDispatcher::ListenerId EventDispatcher::addEventListener(const std::string& type, const ListenerHandle& listener) {
   if (!listener || !*listener) throw std::invalid_argument("ENGINE.EventDispatcher: listener is empty");
-  std::vector<Entry>& list = listeners_[type];
+  if (!listeners_) listeners_ = std::make_unique<Registry>();
+  std::vector<Entry>& list = (*listeners_)[type];
   for (const Entry& entry : list) {
     if (entry.listener == listener) return entry.id;
   }
@@ -38,13 +39,14 @@ EventDispatcher::ListenerId EventDispatcher::addEventListener(const std::string&
 }
 
 bool EventDispatcher::hasEventListener(const std::string& type) const {
-  return listeners_.contains(type);
+  return listeners_ && listeners_->contains(type);
 }
 
 template <typename Match>
 void EventDispatcher::removeFirst(const std::string& type, Match match) {
-  auto found = listeners_.find(type);
-  if (found == listeners_.end()) return;
+  if (!listeners_) return;
+  auto found = listeners_->find(type);
+  if (found == listeners_->end()) return;
   std::vector<Entry>& list = found->second;
   auto entry = std::find_if(list.begin(), list.end(), match);
   if (entry == list.end()) return;
@@ -63,8 +65,9 @@ void EventDispatcher::removeEventListener(const std::string& type, const Listene
 }
 
 void EventDispatcher::dispatchEvent(Event& event) {
-  auto found = listeners_.find(event.type);
-  if (found == listeners_.end()) return;
+  if (!listeners_) return;
+  auto found = listeners_->find(event.type);
+  if (found == listeners_->end()) return;
 
   // The copy keeps every listener present now alive and called exactly once, whatever the listeners do to the
   // registry (or to this dispatcher) meanwhile.

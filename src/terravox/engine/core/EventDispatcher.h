@@ -64,7 +64,11 @@ class EventDispatcher : public platform::DynamicObject {
   template <typename Match>
   void removeFirst(const std::string& type, Match match);
 
-  std::unordered_map<std::string, std::vector<Entry>> listeners_;
+  using Registry = std::unordered_map<std::string, std::vector<Entry>>;
+
+  // Made on the first addEventListener: most engine objects never get a listener, and a pointer keeps every
+  // dispatcher (every scene node) small, which the world-matrix update of large trees feels.
+  std::unique_ptr<Registry> listeners_;
 };
 
 }  // namespace terravox::engine

@@ -9,6 +9,7 @@
 
 namespace terravox::engine {
 
+class BaseBufferAttribute;
 class Matrix4;
 
 // An axis-aligned bounding box over two owned corners. Geometries keep one as their bounding box, ray picking
@@ -47,6 +48,10 @@ class Box3 {
   }
   // The smallest box holding every point, grown in list order; an empty list gives the empty box.
   Box3& setFromPoints(std::span<const Vector3> points);
+
+  // The bounds of the attribute's items (x, y, z of items 0 .. count - 1); NaN components are ignored, and an
+  // attribute without items gives the empty box. Throws std::out_of_range for items of fewer than three components.
+  Box3& setFromBufferAttribute(const BaseBufferAttribute& attribute);
 
   // The middle of the box, or (0, 0, 0) for an empty box.
   Vector3& getCenter(Vector3& target) const;

@@ -9,6 +9,7 @@
 namespace terravox::engine {
 
 class Matrix4;
+class Object3D;
 class Sphere;
 
 // A view volume bounded by six planes whose normals point inwards. The renderer culls objects and sprites
@@ -31,6 +32,12 @@ class Frustum {
   // False as soon as the sphere lies wholly outside one plane, in plane order; a sphere that only touches a
   // plane from outside is kept, and a NaN distance rejects nothing.
   bool intersectsSphere(const Sphere& sphere) const;
+
+  // The object's geometry bounding sphere (computed first when the geometry has none yet), moved by the
+  // object's world matrix, against the frustum. False for an object without geometry.
+  bool intersectsObject(const Object3D& object) const;
+  // The sphere around a sprite's unit quad (radius sqrt(1/2) about its origin), moved by its world matrix.
+  bool intersectsSprite(const Object3D& sprite) const;
 
   // The six planes' lists in index order.
   std::vector<std::vector<double>> toJSON() const;

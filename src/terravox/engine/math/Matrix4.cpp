@@ -1,6 +1,7 @@
 #include "terravox/engine/math/Matrix4.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "terravox/engine/math/Math.h"
 #include "terravox/engine/math/Quaternion.h"
@@ -22,6 +23,13 @@ struct Widened {
 
 void store(std::array<float, 16>& elements, const double (&values)[16]) {
   for (int i = 0; i < 16; ++i) elements[i] = static_cast<float>(values[i]);
+}
+
+// Column `column` = (a, b, c, d), each rounded to float, written with a single 16-byte store.
+void storeColumn(std::array<float, 16>& elements, int column, double a, double b, double c, double d) {
+  using Column = float __attribute__((vector_size(16)));
+  const Column values = {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c), static_cast<float>(d)};
+  std::memcpy(elements.data() + 4 * column, &values, sizeof values);
 }
 
 template <typename T>
@@ -77,11 +85,6 @@ std::span<float> Matrix4::toArray(std::span<float> array, size_t offset) const {
 
 std::vector<double> Matrix4::toJSON() const {
   return std::vector<double>(elements.begin(), elements.end());
-}
-
-Matrix4& Matrix4::multiplyMatrices(const Matrix4& a, const Matrix4& b) {
-  detail::multiplyKernel()(a.elements.data(), b.elements.data(), elements.data());
-  return *this;
 }
 
 Matrix4& Matrix4::multiplyScalar(double s) {
@@ -255,23 +258,12 @@ Matrix4& Matrix4::compose(const Vector3& position, const Quaternion& quaternion,
   const double yy = y * y2, yz = y * z2, zz = z * z2;
   const double wx = w * x2, wy = w * y2, wz = w * z2;
   const double sx = scale.x, sy = scale.y, sz = scale.z;
-  float* e = elements.data();
-  e[0] = static_cast<float>((1 - (yy + zz)) * sx);
-  e[1] = static_cast<float>((xy + wz) * sx);
-  e[2] = static_cast<float>((xz - wy) * sx);
-  e[3] = 0;
-  e[4] = static_cast<float>((xy - wz) * sy);
-  e[5] = static_cast<float>((1 - (xx + zz)) * sy);
-  e[6] = static_cast<float>((yz + wx) * sy);
-  e[7] = 0;
-  e[8] = static_cast<float>((xz + wy) * sz);
-  e[9] = static_cast<float>((yz - wx) * sz);
-  e[10] = static_cast<float>((1 - (xx + yy)) * sz);
-  e[11] = 0;
-  e[12] = static_cast<float>(position.x);
-  e[13] = static_cast<float>(position.y);
-  e[14] = static_cast<float>(position.z);
-  e[15] = 1;
+  // Each column goes out as one 16-byte store: the world-matrix update multiplies this matrix right after composing
+  // it, and a wide load that overlaps several narrow pending stores stalls the processor.
+  storeColumn(elements, 0, (1 - (yy + zz)) * sx, (xy + wz) * sx, (xz - wy) * sx, 0);
+  storeColumn(elements, 1, (xy - wz) * sy, (1 - (xx + zz)) * sy, (yz + wx) * sy, 0);
+  storeColumn(elements, 2, (xz + wy) * sz, (yz - wx) * sz, (1 - (xx + yy)) * sz, 0);
+  storeColumn(elements, 3, position.x, position.y, position.z, 1);
   return *this;
 }
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "terravox/engine/math/detail/Matrix4Kernels.h"
+
 namespace terravox::engine {
 
 class Quaternion;
@@ -49,7 +51,10 @@ class Matrix4 {
 
   Matrix4& multiply(const Matrix4& m) { return multiplyMatrices(*this, m); }
   Matrix4& premultiply(const Matrix4& m) { return multiplyMatrices(m, *this); }
-  Matrix4& multiplyMatrices(const Matrix4& a, const Matrix4& b);
+  Matrix4& multiplyMatrices(const Matrix4& a, const Matrix4& b) {
+    detail::multiplyKernel()(a.elements.data(), b.elements.data(), elements.data());
+    return *this;
+  }
   Matrix4& multiplyScalar(double s);
   // Laplace expansion along the fourth row.
   double determinant() const;

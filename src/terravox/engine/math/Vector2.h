@@ -10,6 +10,8 @@
 
 namespace terravox::engine {
 
+class BaseBufferAttribute;
+
 // The engine's two-component double vector: texture coordinates, sizes (drawing buffer, shadow maps), a texture's
 // offset, repeat and centre, a sprite's centre. Same conventions as Vector3: operations change and return the
 // receiver, inputs are read before the receiver is written, nothing is validated. A vector can travel in a
@@ -48,6 +50,10 @@ class Vector2 : public platform::DynamicObject {
   // components before it keep their new values.
   Vector2& floor();
   double length() const { return std::sqrt(x * x + y * y); }
+
+  // x, y = components 0 and 1 of item `index` of the attribute. A missing component throws std::out_of_range and
+  // an integer one std::invalid_argument (these are float coordinates); x keeps its new value when y fails.
+  Vector2& fromBufferAttribute(const BaseBufferAttribute& attribute, size_t index);
 
   // Reads x, y from array[offset ..]; a list too short throws std::out_of_range.
   Vector2& fromArray(std::span<const double> array, size_t offset = 0);

@@ -10,6 +10,8 @@
 
 namespace terravox::engine {
 
+class BaseBufferAttribute;
+class Camera;
 class Matrix3;
 class Matrix4;
 class Quaternion;
@@ -153,6 +155,13 @@ class Vector3 {
   Vector3& applyMatrix3(const Matrix3& m);
   Vector3& applyNormalMatrix(const Matrix3& m);
   Vector3& applyQuaternion(const Quaternion& q);
+
+  // x, y, z = components 0, 1, 2 of item `index` of the attribute, as doubles. An item without one of them
+  // throws std::out_of_range; the components read before it keep their new values.
+  Vector3& fromBufferAttribute(const BaseBufferAttribute& attribute, size_t index);
+  // From the camera's normalised device coordinates to world coordinates: through the inverse projection, then
+  // the camera's world matrix.
+  Vector3& unproject(const Camera& camera);
 
   // Reads x, y, z from array[offset ..]; a list too short throws std::out_of_range after the components that
   // could be read were set.

@@ -11,6 +11,7 @@
 
 namespace terravox::engine {
 
+class BaseBufferAttribute;
 class Matrix4;
 
 // The engine's four-component vector: viewports and scissor rectangles of the renderer and render targets, the
@@ -64,6 +65,10 @@ class Vector4 {
   Number getComponent(int64_t index) const;
 
   // Reads the four components from array[offset ..], kinds kept; too short throws std::out_of_range.
+  // x, y, z, w = components 0 .. 3 of item `index` of the attribute, each keeping its kind; w is the integer 0
+  // when the item has no fourth component. A missing x, y or z throws std::out_of_range; the components read
+  // before it keep their new values.
+  Vector4& fromBufferAttribute(const BaseBufferAttribute& attribute, size_t index);
   Vector4& fromArray(std::span<const Number> array, size_t offset = 0);
   Vector4& fromArray(std::span<const double> array, size_t offset = 0);
   Vector4& fromArray(std::span<const float> array, size_t offset = 0);

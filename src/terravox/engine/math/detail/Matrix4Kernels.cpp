@@ -72,20 +72,17 @@ MultiplyKernel wideMultiplyKernel() {
 
 #endif
 
-namespace {
-
 // Starts as the portable kernel (constant-initialised, so valid even for callers that run during static
 // initialisation) and is upgraded once at start-up, which spares every product a guard check.
-MultiplyKernel chosenKernel = &multiplyPortable;
+MultiplyKernel chosenMultiplyKernel = &multiplyPortable;
+
+namespace {
+
 [[maybe_unused]] const bool kernelChosen = [] {
-  if (const MultiplyKernel wide = wideMultiplyKernel()) chosenKernel = wide;
+  if (const MultiplyKernel wide = wideMultiplyKernel()) chosenMultiplyKernel = wide;
   return true;
 }();
 
 }  // namespace
-
-MultiplyKernel multiplyKernel() {
-  return chosenKernel;
-}
 
 }  // namespace terravox::engine::detail

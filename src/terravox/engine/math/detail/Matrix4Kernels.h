@@ -12,7 +12,10 @@ void multiplyPortable(const float* a, const float* b, float* out);
 // The same operations four doubles at a time, bit for bit the same results; null when the processor lacks AVX2.
 MultiplyKernel wideMultiplyKernel();
 
-// The fastest kernel this processor runs, chosen once.
-MultiplyKernel multiplyKernel();
+// The fastest kernel this processor runs, chosen once at start-up (the portable one until then).
+extern MultiplyKernel chosenMultiplyKernel;
+inline MultiplyKernel multiplyKernel() {
+  return chosenMultiplyKernel;
+}
 
 }  // namespace terravox::engine::detail

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// The console report of a benchmark program that also keeps each benchmark's time per iteration, so that the
+// program can print its time beside its reference's afterwards. For repeated benchmarks it keeps the median,
+// which shrugs off a noisy neighbour on the machine.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const std::string& name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        aggregates_[name] = run.GetAdjustedCPUTime();
+      } else if (run.run_type == Run::RT_Iteration) {
+        singles_[name] = run.GetAdjustedCPUTime();
+      }
+    }
+  }
+
+  // The median when there was one, else the single run's time; 0 when the benchmark did not run.
+  double time(const std::string& name) const {
+    if (const auto aggregate = aggregates_.find(name); aggregate != aggregates_.end()) return aggregate->second;
+    if (const auto single = singles_.find(name); single != singles_.end()) return single->second;
+    return 0;
+  }
+
+ private:
+  std::map<std::string, double> aggregates_;
+  std::map<std::string, double> singles_;
+};
