@@ -25,7 +25,7 @@
 namespace terravox::engine {
 namespace {
 
-struct BoneSpec {
+struct BoneSetup {
   std::string name;
   std::string parent;  // empty: child of the character node
   glm::dvec3 rest;
@@ -34,7 +34,7 @@ struct BoneSpec {
 };
 
 // Dotted names and a name that sanitising would change are part of the rig on purpose.
-const std::vector<BoneSpec> bones{
+const std::vector<BoneSetup> bones{
     {"Hips", "", {0, 1, 0}, {0, 1, 0}, 0.15},
     {"Spine", "Hips", {0, 0.3, 0}, {1, 0, 0}, 0.1},
     {"Head", "Spine", {0, 0.4, 0.05}, {0, 1, 0}, 0.3},
@@ -49,7 +49,7 @@ const std::vector<BoneSpec> bones{
 const std::vector<double> keyTimes{0, 0.25, 0.5, 0.75, 1.0};
 
 // The rotation of one bone at key k: a swing forth and back, the same at the first and the last key.
-glm::dquat keyRotation(const BoneSpec& bone, size_t k) {
+glm::dquat keyRotation(const BoneSetup& bone, size_t k) {
   const double phase = std::sin(2 * M_PI * keyTimes[k] / keyTimes.back());
   return glm::angleAxis(bone.amplitude * phase, glm::normalize(bone.axis));
 }
@@ -67,7 +67,7 @@ std::shared_ptr<AnimationClip> makeWalk() {
     hips.insert(hips.end(), {p.x, p.y, p.z});
   }
   tracks.push_back(std::make_shared<VectorKeyframeTrack>("Hips.position", keyTimes, hips));
-  for (const BoneSpec& bone : bones) {
+  for (const BoneSetup& bone : bones) {
     std::vector<double> values;
     for (size_t k = 0; k < keyTimes.size(); ++k) {
       const glm::dquat q = keyRotation(bone, k);
@@ -79,7 +79,7 @@ std::shared_ptr<AnimationClip> makeWalk() {
 }
 
 // The local pose of a bone at clip time t, evaluated from the keys without the animation system.
-glm::dmat4 referenceLocal(const BoneSpec& bone, double t) {
+glm::dmat4 referenceLocal(const BoneSetup& bone, double t) {
   size_t k = 0;
   while (k + 2 < keyTimes.size() && t >= keyTimes[k + 1]) ++k;
   const double alpha = (t - keyTimes[k]) / (keyTimes[k + 1] - keyTimes[k]);
@@ -101,7 +101,7 @@ TEST(SkinnedRig, WalkThroughTheMixerMatchesBoneMatricesFromTheKeys) {
   auto character = std::make_shared<Object3D>();
   character->name = "Walker";
   std::map<std::string, std::shared_ptr<Object3D>> nodes;
-  for (const BoneSpec& bone : bones) {
+  for (const BoneSetup& bone : bones) {
     auto node = std::make_shared<Object3D>();
     node->name = bone.name;
     node->position.set(bone.rest.x, bone.rest.y, bone.rest.z);
@@ -110,7 +110,7 @@ TEST(SkinnedRig, WalkThroughTheMixerMatchesBoneMatricesFromTheKeys) {
   }
   character->updateMatrixWorld(true);
   std::map<std::string, glm::dmat4> inverseBind;
-  for (const BoneSpec& bone : bones) inverseBind[bone.name] = glm::inverse(toGlm(nodes[bone.name]->matrixWorld));
+  for (const BoneSetup& bone : bones) inverseBind[bone.name] = glm::inverse(toGlm(nodes[bone.name]->matrixWorld));
 
   AnimationMixer mixer(character);
   int loops = 0;
@@ -126,7 +126,7 @@ TEST(SkinnedRig, WalkThroughTheMixerMatchesBoneMatricesFromTheKeys) {
     if (clipTime >= 1.0) clipTime -= std::floor(clipTime);
 
     std::map<std::string, glm::dmat4> world;
-    for (const BoneSpec& bone : bones) {
+    for (const BoneSetup& bone : bones) {
       const glm::dmat4 parent = bone.parent.empty() ? glm::dmat4(1) : world.at(bone.parent);
       world[bone.name] = parent * referenceLocal(bone, clipTime);
       const glm::dmat4 expected = world[bone.name] * inverseBind[bone.name];
