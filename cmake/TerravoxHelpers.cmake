@@ -5,6 +5,15 @@ function(tv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
+# Test sources are compiled without optimisation in the sanitized build: they are mostly GoogleTest macros,
+# which cost far more to optimise than the tests gain at run time.
+function(tv_test_options target)
+  tv_warnings(${target})
+  if(TV_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # A static library made of every source file under the given folders (recursively).
 #   tv_library(<name> FOLDERS <dir>... [EXCLUDE <regex>...] [DEPS <target>...])
 # A folder without sources yet gives an interface library, so the layers can be linked before they have code.
@@ -48,13 +57,13 @@ function(tv_test_folder name)
   if(plain)
     add_executable(${name} ${plain})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-    tv_warnings(${name})
+    tv_test_options(${name})
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
   if(gl)
     add_executable(${name}_gl ${gl})
     target_link_libraries(${name}_gl PRIVATE ${ARG_LIBS} terravox_test_support_gl GTest::gtest GTest::gtest_main GTest::gmock)
-    tv_warnings(${name}_gl)
+    tv_test_options(${name}_gl)
     add_test(NAME ${name}_gl COMMAND ${name}_gl WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name}_gl PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endif()

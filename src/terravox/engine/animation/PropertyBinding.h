@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Value.h"
+
+namespace terravox::engine {
+
+class Color;
+class Material;
+class Object3D;
+class Quaternion;
+class Vector3;
+
+// Connects a track name such as "Hips.quaternion" to one property of one object under a root node, and copies the
+// property's value out of and into a flat buffer of numbers. The animation mixer makes one per root and track
+// name for a PropertyMixer, which reads the property once when it goes into use and writes blended values every
+// frame; the glTF loader uses sanitizeNodeName to make node names that track names can carry.
+//
+// Construction parses the name and finds the node; the property itself is resolved on the first read or write.
+// A binding whose property cannot be found prints why once and from then on reads and writes nothing. Once bound,
+// reads and writes go straight to the property's value (no lookup by name, no allocation), and a write marks the
+// node's world matrix for an update (or the material for a new upload).
+//
+// The binding holds its node weakly: the mixer that owns it is kept in the root node's `extra` map, and a strong
+// hold would keep that root alive forever. Reads and writes on a node that has gone do nothing.
+class PropertyBinding {
+ public:
+  struct ParsedPath {
+    std::optional<std::string> nodeName;
+    std::optional<std::string> objectName;
+    std::optional<std::string> objectIndex;
+    std::optional<std::string> propertyName;
+    std::optional<std::string> propertyIndex;
+  };
+
+  enum BindingType { Direct = 0, EntireArray = 1, ArrayElement = 2, HasFromToArray = 3 };
+  enum Versioning { None = 0, NeedsUpdate = 1, MatrixWorldNeedsUpdate = 2 };
+
+  // Throws std::invalid_argument for a null root and for names outside the track-name grammar (parseTrackName).
+  PropertyBinding(const std::shared_ptr<Object3D>& rootNode, const std::string& path);
+  PropertyBinding(const PropertyBinding&) = delete;
+  PropertyBinding& operator=(const PropertyBinding&) = delete;
+
+  // Splits a track name into an optional directory (dropped), node name, object name and index, and the property
+  // name and index: "[dir/]node[.object[index]].property[index]". The node name may hold dots; the last dotted
+  // word is the property, and a node name ending in ".material", ".materials" or ".bones" gives that word as the
+  // object name. Throws std::invalid_argument "PropertyBinding: Cannot parse trackName: <name>" for other names.
+  static ParsedPath parseTrackName(const std::string& trackName);
+  // The root for no name, "", "." or the root's own name or uuid; otherwise the first node of that name or uuid
+  // in depth-first pre-order below the root, or null.
+  static std::shared_ptr<Object3D> findNode(const std::shared_ptr<Object3D>& root,
+                                            const std::optional<std::string>& nodeName);
+  static std::shared_ptr<Object3D> searchNodeSubtree(const std::vector<std::shared_ptr<Object3D>>& children,
+                                                     const std::string& nodeName);
+  // Every white-space character becomes "_", then the characters [ ] . : / are removed.
+  static std::string sanitizeNodeName(const std::string& name);
+
+  // Resolves the property and sets up the accessors. An unknown property name of a node throws the node's
+  // std::invalid_argument; a missing object or property prints a message and leaves the binding inert.
+  void bind();
+  // buffer[offset ..] = the property's value / the property = buffer[offset ..]. The first call binds. A range
+  // that does not fit the buffer reads or writes nothing.
+  void getValue(std::vector<double>& buffer, size_t offset);
+  void setValue(const std::vector<double>& buffer, size_t offset);
+
+  const std::string path;
+  const ParsedPath parsedPath;
+  // The node the name found, or the root when none was found.
+  std::weak_ptr<Object3D> node;
+  std::weak_ptr<Object3D> rootNode;
+
+  // What bind chose; meaningful once bound.
+  BindingType bindingType() const { return bindingType_; }
+  Versioning versioning() const { return versioning_; }
+  bool isBound() const { return state_ == State::Bound; }
+
+ private:
+  enum class State { Unbound, Bound, Unavailable };
+  // The value a property holds, as the accessors reach it.
+  enum class Slot { Vector3Value, QuaternionValue, ColorValue, NumberList, Number, Flag, Integer };
+
+  // Where the property lives once bound: its owner (held weakly, see above), the raw pointer into it, and for the
+  // direct kind the node or material whose accessor by name reads and writes it.
+  struct Resolved {
+    std::weak_ptr<const void> owner;
+    Object3D* targetNode = nullptr;
+    Material* targetMaterial = nullptr;
+    void* value = nullptr;
+    Slot slot = Slot::Number;
+    size_t element = 0;
+  };
+
+  void unavailable(const std::string& message);
+  // Writes a directly bound property through its owner's accessor by name.
+  void setDirect(const platform::Value& value) const;
+  void markUpdated() const;
+
+  State state_ = State::Unbound;
+  BindingType bindingType_ = Direct;
+  Versioning versioning_ = MatrixWorldNeedsUpdate;
+  std::string propertyName_;
+  Resolved resolved_;
+};
+
+}  // namespace terravox::engine
