@@ -15,7 +15,7 @@ Light::Light(ColorArgument argument) : color(std::move(argument.color)) {
 }
 
 platform::Value Light::getProperty(const std::string& name) {
-  if (name == "color") return PropertyHandle<Color>::inside(weak_from_this().lock(), *color);
+  if (name == "color") return platform::Value(std::make_shared<PropertyHandle<Color>>(color));
   if (name == "intensity") return intensity;
   return Object3D::getProperty(name);
 }

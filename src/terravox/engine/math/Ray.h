@@ -48,8 +48,8 @@ class Ray {
   Vector3* intersectBox(const Box3& box, Vector3& target) const;
   bool intersectsBox(const Box3& box) const;
   // Hits on an edge or a corner count, and so does a triangle through the origin. With backfaceCulling a
-  // triangle whose counter-clockwise side faces away from the ray is missed.
-  // Inline: mesh picking runs it for every triangle of a mesh.
+  // triangle whose counter-clockwise side faces away from the ray is missed. Defined inline below: mesh picking
+  // runs it for every triangle of a mesh.
   Vector3* intersectTriangle(const Vector3& a, const Vector3& b, const Vector3& c, bool backfaceCulling,
                              Vector3& target) const;
 };
