@@ -2,10 +2,12 @@
 // grid with 32-bit indices) hit by rays from above, through Raycaster::intersectObjects, beside a reference that does
 // the same triangle work over flat arrays: a float Moller-Trumbore test of every triangle with back faces culled,
 // keeping the nearest hit. Both test every triangle (neither has a spatial index). After the runs it prints our
-// time per ray over the reference's.
+// time per ray over the reference's, from the runs and from rounds that alternate between the two.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -153,6 +155,33 @@ bool sameHits() {
   return true;
 }
 
+// Our time over the reference's per ray, measured in rounds that run ours and then the reference on the same ray,
+// so that both see the same state of a shared machine: the median of the per-round ratios.
+double alternatingRatio(int rounds) {
+  using Clock = std::chrono::steady_clock;
+  const Terrain& t = terrain();
+  Raycaster raycaster;
+  const std::vector<std::shared_ptr<terravox::engine::Object3D>> objects{t.mesh};
+  std::vector<double> ratios;
+  for (int round = 0; round < rounds; ++round) {
+    const size_t ray = static_cast<size_t>(round) % t.origins.size();
+    const float origin[3] = {static_cast<float>(t.origins[ray].x), static_cast<float>(t.origins[ray].y),
+                             static_cast<float>(t.origins[ray].z)};
+    const float direction[3] = {static_cast<float>(t.directions[ray].x), static_cast<float>(t.directions[ray].y),
+                                static_cast<float>(t.directions[ray].z)};
+    const auto start = Clock::now();
+    raycaster.set(t.origins[ray], t.directions[ray]);
+    benchmark::DoNotOptimize(raycaster.intersectObjects(objects, false));
+    const auto ours = Clock::now();
+    benchmark::DoNotOptimize(flatNearest(t, origin, direction));
+    const auto theirs = Clock::now();
+    ratios.push_back(std::chrono::duration<double>(ours - start).count() /
+                     std::chrono::duration<double>(theirs - ours).count());
+  }
+  std::sort(ratios.begin(), ratios.end());
+  return ratios[ratios.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,5 +205,11 @@ int main(int argc, char** argv) {
                   triangleCount, 1e6 / ours, 1e6 / theirs, ours / theirs);
     platform::Console::print(line);
   }
+  constexpr int rounds = 400;
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "raycast of a %d-triangle mesh: ours / reference = %.2f (median of %d alternating rounds)",
+                triangleCount, alternatingRatio(rounds), rounds);
+  platform::Console::print(line);
   return 0;
 }
