@@ -16,6 +16,8 @@
 #include "terravox/engine/math/Color.h"
 #include "terravox/engine/math/Quaternion.h"
 #include "terravox/engine/math/Vector3.h"
+#include "terravox/engine/objects/Bone.h"
+#include "terravox/engine/objects/Skeleton.h"
 
 namespace terravox::engine {
 
@@ -214,6 +216,9 @@ std::shared_ptr<Object3D> PropertyBinding::findNode(const std::shared_ptr<Object
   if (!root) return nullptr;
   if (!nodeName || nodeName->empty() || *nodeName == "." || *nodeName == root->name || *nodeName == root->uuid) {
     return root;
+  }
+  if (root->skeleton) {
+    if (std::shared_ptr<Bone> bone = root->skeleton->getBoneByName(*nodeName)) return bone;
   }
   if (!root->children().empty()) {
     if (std::shared_ptr<Object3D> found = searchNodeSubtree(root->children(), *nodeName)) return found;

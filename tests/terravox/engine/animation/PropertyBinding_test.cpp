@@ -12,6 +12,7 @@
 #include "platform/Console.h"
 #include "terravox/engine/core/Object3D.h"
 #include "terravox/engine/materials/MeshBasicMaterial.h"
+#include "terravox/engine/objects/Mesh.h"
 
 namespace terravox::engine {
 namespace {
@@ -210,21 +211,13 @@ TEST(PropertyBinding, MissingPropertiesPrintOnceAndDoNothing) {
   }
 }
 
-// A drawable node as far as the binding sees one: it hands out its material by name.
-class NodeWithMaterial : public Object3D {
- public:
-  platform::Value getProperty(const std::string& name) override {
-    return name == "material" ? platform::Value(material) : Object3D::getProperty(name);
-  }
-  std::shared_ptr<Material> material = std::make_shared<MeshBasicMaterial>();
-};
-
 TEST(PropertyBinding, MaterialPropertiesThroughTheirNode) {
   auto root = makeNode("root");
-  auto mesh = std::make_shared<NodeWithMaterial>();
+  auto basic = std::make_shared<MeshBasicMaterial>();
+  auto mesh = std::make_shared<Mesh>(nullptr, basic);
   mesh->name = "Mesh";
   root->add(mesh);
-  Material& material = *mesh->material;
+  Material& material = *basic;
 
   PropertyBinding opacity(root, "Mesh.material.opacity");
   std::vector<double> buffer{0.25};

@@ -1,6 +1,7 @@
 // A walking rig driven through the mixer, checked against bone matrices computed straight from the clip's keys.
-// The bones are plain nodes standing in for a skeleton: a bone matrix is the bone's world matrix times the inverse
-// of its world matrix in the bind pose, which is what a skinned mesh draws with.
+// The mixer's root is a skinned mesh whose bones hang beside it, not below it, so the tracks reach them only through
+// the mesh's skeleton; the skeleton's bone matrices (world matrix times inverse bind matrix) are what the renderer
+// skins with.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,9 @@
 #include "terravox/engine/animation/tracks/VectorKeyframeTrack.h"
 #include "terravox/engine/core/Object3D.h"
 #include "terravox/engine/math/Matrix4.h"
+#include "terravox/engine/objects/Bone.h"
+#include "terravox/engine/objects/Skeleton.h"
+#include "terravox/engine/objects/SkinnedMesh.h"
 
 namespace terravox::engine {
 namespace {
@@ -100,19 +104,31 @@ glm::dmat4 toGlm(const Matrix4& m) {
 TEST(SkinnedRig, WalkThroughTheMixerMatchesBoneMatricesFromTheKeys) {
   auto character = std::make_shared<Object3D>();
   character->name = "Walker";
-  std::map<std::string, std::shared_ptr<Object3D>> nodes;
+  std::map<std::string, std::shared_ptr<Bone>> nodes;
+  std::vector<std::shared_ptr<Bone>> boneList;
   for (const BoneSetup& bone : bones) {
-    auto node = std::make_shared<Object3D>();
+    auto node = std::make_shared<Bone>();
     node->name = bone.name;
     node->position.set(bone.rest.x, bone.rest.y, bone.rest.z);
-    (bone.parent.empty() ? character : nodes.at(bone.parent))->add(node);
+    if (bone.parent.empty()) {
+      character->add(node);
+    } else {
+      nodes.at(bone.parent)->add(node);
+    }
     nodes[bone.name] = node;
+    boneList.push_back(node);
   }
   character->updateMatrixWorld(true);
   std::map<std::string, glm::dmat4> inverseBind;
   for (const BoneSetup& bone : bones) inverseBind[bone.name] = glm::inverse(toGlm(nodes[bone.name]->matrixWorld));
 
-  AnimationMixer mixer(character);
+  auto body = std::make_shared<SkinnedMesh>();
+  body->name = "Body";
+  character->add(body);
+  auto skeleton = std::make_shared<Skeleton>(boneList);
+  body->bind(skeleton, Matrix4());
+
+  AnimationMixer mixer(body);
   int loops = 0;
   mixer.addEventListener("loop", [&](Event&) { ++loops; });
   mixer.clipAction(makeWalk())->play();
@@ -122,18 +138,20 @@ TEST(SkinnedRig, WalkThroughTheMixerMatchesBoneMatricesFromTheKeys) {
   for (int frame = 0; frame < 60; ++frame) {
     mixer.update(delta);
     character->updateMatrixWorld();
+    skeleton->update();
     clipTime += delta;
     if (clipTime >= 1.0) clipTime -= std::floor(clipTime);
 
+    const terravox_gl::Float32Array& matrices = *skeleton->boneMatrices;
     std::map<std::string, glm::dmat4> world;
-    for (const BoneSetup& bone : bones) {
+    for (size_t b = 0; b < bones.size(); ++b) {
+      const BoneSetup& bone = bones[b];
       const glm::dmat4 parent = bone.parent.empty() ? glm::dmat4(1) : world.at(bone.parent);
       world[bone.name] = parent * referenceLocal(bone, clipTime);
       const glm::dmat4 expected = world[bone.name] * inverseBind[bone.name];
-      const glm::dmat4 actual = toGlm(nodes[bone.name]->matrixWorld) * inverseBind[bone.name];
       for (int i = 0; i < 16; ++i) {
         // Matrices store 32-bit floats: a few units in the last place of values around 1.
-        ASSERT_NEAR(actual[i / 4][i % 4], expected[i / 4][i % 4], 2e-6)
+        ASSERT_NEAR(matrices[16 * b + i], expected[i / 4][i % 4], 2e-6)
             << bone.name << " frame " << frame << " element " << i;
       }
     }
