@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,3 +36,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> aggregates_;
   std::map<std::string, double> singles_;
 };
+
+// The median of per-round ratios from rounds that alternate between our code and a reference, so that both see
+// the same state of a shared machine. Takes the values by copy since it sorts them.
+inline double medianOf(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}

@@ -178,8 +178,7 @@ double alternatingRatio(int rounds) {
     ratios.push_back(std::chrono::duration<double>(ours - start).count() /
                      std::chrono::duration<double>(theirs - ours).count());
   }
-  std::sort(ratios.begin(), ratios.end());
-  return ratios[ratios.size() / 2];
+  return medianOf(std::move(ratios));
 }
 
 }  // namespace

@@ -179,11 +179,7 @@ std::pair<double, double> alternatingRatios(int rounds) {
     floatRatios.push_back(seconds(ours - start) / seconds(floatDone - ours));
     sameInputRatios.push_back(seconds(ours - start) / seconds(sameDone - floatDone));
   }
-  const auto median = [](std::vector<double>& values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-  };
-  return {median(floatRatios), median(sameInputRatios)};
+  return {medianOf(std::move(floatRatios)), medianOf(std::move(sameInputRatios))};
 }
 
 }  // namespace
