@@ -14,10 +14,6 @@ namespace {
 
 detail::SharedInstance<AssetBundle> sharedBundle;
 
-std::string inQuotes(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
-
 bool holdsAssets(const fs::path& folder) {
   std::error_code error;
   return !folder.empty() && fs::is_directory(folder / "assets", error);
@@ -28,7 +24,7 @@ bool holdsAssets(const fs::path& folder) {
 AssetBundle::AssetBundle(const fs::path& root) {
   std::error_code error;
   if (!fs::is_directory(root, error)) {
-    throw std::invalid_argument("AssetBundle: the asset folder " + inQuotes(root.string()) + " does not exist");
+    throw std::invalid_argument("AssetBundle: the asset folder " + detail::inQuotes(root.string()) + " does not exist");
   }
   root_ = detail::canonicalFolder(root);
 }
@@ -59,12 +55,12 @@ void AssetBundle::setShared(std::shared_ptr<const AssetBundle> bundle) {
 fs::path AssetBundle::resolve(std::string_view key) const {
   detail::checkNamesSomething(key, "AssetBundle", "key", "asset");
   if (key.front() == '/' || detail::hasParentSegment(key)) {
-    throw std::invalid_argument("AssetBundle: the key " + inQuotes(key) + " leaves the asset folder");
+    throw std::invalid_argument("AssetBundle: the key " + detail::inQuotes(key) + " leaves the asset folder");
   }
   const fs::path file =
-      detail::canonicalExisting(root_ / fs::path(key), "AssetBundle: no asset under the key " + inQuotes(key));
+      detail::canonicalExisting(root_ / fs::path(key), "AssetBundle: no asset under the key " + detail::inQuotes(key));
   if (!detail::isInside(file, root_)) {
-    throw std::invalid_argument("AssetBundle: the key " + inQuotes(key) + " leaves the asset folder");
+    throw std::invalid_argument("AssetBundle: the key " + detail::inQuotes(key) + " leaves the asset folder");
   }
   return file;
 }

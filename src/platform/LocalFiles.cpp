@@ -16,10 +16,6 @@ namespace {
 
 detail::SharedInstance<LocalFiles> sharedFiles;
 
-std::string inQuotes(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
-
 }  // namespace
 
 LocalFiles::LocalFiles(std::vector<fs::path> roots) {
@@ -50,13 +46,14 @@ void LocalFiles::setShared(std::shared_ptr<const LocalFiles> files) {
 fs::path LocalFiles::resolve(std::string_view path) const {
   detail::checkNamesSomething(path, "LocalFiles", "path", "file");
   if (detail::hasParentSegment(path)) {
-    throw std::invalid_argument("LocalFiles: the path " + inQuotes(path) + " leaves the allowed folders");
+    throw std::invalid_argument("LocalFiles: the path " + detail::inQuotes(path) + " leaves the allowed folders");
   }
   const fs::path file =
-      detail::canonicalExisting(fs::absolute(fs::path(path)), "LocalFiles: no file at " + inQuotes(path));
+      detail::canonicalExisting(fs::absolute(fs::path(path)), "LocalFiles: no file at " + detail::inQuotes(path));
   const bool allowed =
       std::any_of(roots_.begin(), roots_.end(), [&](const fs::path& root) { return detail::isInside(file, root); });
-  if (!allowed) throw std::invalid_argument("LocalFiles: the path " + inQuotes(path) + " leaves the allowed folders");
+  if (!allowed)
+    throw std::invalid_argument("LocalFiles: the path " + detail::inQuotes(path) + " leaves the allowed folders");
   return file;
 }
 

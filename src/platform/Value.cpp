@@ -433,20 +433,32 @@ std::string formatDouble(double value) {
   const int k = static_cast<int>(digits.size());
   const int n = exponent + 1;  // position of the decimal point relative to the digits
 
+  // Built with append rather than operator+ chains, which trip a false g++ 12 overlap warning.
   std::string text;
+  if (negative) text += '-';
   if (k <= n && n <= 21) {
-    text = digits + std::string(static_cast<size_t>(n - k), '0') + ".0";
+    text += digits;
+    text.append(static_cast<size_t>(n - k), '0');
+    text += ".0";
   } else if (0 < n && n <= 21) {
-    text = digits.substr(0, static_cast<size_t>(n)) + "." + digits.substr(static_cast<size_t>(n));
+    text.append(digits, 0, static_cast<size_t>(n));
+    text += '.';
+    text.append(digits, static_cast<size_t>(n));
   } else if (-6 < n && n <= 0) {
-    text = "0." + std::string(static_cast<size_t>(-n), '0') + digits;
+    text += "0.";
+    text.append(static_cast<size_t>(-n), '0');
+    text += digits;
   } else {
     const int e = n - 1;
-    std::string mantissa = digits.substr(0, 1);
-    if (k > 1) mantissa += "." + digits.substr(1);
-    text = mantissa + "e" + (e >= 0 ? "+" : "-") + std::to_string(std::abs(e));
+    text += digits[0];
+    if (k > 1) {
+      text += '.';
+      text.append(digits, 1);
+    }
+    text += e >= 0 ? "e+" : "e-";
+    text += std::to_string(std::abs(e));
   }
-  return negative ? "-" + text : text;
+  return text;
 }
 
 }  // namespace platform

@@ -54,8 +54,18 @@ fs::path canonicalExisting(const fs::path& path, const std::string& missingMessa
   return canonical;
 }
 
+std::string inQuotes(std::string_view text) {
+  // Appended piece by piece: a '"' + string chain trips a false g++ 12 overlap warning.
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
 std::vector<uint8_t> readWholeFile(const fs::path& path, const std::string& who, std::string_view name) {
-  const std::string shown = "\"" + std::string(name) + "\"";
+  const std::string shown = inQuotes(name);
   std::error_code error;
   if (!fs::is_regular_file(path, error)) throw std::runtime_error(who + ": " + shown + " is not a file");
   std::ifstream file(path, std::ios::binary);

@@ -20,6 +20,9 @@ void checkNamesSomething(std::string_view name, const std::string& who, const st
 // True when one of the '/'-separated segments of `path` is "..".
 bool hasParentSegment(std::string_view path);
 
+// `text` between double quotes, as the messages show keys and paths.
+std::string inQuotes(std::string_view text);
+
 // The absolute, symlink-free form of a folder; a folder that does not exist (yet) keeps its normalised
 // absolute form.
 std::filesystem::path canonicalFolder(const std::filesystem::path& folder);
