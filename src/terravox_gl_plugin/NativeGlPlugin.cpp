@@ -101,7 +101,6 @@ json NativeGlPlugin::initialize(const json& arguments) {
   const int textureHeight = sideFrom(static_cast<int64_t>(std::min(physicalHeight, 1e9)), "height x dpr");
 
   std::string kind = "window";
-  if (const char* chosen = std::getenv("TERRAVOX_GL_BACKEND"); chosen != nullptr && *chosen != '\0') kind = chosen;
   if (options.contains("backend")) {
     if (!options.at("backend").is_string()) refuse("initialize: \"backend\" must be a text");
     kind = options.at("backend").get<std::string>();
