@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../math/MathTestSupport.h"
+#include "terravox/engine/cameras/OrthographicCamera.h"
 #include "terravox/engine/cameras/PerspectiveCamera.h"
 #include "terravox/engine/core/Object3D.h"
 #include "terravox/engine/core/PropertyHandle.h"
@@ -84,6 +85,16 @@ TEST(Raycaster, SetFromCamera) {
   Vector3 corner(1.5 * halfHeight, halfHeight, -1);
   corner.normalize().transformDirection(camera->matrixWorld);
   expectVectorNear(raycaster.ray.direction, corner.x, corner.y, corner.z, 1e-6);
+
+  // An orthographic camera gets the same ray from its position through the unprojected point (at view depth
+  // -8.5 for the depth 0.5 between near 1 and far 11), not a ray parallel to its axis.
+  auto box = std::make_shared<OrthographicCamera>(-2, 2, 1, -1, 1, 11);
+  box->updateMatrixWorld();
+  raycaster.setFromCamera(Vector2(0.5, 0), box);
+  expectVectorNear(raycaster.ray.origin, 0, 0, 0, 1e-12);
+  const Vector3 slanted = Vector3(1, 0, -8.5).normalize();
+  expectVectorNear(raycaster.ray.direction, slanted.x, slanted.y, slanted.z, 1e-6);
+  EXPECT_EQ(raycaster.camera, box);
 }
 
 TEST(Raycaster, WalksNodesAndChildren) {
