@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -72,6 +73,16 @@ TEST_F(GLCallTest, ArgumentsReachGLInTheirNativeTypes) {
   EXPECT_EQ(callsOf("glBindFramebuffer"), (std::vector<Args>{{"36160", "0"}}));
   EXPECT_EQ(callsOf("glClearDepthf"), (std::vector<Args>{{"1"}}));
   EXPECT_THROW(gl.drawElements(gl.TRIANGLES, 3, gl.UNSIGNED_SHORT, -2), std::invalid_argument);
+}
+
+TEST_F(GLCallTest, RealsBeyondTheFloatRangeReachGLAsInfinity) {
+  constexpr double largest = std::numeric_limits<double>::max();  // the engine's "infinity"
+  gl.uniform1f(1, largest);
+  gl.uniform3f(2, -largest, 1e39, 3.4028235e38);
+  gl.clearDepth(-1e300);
+  EXPECT_EQ(callsOf("glUniform1f"), (std::vector<Args>{{"1", "inf"}}));
+  EXPECT_EQ(callsOf("glClearDepthf"), (std::vector<Args>{{"-inf"}}));
+  EXPECT_EQ(callsOf("glUniform3f"), (std::vector<Args>{{"2", "-inf", "inf", "3.40282347e+38"}}));
 }
 
 TEST_F(GLCallTest, BufferUploadsAreCheckedAgainstTheArray) {
