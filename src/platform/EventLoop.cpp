@@ -75,7 +75,7 @@ void EventLoop::post(Task task) {
 EventLoop::TimerId EventLoop::startTimer(Duration delay, Task task) {
   std::lock_guard lock(core_->mutex);
   const TimerId id = core_->nextTimerId++;
-  const TimePoint due = core_->nowLocked() + std::max(delay, Duration::zero());
+  const TimePoint due = detail::LoopCore::later(core_->nowLocked(), std::max(delay, Duration::zero()));
   core_->timers.emplace(id,
                         detail::LoopCore::Timer{due, Duration::zero(), false, std::make_shared<Task>(std::move(task))});
   core_->schedule.emplace(due, id);
@@ -87,7 +87,7 @@ EventLoop::TimerId EventLoop::startPeriodicTimer(Duration interval, Task task) {
   std::lock_guard lock(core_->mutex);
   const TimerId id = core_->nextTimerId++;
   const Duration period = std::max(interval, kMinimumInterval);
-  const TimePoint due = core_->nowLocked() + period;
+  const TimePoint due = detail::LoopCore::later(core_->nowLocked(), period);
   core_->timers.emplace(id, detail::LoopCore::Timer{due, period, true, std::make_shared<Task>(std::move(task))});
   core_->schedule.emplace(due, id);
   core_->wake.notify_all();
@@ -137,10 +137,11 @@ size_t EventLoop::runOnce(Duration maxWait) {
     std::unique_lock lock(core_->mutex);
     auto somethingReady = [&] {
       return !core_->ready.empty() || core_->quitRequested ||
-             (!core_->schedule.empty() && core_->schedule.begin()->first <= core_->nowLocked());
+             (!core_->schedule.empty() &&
+              detail::LoopCore::comesDue(core_->schedule.begin()->first, core_->nowLocked()));
     };
     if (!core_->virtualClock && !somethingReady() && maxWait > Duration::zero()) {
-      TimePoint until = core_->nowLocked() + maxWait;
+      TimePoint until = detail::LoopCore::later(core_->nowLocked(), maxWait);
       if (!core_->schedule.empty()) until = std::min(until, core_->schedule.begin()->first);
       core_->wake.wait_until(lock, until, somethingReady);
     }
@@ -192,12 +193,12 @@ void EventLoop::advance(Duration by) {
   TimePoint target;
   {
     std::lock_guard lock(core_->mutex);
-    target = core_->virtualNow + std::max(by, Duration::zero());
+    target = detail::LoopCore::later(core_->virtualNow, std::max(by, Duration::zero()));
   }
   for (;;) {
     {
       std::lock_guard lock(core_->mutex);
-      if (core_->schedule.empty() || core_->schedule.begin()->first > target) break;
+      if (core_->schedule.empty() || !detail::LoopCore::comesDue(core_->schedule.begin()->first, target)) break;
       core_->virtualNow = std::max(core_->virtualNow, core_->schedule.begin()->first);
     }
     runUntilIdle();

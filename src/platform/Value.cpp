@@ -24,7 +24,15 @@ const Value& nullValue() {
 
 using Json = nlohmann::ordered_json;
 
-Value fromJsonNode(const Json& node) {
+// Lists and maps nest at most this deep in JSON text. Converting, copying and destroying a Value recurse once per
+// level, so text from a file or a server must not be able to exhaust the stack (the JSON parser itself does not
+// recurse); nothing the game reads comes near this.
+constexpr int kMaximumJsonDepth = 512;
+
+Value fromJsonNode(const Json& node, int depth) {
+  if (depth > kMaximumJsonDepth && node.is_structured()) {
+    throw ValueError("invalid JSON: lists and maps nest deeper than " + std::to_string(kMaximumJsonDepth) + " levels");
+  }
   switch (node.type()) {
     case Json::value_t::null:
       return Value();
@@ -44,12 +52,12 @@ Value fromJsonNode(const Json& node) {
     case Json::value_t::array: {
       ValueList list;
       list.reserve(node.size());
-      for (const auto& item : node) list.push_back(fromJsonNode(item));
+      for (const auto& item : node) list.push_back(fromJsonNode(item, depth + 1));
       return Value(std::move(list));
     }
     case Json::value_t::object: {
       ValueMap map;
-      for (const auto& [key, item] : node.items()) map.set(key, fromJsonNode(item));
+      for (const auto& [key, item] : node.items()) map.set(key, fromJsonNode(item, depth + 1));
       return Value(std::move(map));
     }
     default:
@@ -291,7 +299,7 @@ std::string Value::toJson() const {
 
 Value Value::fromJson(std::string_view text) {
   try {
-    return fromJsonNode(Json::parse(text.begin(), text.end()));
+    return fromJsonNode(Json::parse(text.begin(), text.end()), 1);
   } catch (const Json::exception& e) {
     throw ValueError(std::string("invalid JSON: ") + e.what());
   }

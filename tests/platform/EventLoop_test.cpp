@@ -101,6 +101,21 @@ TEST_F(VirtualLoop, AdvanceRunsTimersInDueOrderAndTheirFollowUpsBeforeLaterTimer
   EXPECT_EQ(elapsedMs(), 1000);
 }
 
+TEST_F(VirtualLoop, TimersSetBeyondTheEndOfTheClockNeverComeDue) {
+  loop.advance(seconds(1));
+  int fired = 0;
+  const auto far = loop.startTimer(EventLoop::Duration::max(), [&] { ++fired; });
+  const auto farPeriodic = loop.startPeriodicTimer(EventLoop::Duration::max(), [&] { ++fired; });
+  const auto near = loop.startPeriodicTimer(EventLoop::Duration::max() / 2, [&] { ++fired; });
+  loop.advance(EventLoop::Duration::max());
+  // The clock stops at its end; only the timer that fell due on the way ran, once, and is armed at the end.
+  EXPECT_EQ(loop.now(), EventLoop::TimePoint::max());
+  EXPECT_EQ(fired, 1);
+  EXPECT_TRUE(loop.isTimerActive(near));
+  EXPECT_TRUE(loop.cancelTimer(far));
+  EXPECT_TRUE(loop.cancelTimer(farPeriodic));
+}
+
 TEST_F(VirtualLoop, ZeroIntervalPeriodicTimerCannotSpin) {
   int ticks = 0;
   loop.startPeriodicTimer(EventLoop::Duration::zero(), [&] { ++ticks; });

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace platform {
 namespace {
@@ -80,6 +81,17 @@ TEST(Value, JsonRoundTripKeepsKindsAndOrder) {
   EXPECT_EQ(Value::fromJson(value.toJson()), value);
   EXPECT_THROW(Value::fromJson("{"), ValueError);
   EXPECT_EQ(value.toString(), "{z: 1, a: [true, null, 2.5, s], m: {y: 1.0, b: -7}}");
+}
+
+TEST(Value, JsonNestedTooDeeplyIsRejectedInsteadOfExhaustingTheStack) {
+  const auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const Value deepest = Value::fromJson(nested(512));
+  const Value* level = &deepest;
+  for (int depth = 1; depth < 512; ++depth) level = &level->asList().at(0);
+  EXPECT_EQ(*level, Value(ValueList{}));
+  EXPECT_THROW(Value::fromJson(nested(513)), ValueError);
+  EXPECT_THROW(Value::fromJson(nested(50000)), ValueError);
+  EXPECT_THROW(Value::fromJson("{\"a\":" + nested(600) + "}"), ValueError);
 }
 
 struct Thing : DynamicObject {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <exception>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -54,6 +55,11 @@ class TerravoxGlPluginTest : public ::testing::Test {
 
   Future<Value> answer(const std::string& method, const Value& arguments) {
     sent.push_back({method, arguments});
+    if (deferReplies) {
+      platform::Promise<Value> later;
+      pending.insert_or_assign(method, later);
+      return later.future();
+    }
     auto reply = replies.find(method);
     if (reply == replies.end()) throw std::runtime_error("the plug-in refused " + method);
     return platform::makeReadyFuture(reply->second);
@@ -85,6 +91,9 @@ class TerravoxGlPluginTest : public ::testing::Test {
   platform::EventLoop loop{platform::EventLoop::ClockKind::Virtual};
   platform::Console::Capture console;
   std::map<std::string, Value> replies;
+  // With deferReplies, each call waits until the test completes its promise, as a real plug-in's reply does.
+  bool deferReplies = false;
+  std::map<std::string, platform::Promise<Value>> pending;
   std::vector<Sent> sent;
   std::vector<MakeCurrentCall> makeCurrentCalls;
   int64_t makeCurrentAnswer = 1;
@@ -141,6 +150,41 @@ TEST_F(TerravoxGlPluginTest, PrepareContextMakesTheContextCurrentOneSecondAfterT
 
   loop.advance(10s);
   EXPECT_EQ(makeCurrentCalls.size(), 1u);
+}
+
+TEST_F(TerravoxGlPluginTest, RepliesThatArriveLaterAreAwaited) {
+  deferReplies = true;
+  Future<ValueMap> initialized = settled(plugin.initialize(gameOptions()));
+  EXPECT_FALSE(initialized.isReady());
+  EXPECT_FALSE(plugin.textureId.has_value());
+  pending.at("initialize").setValue(Value(ValueMap{{"textureId", 4}}));
+  ASSERT_TRUE(settled(initialized).isReady());
+  EXPECT_EQ(initialized.get(), (ValueMap{{"textureId", 4}}));
+  EXPECT_EQ(plugin.textureId, 4);
+
+  // The one-second wait starts when the handles arrive, not when they were asked for.
+  Future<void> ready = plugin.prepareContext();
+  loop.advance(5s);
+  EXPECT_FALSE(ready.isReady());
+  pending.at("getEgl").setValue(Value(ValueList{1, 2, 3, 4, 5, 77}));
+  loop.advance(999ms);
+  EXPECT_TRUE(makeCurrentCalls.empty());
+  loop.advance(1ms);
+  ASSERT_EQ(makeCurrentCalls.size(), 1u);
+  EXPECT_EQ(makeCurrentCalls[0].atMs, 6000);
+  ASSERT_TRUE(ready.isReady());
+  EXPECT_NO_THROW(ready.get());
+
+  Future<Value> updated = settled(plugin.updateTexture(5));
+  Future<void> disposed = settled(plugin.dispose());
+  EXPECT_FALSE(updated.isReady());
+  EXPECT_FALSE(disposed.isReady());
+  pending.at("updateTexture").setValue(Value("shown"));
+  pending.at("dispose").setError(std::make_exception_ptr(std::runtime_error("the plug-in failed to dispose")));
+  loop.runUntilIdle();
+  EXPECT_EQ(updated.get(), Value("shown"));
+  EXPECT_THROW(disposed.get(), std::runtime_error);
+  EXPECT_EQ(sentMethods(), (std::vector<std::string>{"initialize", "getEgl", "updateTexture", "dispose"}));
 }
 
 TEST_F(TerravoxGlPluginTest, AFiveEntryHandleListFailsWithARangeErrorAndCallsNothing) {

@@ -33,6 +33,13 @@ class LoopCore {
 
   TimePoint nowLocked() const { return virtualClock ? virtualNow : EventLoop::Clock::now(); }
 
+  // `from` moved on by a non-negative `by`, stopping at the end of the clock's range, where plain addition would
+  // overflow. A timer due at the end of the range never comes due, so one set centuries ahead simply waits.
+  static TimePoint later(TimePoint from, Duration by) {
+    return by >= TimePoint::max() - from ? TimePoint::max() : from + by;
+  }
+  static bool comesDue(TimePoint due, TimePoint by) { return due != TimePoint::max() && due <= by; }
+
   bool push(Task&& task) {
     {
       std::lock_guard lock(mutex);
@@ -53,16 +60,16 @@ class LoopCore {
       ready.pop_front();
       return true;
     }
-    if (schedule.empty() || schedule.begin()->first > limit) return false;
+    if (schedule.empty() || !comesDue(schedule.begin()->first, limit)) return false;
     const auto [due, id] = *schedule.begin();
     schedule.erase(schedule.begin());
     auto found = timers.find(id);
     Timer& timer = found->second;
     timerOut = timer.task;
     if (timer.periodic) {
-      TimePoint next = due + timer.interval;
+      TimePoint next = later(due, timer.interval);
       const TimePoint now = nowLocked();
-      if (next <= now) next = now + timer.interval;
+      if (next <= now) next = later(now, timer.interval);
       timer.due = next;
       schedule.emplace(next, id);
     } else {

@@ -10,9 +10,17 @@
 #include <stdexcept>
 #include <utility>
 
+#include "terravox_gl/native_array/detail/ElementConversion.h"
+
 namespace terravox_gl {
 
 namespace {
+
+// A real argument as GL's 32-bit float: the nearest one, with magnitudes beyond the float range giving infinity
+// (a plain conversion of such a value, the engine's "infinity" DBL_MAX among them, is undefined in C++).
+float real(double value) {
+  return detail::toFloat32(value);
+}
 
 // Pointer value of a byte offset into a bound buffer, as the buffer-offset forms of GL calls take it.
 const void* bufferOffset(int64_t offset, const char* operation) {
@@ -31,7 +39,7 @@ std::span<const float> floatElements(const NativeArray& array, const char* opera
 
 std::vector<float> toFloats(const std::vector<double>& values) {
   std::vector<float> floats(values.size());
-  for (size_t i = 0; i < values.size(); ++i) floats[i] = static_cast<float>(values[i]);
+  for (size_t i = 0; i < values.size(); ++i) floats[i] = real(values[i]);
   return floats;
 }
 
@@ -235,7 +243,7 @@ void OpenGLContextDesktop::texParameteri(int target, int name, int value) {
 }
 
 void OpenGLContextDesktop::texParameterf(int target, int name, double value) {
-  GL_CALL(glTexParameterf)(target, name, static_cast<GLfloat>(value));
+  GL_CALL(glTexParameterf)(target, name, real(value));
 }
 
 void OpenGLContextDesktop::pixelStorei(int name, int value) {
@@ -355,11 +363,11 @@ void OpenGLContextDesktop::frontFace(int mode) {
 }
 
 void OpenGLContextDesktop::polygonOffset(double factor, double units) {
-  GL_CALL(glPolygonOffset)(static_cast<GLfloat>(factor), static_cast<GLfloat>(units));
+  GL_CALL(glPolygonOffset)(real(factor), real(units));
 }
 
 void OpenGLContextDesktop::lineWidth(double width) {
-  GL_CALL(glLineWidth)(static_cast<GLfloat>(width));
+  GL_CALL(glLineWidth)(real(width));
 }
 
 void OpenGLContextDesktop::colorMask(bool red, bool green, bool blue, bool alpha) {
@@ -381,11 +389,11 @@ void OpenGLContextDesktop::clear(int mask) {
 
 void OpenGLContextDesktop::clearColor(double red, double green, double blue, double alpha) {
   GL_CALL(glClearColor)
-  (static_cast<GLfloat>(red), static_cast<GLfloat>(green), static_cast<GLfloat>(blue), static_cast<GLfloat>(alpha));
+  (real(red), real(green), real(blue), real(alpha));
 }
 
 void OpenGLContextDesktop::clearDepth(double depth) {
-  GL_CALL(glClearDepthf)(static_cast<GLfloat>(depth));
+  GL_CALL(glClearDepthf)(real(depth));
 }
 
 void OpenGLContextDesktop::clearStencil(int value) {
@@ -583,20 +591,20 @@ void OpenGLContextDesktop::uniform1i(int location, int value) {
 }
 
 void OpenGLContextDesktop::uniform1f(int location, double x) {
-  GL_CALL(glUniform1f)(location, static_cast<float>(x));
+  GL_CALL(glUniform1f)(location, real(x));
 }
 
 void OpenGLContextDesktop::uniform2f(int location, double x, double y) {
-  GL_CALL(glUniform2f)(location, static_cast<float>(x), static_cast<float>(y));
+  GL_CALL(glUniform2f)(location, real(x), real(y));
 }
 
 void OpenGLContextDesktop::uniform3f(int location, double x, double y, double z) {
-  GL_CALL(glUniform3f)(location, static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+  GL_CALL(glUniform3f)(location, real(x), real(y), real(z));
 }
 
 void OpenGLContextDesktop::uniform4f(int location, double x, double y, double z, double w) {
   GL_CALL(glUniform4f)
-  (location, static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), static_cast<float>(w));
+  (location, real(x), real(y), real(z), real(w));
 }
 
 void OpenGLContextDesktop::uniform1fv(int location, const std::vector<double>& values) {

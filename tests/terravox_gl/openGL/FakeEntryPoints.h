@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct RawCall {
 struct FakeGLState {
   std::vector<RawCall> calls;
   std::map<std::string, uint64_t> results;
+  // Values that entry points whose last parameter is a GLint* (glGetShaderiv, glGetIntegerv, ...) write there.
+  std::map<std::string, GLint> intOutputs;
 };
 
 inline FakeGLState& fakeGL() {
@@ -54,6 +57,13 @@ template <const char* Name, typename Result, typename... Arguments>
 struct FakeEntryPoint<Name, Result (*)(Arguments...)> {
   static Result call(Arguments... arguments) {
     fakeGL().calls.push_back(RawCall{Name, {formatArgument(arguments)...}});
+    if constexpr (sizeof...(Arguments) > 0) {
+      auto last = std::get<sizeof...(Arguments) - 1>(std::tuple<Arguments...>(arguments...));
+      if constexpr (std::is_same_v<decltype(last), GLint*>) {
+        const auto output = fakeGL().intOutputs.find(Name);
+        if (output != fakeGL().intOutputs.end() && last != nullptr) *last = output->second;
+      }
+    }
     if constexpr (std::is_pointer_v<Result>) {
       return reinterpret_cast<Result>(static_cast<uintptr_t>(fakeGL().results[Name]));
     } else if constexpr (!std::is_void_v<Result>) {

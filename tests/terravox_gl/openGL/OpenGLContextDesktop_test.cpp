@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -71,6 +73,16 @@ TEST_F(GLCallTest, ArgumentsReachGLInTheirNativeTypes) {
   EXPECT_EQ(callsOf("glBindFramebuffer"), (std::vector<Args>{{"36160", "0"}}));
   EXPECT_EQ(callsOf("glClearDepthf"), (std::vector<Args>{{"1"}}));
   EXPECT_THROW(gl.drawElements(gl.TRIANGLES, 3, gl.UNSIGNED_SHORT, -2), std::invalid_argument);
+}
+
+TEST_F(GLCallTest, RealsBeyondTheFloatRangeReachGLAsInfinity) {
+  constexpr double largest = std::numeric_limits<double>::max();  // the engine's "infinity"
+  gl.uniform1f(1, largest);
+  gl.uniform3f(2, -largest, 1e39, 3.4028235e38);
+  gl.clearDepth(-1e300);
+  EXPECT_EQ(callsOf("glUniform1f"), (std::vector<Args>{{"1", "inf"}}));
+  EXPECT_EQ(callsOf("glClearDepthf"), (std::vector<Args>{{"-inf"}}));
+  EXPECT_EQ(callsOf("glUniform3f"), (std::vector<Args>{{"2", "-inf", "inf", "3.40282347e+38"}}));
 }
 
 TEST_F(GLCallTest, BufferUploadsAreCheckedAgainstTheArray) {
@@ -174,6 +186,31 @@ TEST_F(GLCallTest, UniformUploadsCountWholeItems) {
   EXPECT_THROW(gl.vertexAttrib3fv(1, {1, 2}), std::invalid_argument);
   EXPECT_THROW(gl.uniform3fv(1, Uint16Array(3)), std::invalid_argument);
   EXPECT_EQ(fakeGL().calls.size(), before);
+}
+
+TEST_F(GLCallTest, InfoLogsAreNullOnlyBelowTheirThresholds) {
+  // A shader log needs a character before its terminating zero; a program log of length 1 gives the prefix alone.
+  struct Case {
+    GLint length;
+    std::optional<std::string> shaderLog;
+    std::optional<std::string> programLog;
+  };
+  const std::string prefix = "\nError compiling shader:\n";
+  const Case cases[] = {{0, std::nullopt, std::nullopt}, {1, std::nullopt, prefix}, {2, prefix, prefix}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    fakeGL() = {};
+    fakeGL().intOutputs = {{"glGetShaderiv", c.length}, {"glGetProgramiv", c.length}};
+    EXPECT_EQ(gl.getShaderInfoLog(7), c.shaderLog);
+    EXPECT_EQ(gl.getProgramInfoLog(8), c.programLog);
+    ASSERT_EQ(callsOf("glGetShaderiv").size(), 1u);
+    EXPECT_EQ(callsOf("glGetShaderiv")[0][1], std::to_string(gl.INFO_LOG_LENGTH));
+    EXPECT_EQ(callsOf("glGetShaderInfoLog").size(), c.shaderLog ? 1u : 0u);
+    EXPECT_EQ(callsOf("glGetProgramInfoLog").size(), c.programLog ? 1u : 0u);
+    if (c.programLog) {
+      EXPECT_EQ(callsOf("glGetProgramInfoLog")[0][1], std::to_string(c.length));
+    }
+  }
 }
 
 TEST_F(GLCallTest, UnknownParameterFailsWithoutACall) {
