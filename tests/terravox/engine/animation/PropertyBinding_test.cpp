@@ -209,6 +209,28 @@ TEST(PropertyBinding, MissingPropertiesPrintOnceAndDoNothing) {
   } catch (const std::invalid_argument& error) {
     EXPECT_STREQ(error.what(), "Object3D.getProperty type: Object3D propertyName: colour is not support ");
   }
+
+  // Material lists and bones by name parse but are not bound: reported once, never thrown.
+  console.clear();
+  face->position.set(4, 5, 6);
+  for (const std::string track : {"Face.bones[Hip].position", "Face.bones.position", "Face.materials[1].opacity"}) {
+    SCOPED_TRACE(track);
+    PropertyBinding listed(root, track);
+    EXPECT_NO_THROW(listed.setValue(buffer, 0));
+    EXPECT_NO_THROW(listed.getValue(buffer, 0));
+    EXPECT_FALSE(listed.isBound());
+  }
+  EXPECT_EQ(face->position.x, 4);
+  EXPECT_EQ(face->position.y, 5);
+  EXPECT_EQ(face->position.z, 6);
+  EXPECT_EQ(console.lines(),
+            (std::vector<std::string>{
+                "ENGINE.PropertyBinding: Trying to update property for track: Face position  but it wasn't found. "
+                "Instance of 'PropertyBinding'",
+                "ENGINE.PropertyBinding: Trying to update property for track: Face position  but it wasn't found. "
+                "Instance of 'PropertyBinding'",
+                "ENGINE.PropertyBinding: Trying to update property for track: Face opacity  but it wasn't found. "
+                "Instance of 'PropertyBinding'"}));
 }
 
 TEST(PropertyBinding, MaterialPropertiesThroughTheirNode) {
