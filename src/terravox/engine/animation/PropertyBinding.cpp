@@ -308,7 +308,11 @@ void PropertyBinding::bind() {
     resolved.targetNode = node.get();
   }
   Color* color = PropertyHandle<Color>::in(property);
-  if (color == nullptr) color = property.asObject<Color>().get();
+  std::shared_ptr<Color> sharedColor;
+  if (color == nullptr) {
+    sharedColor = property.asObject<Color>();
+    color = sharedColor.get();
+  }
   if (auto* vector = PropertyHandle<Vector3>::in(property)) {
     resolved.value = vector;
     resolved.slot = Slot::Vector3Value;
@@ -319,6 +323,7 @@ void PropertyBinding::bind() {
     bindingType_ = HasFromToArray;
   } else if (color != nullptr) {
     resolved.value = color;
+    resolved.heldValue = std::move(sharedColor);
     resolved.slot = Slot::ColorValue;
     bindingType_ = HasFromToArray;
   } else if (auto* list = PropertyHandle<std::vector<double>>::in(property)) {

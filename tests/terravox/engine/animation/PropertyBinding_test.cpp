@@ -259,6 +259,14 @@ TEST(PropertyBinding, MaterialPropertiesThroughTheirNode) {
   EXPECT_EQ(color.bindingType(), PropertyBinding::HasFromToArray);
   color.getValue(buffer, 1);
   EXPECT_EQ(buffer, (std::vector<double>{1, 1, 0.5, 0.25}));
+  // A colour the program replaces afterwards is no longer the material's: the binding goes on writing the colour
+  // it bound, which stays alive, and leaves the new one alone.
+  material.color = std::make_shared<Color>(0.0, 0.0, 0.0);
+  buffer = {0.5, 0.5, 0.5, 0};
+  color.setValue(buffer, 0);
+  color.getValue(buffer, 1);
+  EXPECT_EQ(buffer, (std::vector<double>{0.5, 0.5, 0.5, 0.5}));
+  EXPECT_EQ(material.color->r, 0);
 
   platform::Console::Capture console;
   PropertyBinding listed(root, "Mesh.material[0].opacity");
