@@ -264,17 +264,25 @@ void PropertyBinding::bind() {
   // The object that owns the property: the node, or a material reached through it ("Mesh.material.opacity").
   std::shared_ptr<Material> material;
   if (parsedPath.objectName) {
+    const auto notBound = [&] {
+      unavailable("ENGINE.PropertyBinding: Trying to update property for track: " + textOf(parsedPath.nodeName) + " " +
+                  *parsedPath.propertyName + "  but it wasn't found. " + bindingText);
+    };
+    // Lists of materials and bones ("materials[1]", "bones[Hip]") have no producer in the engine and nodes do not
+    // answer those names: such a track is reported like a property that is not there.
+    if (*parsedPath.objectName == "materials" || *parsedPath.objectName == "bones") {
+      notBound();
+      return;
+    }
     const platform::Value object = node->getProperty(*parsedPath.objectName);
     if (object.isNull()) {
       unavailable("ENGINE.PropertyBinding: Can not bind to objectName of node null. " + bindingText);
       return;
     }
-    // Lists of materials and bones ("materials[1]", "bones[Hip]") have no producer in the engine: such a track is
-    // reported like a property that is not there.
+    // An element of the node's material ("material[0]") is not bound either.
     material = parsedPath.objectIndex ? nullptr : object.asObject<Material>();
     if (!material) {
-      unavailable("ENGINE.PropertyBinding: Trying to update property for track: " + textOf(parsedPath.nodeName) + " " +
-                  *parsedPath.propertyName + "  but it wasn't found. " + bindingText);
+      notBound();
       return;
     }
   }
@@ -300,7 +308,11 @@ void PropertyBinding::bind() {
     resolved.targetNode = node.get();
   }
   Color* color = PropertyHandle<Color>::in(property);
-  if (color == nullptr) color = property.asObject<Color>().get();
+  std::shared_ptr<Color> sharedColor;
+  if (color == nullptr) {
+    sharedColor = property.asObject<Color>();
+    color = sharedColor.get();
+  }
   if (auto* vector = PropertyHandle<Vector3>::in(property)) {
     resolved.value = vector;
     resolved.slot = Slot::Vector3Value;
@@ -311,6 +323,7 @@ void PropertyBinding::bind() {
     bindingType_ = HasFromToArray;
   } else if (color != nullptr) {
     resolved.value = color;
+    resolved.heldValue = std::move(sharedColor);
     resolved.slot = Slot::ColorValue;
     bindingType_ = HasFromToArray;
   } else if (auto* list = PropertyHandle<std::vector<double>>::in(property)) {

@@ -91,6 +91,8 @@ class PropertyBinding {
     Object3D* targetNode = nullptr;
     Material* targetMaterial = nullptr;
     void* value = nullptr;
+    // A colour the owner holds by shared pointer: kept alive here, since the owner may replace it at any time.
+    std::shared_ptr<void> heldValue;
     Slot slot = Slot::Number;
     size_t element = 0;
   };

@@ -209,6 +209,28 @@ TEST(PropertyBinding, MissingPropertiesPrintOnceAndDoNothing) {
   } catch (const std::invalid_argument& error) {
     EXPECT_STREQ(error.what(), "Object3D.getProperty type: Object3D propertyName: colour is not support ");
   }
+
+  // Material lists and bones by name parse but are not bound: reported once, never thrown.
+  console.clear();
+  face->position.set(4, 5, 6);
+  for (const std::string track : {"Face.bones[Hip].position", "Face.bones.position", "Face.materials[1].opacity"}) {
+    SCOPED_TRACE(track);
+    PropertyBinding listed(root, track);
+    EXPECT_NO_THROW(listed.setValue(buffer, 0));
+    EXPECT_NO_THROW(listed.getValue(buffer, 0));
+    EXPECT_FALSE(listed.isBound());
+  }
+  EXPECT_EQ(face->position.x, 4);
+  EXPECT_EQ(face->position.y, 5);
+  EXPECT_EQ(face->position.z, 6);
+  EXPECT_EQ(console.lines(),
+            (std::vector<std::string>{
+                "ENGINE.PropertyBinding: Trying to update property for track: Face position  but it wasn't found. "
+                "Instance of 'PropertyBinding'",
+                "ENGINE.PropertyBinding: Trying to update property for track: Face position  but it wasn't found. "
+                "Instance of 'PropertyBinding'",
+                "ENGINE.PropertyBinding: Trying to update property for track: Face opacity  but it wasn't found. "
+                "Instance of 'PropertyBinding'"}));
 }
 
 TEST(PropertyBinding, MaterialPropertiesThroughTheirNode) {
@@ -237,6 +259,14 @@ TEST(PropertyBinding, MaterialPropertiesThroughTheirNode) {
   EXPECT_EQ(color.bindingType(), PropertyBinding::HasFromToArray);
   color.getValue(buffer, 1);
   EXPECT_EQ(buffer, (std::vector<double>{1, 1, 0.5, 0.25}));
+  // A colour the program replaces afterwards is no longer the material's: the binding goes on writing the colour
+  // it bound, which stays alive, and leaves the new one alone.
+  material.color = std::make_shared<Color>(0.0, 0.0, 0.0);
+  buffer = {0.5, 0.5, 0.5, 0};
+  color.setValue(buffer, 0);
+  color.getValue(buffer, 1);
+  EXPECT_EQ(buffer, (std::vector<double>{0.5, 0.5, 0.5, 0.5}));
+  EXPECT_EQ(material.color->r, 0);
 
   platform::Console::Capture console;
   PropertyBinding listed(root, "Mesh.material[0].opacity");
