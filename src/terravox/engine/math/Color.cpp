@@ -11,6 +11,8 @@ namespace terravox::engine {
 Color& Color::set(const platform::Value& value) {
   if (value.isNull()) return *this;
   if (value.isInt()) return setHex(value.asInt());
+  // Untyped callers hand a colour over as a shared handle.
+  if (const auto color = value.asObject<Color>()) return copy(*color);
   throw std::invalid_argument(" Color set use not support type " + value.typeName() + " value: " + value.toString() +
                               " ");
 }

@@ -35,7 +35,8 @@ class Color : public platform::DynamicObject {
   Color& set(const Color& color) { return copy(color); }
   template <std::integral T>
   requires(!std::same_as<T, bool>) Color& set(T hex) { return setHex(static_cast<int64_t>(hex)); }
-  // Null leaves the colour unchanged and an integer goes to setHex; any other kind throws std::invalid_argument
+  // Null leaves the colour unchanged, an integer goes to setHex and a colour held by the value is copied; any other
+  // kind throws std::invalid_argument
   // " Color set use not support type <type> value: <value> " and changes nothing.
   Color& set(const platform::Value& value);
   // The bytes of 0xRRGGBB, each divided by 255; bits above the 24 colour bits are ignored.

@@ -13,7 +13,10 @@ namespace terravox::engine {
 
 namespace {
 
+// Entries offset .. offset + 3 must exist. The first entry is checked on its own so that an offset near the top of
+// size_t cannot wrap offset + 3 round to a small index that passes.
 void checkFlatRange(size_t offset, size_t size) {
+  detail::checkListIndex(offset, size);
   detail::checkListIndex(offset + 3, size);
 }
 

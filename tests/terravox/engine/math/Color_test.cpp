@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -52,6 +53,13 @@ TEST(ColorTest, SetRejectsOtherKindsAndChangesNothing) {
   expectColor(color.set(nullptr), 0.1, 0.2, 0.3);
   expectColor(color.set(0x00ff00), 0, 1, 0);
   expectColor(color.set(Color(0.5, 0.5, 0.5)), 0.5, 0.5, 0.5);
+
+  // A colour handed over untyped is copied too, not kept.
+  const auto shared = std::make_shared<Color>(0.25, 0.5, 0.75);
+  expectColor(color.set(platform::Value(shared)), 0.25, 0.5, 0.75);
+  shared->r = 1;
+  EXPECT_EQ(color.r, 0.25);
+  expectColor(Color(platform::Value(shared)), 1, 0.5, 0.75);
 }
 
 TEST(ColorTest, SetHexIgnoresBitsAboveTheColour) {

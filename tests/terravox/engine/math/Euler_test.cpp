@@ -113,6 +113,32 @@ TEST(EulerTest, GimbalLockIsDecidedOnTheStoredFloat) {
   }
 }
 
+// At gimbal lock one outer angle is set to 0 and the other must carry the whole remaining turn: the angles read
+// back must describe the same rotation. The middle angle comes from the float-rounded pivot (0.99999994 or 1),
+// so the rotation is only close to the original, within the arc sine of that rounding.
+TEST(EulerTest, GimbalLockAnglesDescribeTheSameRotation) {
+  test::RandomSource random(16);
+  for (std::string_view order : Euler::orderList) {
+    for (double middle : {M_PI / 2, -M_PI / 2}) {
+      for (int i = 0; i < 50; ++i) {
+        double angles[3] = {random.uniform(-M_PI, M_PI), random.uniform(-M_PI, M_PI), random.uniform(-M_PI, M_PI)};
+        angles[middleAxis(order) - 'X'] = middle;
+        SCOPED_TRACE(std::string(order) + " " + std::to_string(angles[0]) + " " + std::to_string(angles[1]) + " " +
+                     std::to_string(angles[2]));
+        Quaternion q;
+        q.setFromEuler(Euler(angles[0], angles[1], angles[2], order));
+        Matrix4 m;
+        m.makeRotationFromQuaternion(q);
+        Euler back(0, 0, 0, order);
+        back.setFromRotationMatrix(m);
+        const glm::dquat expected = referenceRotation(order, angles[0], angles[1], angles[2]);
+        const glm::dquat actual = referenceRotation(order, back.x(), back.y(), back.z());
+        EXPECT_NEAR(std::fabs(glm::dot(expected, actual)), 1, 1e-6);
+      }
+    }
+  }
+}
+
 TEST(EulerTest, IdentityGivesZeroAnglesForEveryOrder) {
   for (std::string_view order : Euler::orderList) {
     Euler fromMatrix(1, 2, 3, order);

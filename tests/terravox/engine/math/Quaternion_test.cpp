@@ -194,6 +194,25 @@ TEST(QuaternionTest, SlerpFlatEdgeCases) {
   EXPECT_EQ(shortDst, (std::vector<double>{7, 7, 7}));
 }
 
+// Offsets so large that offset + 3 wraps round to a small index must still be refused before any access.
+TEST(QuaternionTest, FlatOperationsRefuseOffsetsThatWrap) {
+  const size_t offsets[] = {std::numeric_limits<size_t>::max() - 2, std::numeric_limits<size_t>::max(), 6, 5};
+  std::vector<double> list{0, 0, 0, 1, 0, 0, 0, 1};
+  const std::vector<double> before = list;
+  for (size_t offset : offsets) {
+    SCOPED_TRACE(offset);
+    EXPECT_THROW(Quaternion::slerpFlat(list, offset, list, 0, list, 4, 0.5), std::out_of_range);
+    EXPECT_THROW(Quaternion::slerpFlat(list, 0, list, offset, list, 4, 0.5), std::out_of_range);
+    EXPECT_THROW(Quaternion::multiplyQuaternionsFlat(list, 0, list, 0, list, offset), std::out_of_range);
+    EXPECT_THROW(Quaternion::multiplyQuaternionsFlat(list, offset, list, 0, list, 4), std::out_of_range);
+    Quaternion q;
+    EXPECT_THROW(q.fromArray(list, offset), std::out_of_range);
+    EXPECT_THROW(q.toArray(list, offset), std::out_of_range);
+    EXPECT_EQ(q.toJSON(), (std::vector<double>{0, 0, 0, 1}));
+  }
+  EXPECT_EQ(list, before);
+}
+
 TEST(QuaternionTest, ComposeMatchesGlm) {
   test::RandomSource random(12);
   for (int i = 0; i < 200; ++i) {
