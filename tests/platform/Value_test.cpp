@@ -61,14 +61,20 @@ TEST(Value, MapsKeepInsertionOrderAndCopyDeeply) {
 }
 
 TEST(Value, LargeMapsFindEveryKeyAfterErase) {
+  // Built by appending: g++ 12 misreads "k" + std::string as an overlapping copy and warns.
+  const auto key = [](int i) {
+    std::string text = "k";
+    text += std::to_string(i);
+    return text;
+  };
   ValueMap map;
-  for (int i = 0; i < 100; ++i) map.set("k" + std::to_string(i), i);
+  for (int i = 0; i < 100; ++i) map.set(key(i), i);
   EXPECT_TRUE(map.erase("k10"));
   EXPECT_FALSE(map.contains("k10"));
   for (int i = 0; i < 100; ++i) {
     if (i == 10) continue;
-    ASSERT_NE(map.find("k" + std::to_string(i)), nullptr) << i;
-    EXPECT_EQ(map.at("k" + std::to_string(i)).asInt(), i);
+    ASSERT_NE(map.find(key(i)), nullptr) << i;
+    EXPECT_EQ(map.at(key(i)).asInt(), i);
   }
 }
 
