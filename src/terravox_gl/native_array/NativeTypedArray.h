@@ -80,6 +80,17 @@ class NativeTypedArray : public NativeArray {
     const size_t count = std::min(static_cast<size_t>(std::ranges::size(list)), length());
     checkRange(offset, count);
     Element* elements = typedElements();
+    if constexpr (std::ranges::contiguous_range<List>) {
+      // A list viewing this array's own memory (span() of itself or of a view) is read before anything is written,
+      // so that a shifted copy does not read elements it has already overwritten.
+      using Item = std::ranges::range_value_t<List>;
+      const auto first = reinterpret_cast<std::uintptr_t>(std::ranges::data(list));
+      const auto target = reinterpret_cast<std::uintptr_t>(elements + offset);
+      if (count > 0 && first < target + count * sizeof(Element) && target < first + count * sizeof(Item)) {
+        const std::vector<Item> items(std::ranges::begin(list), std::ranges::begin(list) + count);
+        return set(items, offset);
+      }
+    }
     size_t i = 0;
     for (const auto& item : list) {
       if (i == count) break;

@@ -182,6 +182,15 @@ TEST(NativeArrayTest, SetFromAViewOfTheSameBlockCopiesTheOldValues) {
   EXPECT_EQ(array.sublist(0), (std::vector<int64_t>{1, 2, 1, 2}));
 }
 
+TEST(NativeArrayTest, SetFromItsOwnOverlappingElementsShiftsTheOldValues) {
+  Int32Array forward = Int32Array::from({1, 2, 3, 4, 5});
+  forward.set(forward.span().first(3), 2);
+  EXPECT_EQ(forward.sublist(0), (std::vector<int64_t>{1, 2, 1, 2, 3}));
+  Int32Array backward = Int32Array::from({1, 2, 3, 4, 5});
+  backward.set(backward.span().subspan(2), 0);
+  EXPECT_EQ(backward.sublist(0), (std::vector<int64_t>{3, 4, 5, 4, 5}));
+}
+
 TEST(NativeArrayTest, CloneIsIndependentAndKeepsTheKind) {
   Uint8Array source = Uint8Array::from({1, 2, 3});
   Uint8Array copy = source.clone();
