@@ -1,6 +1,8 @@
 #include "terravox/engine/animation/AnimationMixer.h"
 
+#include <map>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "terravox/engine/animation/PropertyBinding.h"
@@ -37,8 +39,26 @@ std::shared_ptr<AnimationAction> AnimationMixer::clipAction(const std::shared_pt
     if (!known->second.knownActions.empty()) return known->second.knownActions.front();
   }
 
-  // Every name is checked before anything is made, so a bad name leaves the mixer as it was.
-  for (const auto& track : clip->tracks) PropertyBinding::parseTrackName(track->name);
+  // Every name is checked before anything is made, so a bad name leaves the mixer as it was. Tracks of one name
+  // share one property mixer, so they must agree on their value size: a malformed model otherwise fails here
+  // once instead of in every later update.
+  const auto bound = bindingsByRootAndName_.find(rootUuid);
+  std::map<std::string, size_t> sizes;
+  for (const auto& track : clip->tracks) {
+    PropertyBinding::parseTrackName(track->name);
+    size_t expected = track->getValueSize();
+    if (bound != bindingsByRootAndName_.end()) {
+      if (const auto mixer = bound->second.find(track->name); mixer != bound->second.end()) {
+        expected = mixer->second->valueSize;
+      }
+    }
+    expected = sizes.emplace(track->name, expected).first->second;
+    if (track->getValueSize() != expected) {
+      throw std::invalid_argument("ENGINE.AnimationMixer: track " + track->name + " has " +
+                                  std::to_string(track->getValueSize()) + " values per key, but the property is " +
+                                  "animated with " + std::to_string(expected));
+    }
+  }
   auto action = std::make_shared<AnimationAction>(*this, clip);
   bindAction(*action, root, rootUuid);
   addInactiveAction(action, clip->uuid, rootUuid);

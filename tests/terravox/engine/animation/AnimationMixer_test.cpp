@@ -447,6 +447,32 @@ TEST_F(AnimationMixerTest, UnknownPropertyFailsThePlayAndLeavesTheMixerConsisten
                std::invalid_argument);
 }
 
+TEST_F(AnimationMixerTest, TracksOfOneNameWithOtherValueSizesAreRefusedWhenTheActionIsMade) {
+  const Action walk = mixer->clipAction(walkAlongX());
+  const auto vector = [](const std::string& name, KeyframeTrack::NumberList values) {
+    return std::make_shared<VectorKeyframeTrack>(name, KeyframeTrack::NumberList{0, 1}, std::move(values));
+  };
+  // Against a property mixer another clip made, and between two tracks of one clip.
+  const Clip againstMixer =
+      std::make_shared<AnimationClip>("flat", -1, Tracks{vector("Hips.position", {1, 1, 2, 2})});
+  const Clip withinClip = std::make_shared<AnimationClip>(
+      "twice", -1, Tracks{vector("Hips.scale", {1, 1, 1, 2, 2, 2}), vector("Hips.scale", {1, 1, 2, 2})});
+  for (const Clip& clip : {againstMixer, withinClip}) {
+    try {
+      mixer->clipAction(clip);
+      ADD_FAILURE() << clip->name << " was accepted";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_NE(std::string(error.what()).find("values per key"), std::string::npos) << error.what();
+    }
+  }
+  EXPECT_EQ(mixer->propertyMixer("Hips.position")->referenceCount, 1);
+  EXPECT_EQ(mixer->propertyMixer("Hips.scale"), nullptr);
+
+  walk->play();
+  mixer->update(0.25);
+  EXPECT_DOUBLE_EQ(x(), 2.5);
+}
+
 TEST(AnimationMixer, ActionsOutlivingTheirMixerRefuseToPlay) {
   auto root = std::make_shared<Object3D>();
   Action orphan;
