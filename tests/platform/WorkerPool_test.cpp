@@ -65,7 +65,13 @@ TEST(WorkerPoolTest, ShutdownFinishesTheRunningTaskDropsTheQueuedOnesAndRefusesN
   });
   Future<int> queued = pool.run([] { return 8; });
   ASSERT_TRUE(waitWithoutLoop([&] { return started.load(); }));
-  std::thread releaser([&] { release = true; });
+  // The running task is let go only once shutdown has taken the queue, which shows as a refused task: let go
+  // earlier, the worker could start the queued task before shutdown drops it. The probes queued before then wait
+  // behind the running task and are dropped with the rest.
+  std::thread releaser([&pool, &release, handle = loop.handle()] {
+    while (!pool.run(handle, [] {}).isReady()) std::this_thread::yield();
+    release = true;
+  });
   pool.shutdown();
   releaser.join();
   EXPECT_EQ(running.get(), 7);

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -17,6 +18,8 @@ class LoopbackServer {
     routes(server_);
     // The socket listens from here on, so requests made before the accept loop runs simply queue.
     port_ = server_.bind_to_any_port("127.0.0.1");
+    // Without a socket the accept loop would never report running, and the wait below would never end.
+    if (port_ < 0) throw std::runtime_error("LoopbackServer: no port could be bound on 127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // Stopping a server whose accept loop has not started yet would not stop it.
     while (!server_.is_running()) std::this_thread::yield();

@@ -1,8 +1,14 @@
 #include "platform/HttpClient.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -96,14 +102,36 @@ TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToHttp) {
   EXPECT_THROW(settled(loop, client.get("file:///etc/passwd")).get(), std::runtime_error);
 }
 
-TEST_F(HttpClientTest, NoConnectionFailsTheFutureWithTheAddress) {
-  // A port that was free a moment ago: nothing listens there any more.
-  int closedPort;
-  {
-    LoopbackServer gone{[](httplib::Server&) {}};
-    closedPort = gone.port();
+// A port on 127.0.0.1 that refuses every connection for as long as this object lives: the socket is bound, so
+// nothing else (another test running beside this one) can take the port, but it never listens.
+class RefusingPort {
+ public:
+  RefusingPort() {
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      throw std::runtime_error(std::string("RefusingPort: ") + std::strerror(errno));
+    }
+    port_ = ntohs(address.sin_port);
   }
-  const std::string address = "http://127.0.0.1:" + std::to_string(closedPort) + "/x.png";
+  ~RefusingPort() { ::close(socket_); }
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+
+  int port() const { return port_; }
+
+ private:
+  int socket_ = -1;
+  int port_ = 0;
+};
+
+TEST_F(HttpClientTest, NoConnectionFailsTheFutureWithTheAddress) {
+  const RefusingPort closed;
+  const std::string address = "http://127.0.0.1:" + std::to_string(closed.port()) + "/x.png";
   try {
     settled(loop, client.get(address)).get();
     FAIL() << "no error";
