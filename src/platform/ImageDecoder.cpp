@@ -18,12 +18,21 @@ ImageDecoder::Format ImageDecoder::sniff(std::span<const uint8_t> bytes) {
   return Format::Unknown;
 }
 
+namespace {
+
+// What libpng may hold at once for one decode besides the pixels: its row buffers and inflate state need well
+// under a megabyte even for the widest image, so this only stops a file that makes it reserve a declared chunk.
+constexpr size_t kLibraryMemoryLimit = size_t{16} << 20;
+
+}  // namespace
+
 DecodedImage ImageDecoder::decode(std::span<const uint8_t> bytes, bool flipY) {
+  detail::DecodeMemory memory(kLibraryMemoryLimit);
   switch (sniff(bytes)) {
     case Format::Png:
-      return detail::readPng(bytes, flipY);
+      return detail::readPng(bytes, flipY, memory);
     case Format::Jpeg:
-      return detail::readJpeg(bytes, flipY);
+      return detail::readJpeg(bytes, flipY, memory);
     case Format::Unknown:
       break;
   }
@@ -46,6 +55,15 @@ size_t checkedImageSize(uint64_t width, uint64_t height) {
   }
   // Both sides are at most 2^14 here, so the product of 64-bit values cannot overflow.
   return static_cast<size_t>(width * height * DecodedImage::kChannels);
+}
+
+void checkCompressedSize(const char* format, uint64_t width, uint64_t height, uint64_t leastCompressedBytes,
+                         uint64_t compressedBytes) {
+  if (compressedBytes >= leastCompressedBytes) return;
+  throw std::runtime_error("Image decoding failed: the " + std::string(format) + " declares " + std::to_string(width) +
+                           " x " + std::to_string(height) + " pixels but holds only " +
+                           std::to_string(compressedBytes) + " bytes of compressed pixel data, fewer than the " +
+                           std::to_string(leastCompressedBytes) + " that so many pixels need at the least");
 }
 
 }  // namespace detail

@@ -97,6 +97,10 @@ struct JpegFile {
   std::vector<uint8_t> samples;
   // CMYK only: whether to write Adobe's marker, which says the ink values are stored inverted.
   bool adobeMarker = true;
+  // A restart marker after every this many blocks groups (0: none).
+  unsigned restartInterval = 0;
+  // Several scans of rising detail instead of one.
+  bool progressive = false;
 };
 
 inline std::vector<uint8_t> writeJpeg(const JpegFile& file) {
@@ -119,6 +123,8 @@ inline std::vector<uint8_t> writeJpeg(const JpegFile& file) {
     encoder.comp_info[i].v_samp_factor = 1;
   }
   if (file.components == 4) encoder.write_Adobe_marker = file.adobeMarker ? TRUE : FALSE;
+  encoder.restart_interval = file.restartInterval;
+  if (file.progressive) jpeg_simple_progression(&encoder);
   jpeg_start_compress(&encoder, TRUE);
   const size_t stride = static_cast<size_t>(file.width) * static_cast<size_t>(file.components);
   while (encoder.next_scanline < encoder.image_height) {

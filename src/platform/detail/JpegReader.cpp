@@ -32,19 +32,34 @@ struct JpegJob {
   bool cmyk = false;
   bool flipY = false;
   uint8_t* pixels = nullptr;
+  const char* problem = nullptr;
   char message[JMSG_LENGTH_MAX] = "unknown error";
 };
 
-void onJpegError(j_common_ptr decoder) {
+[[noreturn]] void onJpegError(j_common_ptr decoder) {
   auto* job = static_cast<JpegJob*>(decoder->client_data);
   (*decoder->err->format_message)(decoder, job->message);
   std::longjmp(job->jump, 1);
 }
 
-// Most warnings are about damage libjpeg can paper over; data that ends early would come out as a grey lower
-// part of the picture, so that one is an error here.
+// libjpeg only warns when the compressed pixel data is damaged or ends before the last row, and fills what is
+// missing with grey; that is a failure here. The end of the file itself is no failure: libjpeg then supplies the
+// end marker, and only if rows were still missing does the data-ends warning follow. Warnings it fully recovers
+// from (a misnumbered restart marker, stray bytes between markers) stay warnings.
 void onJpegMessage(j_common_ptr decoder, int level) {
-  if (level < 0 && decoder->err->msg_code == JWRN_JPEG_EOF) onJpegError(decoder);
+  if (level >= 0) return;
+  auto* job = static_cast<JpegJob*>(decoder->client_data);
+  switch (decoder->err->msg_code) {
+    case JWRN_HIT_MARKER:
+      job->problem = "the compressed pixel data ends before the last row";
+      onJpegError(decoder);
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+      job->problem = "the compressed pixel data is damaged";
+      onJpegError(decoder);
+    default:
+      break;
+  }
 }
 
 void onJpegOutput(j_common_ptr) {}
@@ -75,12 +90,29 @@ void readHeader(JpegJob* job) {
   }
 }
 
-void readPixels(JpegJob* job) {
+// Huffman coding spends at least one bit on every 8 x 8 block of every component (its DC coefficient, in the
+// first scan that holds it), so the data after the headers bounds the blocks a file can fill. Arithmetic
+// coding has no such floor; there only the side limit applies.
+uint64_t leastCompressedBytes(const jpeg_decompress_struct& decoder) {
+  if (decoder.arith_code) return 0;
+  uint64_t blocks = 0;
+  for (int i = 0; i < decoder.num_components; ++i) {
+    blocks += uint64_t{decoder.comp_info[i].width_in_blocks} * decoder.comp_info[i].height_in_blocks;
+  }
+  return (blocks + 7) / 8;
+}
+
+// A file of several scans is read whole here, before any pixel memory is made.
+void startDecompress(JpegJob* job) {
   jpeg_decompress_struct& decoder = job->decoder;
   jpeg_start_decompress(&decoder);
   if (decoder.output_width != job->width || decoder.output_height != job->height || decoder.output_components != 4) {
     ERREXIT(&decoder, JERR_CONVERSION_NOTIMPL);
   }
+}
+
+void readRows(JpegJob* job) {
+  jpeg_decompress_struct& decoder = job->decoder;
   const size_t stride = static_cast<size_t>(job->width) * 4;
   while (decoder.output_scanline < decoder.output_height) {
     const JDIMENSION y = decoder.output_scanline;
@@ -97,7 +129,8 @@ bool runGuarded(JpegJob* job, void (*step)(JpegJob*)) {
 }
 
 [[noreturn]] void fail(const JpegJob& job) {
-  throw std::runtime_error(std::string("Image decoding failed: corrupt or truncated JPEG data (") + job.message + ")");
+  const std::string problem = job.problem != nullptr ? std::string(job.problem) + ": " : std::string();
+  throw std::runtime_error("Image decoding failed: corrupt or truncated JPEG data (" + problem + job.message + ")");
 }
 
 struct JpegJobCleanup {
@@ -134,7 +167,7 @@ void convertCmyk(std::vector<uint8_t>& pixels, bool inverted) {
 
 }  // namespace
 
-DecodedImage readJpeg(std::span<const uint8_t> bytes, bool flipY) {
+DecodedImage readJpeg(std::span<const uint8_t> bytes, bool flipY, DecodeMemory& memory) {
   JpegJob job;
   job.data = bytes.data();
   job.size = bytes.size();
@@ -147,9 +180,14 @@ DecodedImage readJpeg(std::span<const uint8_t> bytes, bool flipY) {
   JpegJobCleanup cleanup{job};
 
   if (!runGuarded(&job, createDecoder) || !runGuarded(&job, readHeader)) fail(job);
-  std::vector<uint8_t> pixels(checkedImageSize(job.width, job.height));
+  const size_t pixelBytes = checkedImageSize(job.width, job.height);
+  checkCompressedSize("JPEG", job.width, job.height, leastCompressedBytes(job.decoder),
+                      job.decoder.src->bytes_in_buffer);
+  if (!runGuarded(&job, startDecompress)) fail(job);
+  memory.chargePixels(pixelBytes);
+  std::vector<uint8_t> pixels(pixelBytes);
   job.pixels = pixels.data();
-  if (!runGuarded(&job, readPixels)) fail(job);
+  if (!runGuarded(&job, readRows)) fail(job);
   if (job.cmyk) convertCmyk(pixels, job.decoder.saw_Adobe_marker != 0);
   return DecodedImage(static_cast<int>(job.width), static_cast<int>(job.height), std::move(pixels));
 }
