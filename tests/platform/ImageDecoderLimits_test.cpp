@@ -3,6 +3,7 @@
 // libpng takes and the pixel buffer), which works the same in the sanitizer build.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <random>
@@ -58,12 +59,7 @@ void putBigEndian32(uint8_t* out, uint32_t value) {
 }
 
 uint32_t pngCrc(const uint8_t* data, size_t length) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < length; ++i) {
-    crc ^= data[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return crc ^ 0xFFFFFFFFu;
+  return static_cast<uint32_t>(crc32(0, data, static_cast<uInt>(length)));
 }
 
 // A chunk as it sits in the file: length, type, data, checksum.
@@ -118,18 +114,21 @@ TEST(ImageDecoderLimitsTest, ChunksThatClaimGigabytesCostLittleMemory) {
   }
 }
 
-TEST(ImageDecoderLimitsTest, TextChunksAreSkippedAndThePixelsStillDecode) {
+TEST(ImageDecoderLimitsTest, TextChunksAreSkippedUnreadAndThePixelsStillDecode) {
   const Bytes png = smallPng();
   const Bytes expected = pixelsOf(ImageDecoder::decode(png));
+  // Each text chunk is well within what libpng may take, so only skipping keeps them out of memory.
+  const size_t textBytes = size_t{256} << 10;
   Bytes withText(png.begin(), png.begin() + kAfterHeader);
   for (const std::string type : {"tEXt", "zTXt", "iTXt"}) {
-    const Bytes chunk = pngChunk(type, Bytes(5000, 'k'));
+    const Bytes chunk = pngChunk(type, Bytes(textBytes, 'k'));
     withText.insert(withText.end(), chunk.begin(), chunk.end());
   }
   withText.insert(withText.end(), png.begin() + kAfterHeader, png.end());
   const Outcome outcome = decodeCounted(detail::readPng, withText);
   ASSERT_EQ(outcome.error, "");
   EXPECT_EQ(pixelsOf(outcome.image), expected);
+  EXPECT_LT(outcome.peak, textBytes);
 }
 
 // A PNG whose header is changed to declare another size; its image data stays that of the small file.
