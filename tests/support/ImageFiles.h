@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace terravox::testing {
+namespace terravox_test {
 
 struct PngFile {
   uint32_t width = 1;
@@ -132,4 +132,4 @@ inline std::vector<uint8_t> writeJpeg(const JpegFile& file) {
   return out;
 }
 
-}  // namespace terravox::testing
+}  // namespace terravox_test

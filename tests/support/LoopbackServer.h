@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-namespace terravox::testing {
+namespace terravox_test {
 
 class LoopbackServer {
  public:
@@ -37,4 +37,4 @@ class LoopbackServer {
   std::thread thread_;
 };
 
-}  // namespace terravox::testing
+}  // namespace terravox_test

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace terravox::testing {
+namespace terravox_test {
 
 class TempFolder {
  public:
@@ -43,4 +43,4 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace terravox::testing
+}  // namespace terravox_test
