@@ -9,13 +9,16 @@
 #include <stdexcept>
 #include <vector>
 
-#include "support/InterpolantTestSupport.h"
-
 namespace terravox::addons {
 namespace {
 
-using terravox_test::buffer;
-using terravox_test::numbers;
+std::shared_ptr<const std::vector<double>> numbers(std::vector<double> values) {
+  return std::make_shared<const std::vector<double>>(std::move(values));
+}
+
+std::shared_ptr<std::vector<double>> buffer(size_t size) {
+  return std::make_shared<std::vector<double>>(size, -999.0);
+}
 
 TEST(GLTFCubicSplineInterpolantTest, TwoKeys) {
   // Per key: in-tangent, value, out-tangent.
