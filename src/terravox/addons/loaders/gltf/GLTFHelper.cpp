@@ -17,6 +17,9 @@
 #include "terravox/engine/objects/Line.h"
 #include "terravox/engine/objects/Mesh.h"
 #include "terravox/engine/objects/Points.h"
+#include "terravox_gl/native_array/Uint16Array.h"
+#include "terravox_gl/native_array/Uint32Array.h"
+#include "terravox_gl/native_array/Uint8Array.h"
 
 namespace terravox::addons {
 
@@ -89,14 +92,28 @@ void checkIndexRange(const engine::BaseBufferAttribute& index, const engine::Buf
     }
   }
   const terravox_gl::NativeArray& values = index.array();
-  if (values.isFloat()) throw detail::gltfError("indices accessor " + std::to_string(indexAccessor) + " is not of an integer type.");
-  for (size_t i = 0; i < values.length(); ++i) {
-    const double value = values.numberAt(i);
-    if (value < 0 || value >= static_cast<double>(vertexCount)) {
-      throw detail::gltfError("index " + detail::jsText(Value(value)) + " of accessor " +
-                              std::to_string(indexAccessor) + " is out of range: attribute \"" + limitingName +
-                              "\" has " + std::to_string(vertexCount) + " vertices.");
-    }
+  std::optional<int64_t> largest;
+  auto scan = [&](auto span) {
+    for (const auto value : span) largest = std::max<int64_t>(largest.value_or(value), value);
+  };
+  switch (values.kind()) {
+    case Kind::Uint8:
+      scan(static_cast<const terravox_gl::Uint8Array&>(values).span());
+      break;
+    case Kind::Uint16:
+      scan(static_cast<const terravox_gl::Uint16Array&>(values).span());
+      break;
+    case Kind::Uint32:
+      scan(static_cast<const terravox_gl::Uint32Array&>(values).span());
+      break;
+    default:
+      throw detail::gltfError("indices accessor " + std::to_string(indexAccessor) +
+                              " is not of an unsigned integer type.");
+  }
+  if (largest && *largest >= static_cast<int64_t>(vertexCount)) {
+    throw detail::gltfError("index " + std::to_string(*largest) + " of accessor " + std::to_string(indexAccessor) +
+                            " is out of range: attribute \"" + limitingName + "\" has " +
+                            std::to_string(vertexCount) + " vertices.");
   }
 }
 
@@ -331,7 +348,7 @@ std::string GLTFHelper::createPrimitiveKey(const Value& primitive) {
 
 void GLTFHelper::assignExtrasToUserData(platform::ValueMap& userData, const Value& definition) {
   const Value& extras = definition.get("extras");
-  if (extras.isNull() && !definition.contains("extras")) return;
+  if (extras.isNull()) return;
   if (extras.isMap()) {
     for (const auto& [key, value] : extras.asMap()) userData.set(key, value);
     return;

@@ -50,7 +50,7 @@ class GLTFHelper {
   static void updateMorphTargets(engine::Object3D& object, const platform::Value& meshDefinition);
 
   // Fills the geometry from the primitive: attributes in map order (names it already has are kept), the index
-  // (checked against every attribute's vertex count), extras, bounds and morph targets.
+  // (unsigned integers, checked against every attribute's vertex count), extras, bounds and morph targets.
   static platform::Future<std::shared_ptr<engine::BufferGeometry>> addPrimitiveAttributes(
       std::shared_ptr<engine::BufferGeometry> geometry, platform::Value primitive, GLTFParser& parser);
 

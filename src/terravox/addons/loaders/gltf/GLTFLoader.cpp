@@ -125,7 +125,10 @@ void GLTFLoader::load(const std::string& url, LoadCallback onLoad, ErrorCallback
     fail(std::current_exception());
     return;
   }
-  fetching.onComplete([this, fileLoader, base, succeed, fail](const platform::Future<engine::FileLoader::Response>& done) {
+  // The build runs on a copy of this loader's settings, so that the loader may go before its load ends.
+  auto settings = std::make_shared<GLTFLoader>(*this);
+  fetching.onComplete([settings, fileLoader, base, succeed, fail](
+                          const platform::Future<engine::FileLoader::Response>& done) {
     if (done.hasError()) {
       try {
         done.get();
@@ -144,7 +147,7 @@ void GLTFLoader::load(const std::string& url, LoadCallback onLoad, ErrorCallback
       fail(std::make_exception_ptr(detail::gltfError("The file delivered no data.")));
       return;
     }
-    parse(std::move(data), base, succeed, fail);
+    settings->parse(std::move(data), base, succeed, fail);
   });
 }
 

@@ -75,6 +75,12 @@ TEST_F(GLTFLoaderTest, AMissingFileFailsAndEndsItsItem) {
   EXPECT_EQ(manager->itemsLoaded, manager->itemsTotal);
 }
 
+TEST_F(GLTFLoaderTest, ALoaderMayGoBeforeItsLoadEnds) {
+  root.write("gone.gltf", R"({"asset":{"version":"2.0"},"extras":{"done":true}})");
+  platform::Future<GLTFResult> loading = GLTFLoader(manager).loadAsync((root.path() / "gone.gltf").string());
+  EXPECT_EQ(valueOf(loading).userData.at("done"), platform::Value(true));
+}
+
 TEST_F(GLTFLoaderTest, AGlbFileLoadsThroughTheWholeLoader) {
   root.write("models/empty.glb", [] {
     const std::vector<uint8_t> file = glb({jsonChunk(R"({"asset":{"version":"2.0"},"extras":{"by":"test"}})")});
