@@ -195,6 +195,22 @@ TEST_F(GLTFAccessorsTest, AStridedViewSharesOneInterleavedBufferBetweenItsAttrib
   EXPECT_EQ(elementsOf(*normal), normals);
 }
 
+TEST_F(GLTFAccessorsTest, CompressedViewsReadTheirFallbackUnlessTheFileRequiresADecoder) {
+  const std::string body = R"("buffers":[{"byteLength":4,"uri":")" + dataUri({5, 6, 7, 8}) + R"("}],
+      "bufferViews":[{"buffer":0,"byteLength":4,"extensions":{"EXT_meshopt_compression":{"buffer":0,"byteLength":4,
+        "byteStride":4,"count":1,"mode":"ATTRIBUTES"}}}]})";
+  std::shared_ptr<GLTFParser> optional =
+      parserFor(R"({"asset":{"version":"2.0"},"extensionsUsed":["EXT_meshopt_compression"],)" + body);
+  const GLTFByteBuffer fallback = valueOf(optional->getDependency("bufferView", 0)).bytes();
+  EXPECT_EQ(std::vector<uint8_t>(fallback.bytes().begin(), fallback.bytes().end()), (std::vector<uint8_t>{5, 6, 7, 8}));
+
+  std::shared_ptr<GLTFParser> required = parserFor(
+      R"({"asset":{"version":"2.0"},"extensionsUsed":["EXT_meshopt_compression"],"extensionsRequired":["EXT_meshopt_compression"],)" +
+      body);
+  EXPECT_THAT(errorOf(required->getDependency("bufferView", 0)),
+              HasSubstr("ENGINE.GLTFLoader: EXT_meshopt_compression is required, and no meshopt decoder is configured."));
+}
+
 TEST_F(GLTFAccessorsTest, BadCountsOffsetsAndIndicesFailBeforeAnyRead) {
   std::vector<uint8_t> buffer = floats({1, 2, 3, 4, 5, 6});  // 24 bytes
   append<uint8_t>(buffer, {9, 0, 0, 0});                      // bytes 24..27: a sparse index 9
