@@ -58,8 +58,8 @@ class XvfbServer {
     // -noreset: by default an X server resets itself when its last client disconnects and refuses the clients
     // that connect meanwhile, so a test that opens the display just after the previous one closed it would find
     // no X server at random.
-    const char* arguments[] = {"Xvfb",      "-displayfd", fdText.c_str(), "-screen", "0", "1024x768x24",
-                               "-nolisten", "tcp",        "-noreset",     nullptr};
+    const char* arguments[] = {"Xvfb",        "-displayfd", fdText.c_str(), "-screen",  "0",
+                               "1024x768x24", "-nolisten",  "tcp",          "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);

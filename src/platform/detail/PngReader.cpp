@@ -64,7 +64,8 @@ void readHeader(PngJob* job) {
   png_read_info(job->png, job->info);
   job->width = png_get_image_width(job->png, job->info);
   job->height = png_get_image_height(job->png, job->info);
-  job->bitsPerPixel = static_cast<unsigned>(png_get_bit_depth(job->png, job->info)) * png_get_channels(job->png, job->info);
+  job->bitsPerPixel =
+      static_cast<unsigned>(png_get_bit_depth(job->png, job->info)) * png_get_channels(job->png, job->info);
 }
 
 // Sets up the conversion of every colour type and depth to 8-bit RGBA, then reads all rows.
