@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/Console.h"
 #include "terravox/engine/constants.h"
 #include "terravox/engine/textures/ImageElement.h"
 #include "terravox/engine/textures/Texture.h"
@@ -32,6 +33,35 @@ void WebGLRenderTarget::useColorTexture(std::shared_ptr<Texture> colorTexture) {
   texture->flipY = false;
   texture->generateMipmaps = options->generateMipmaps;
   texture->minFilter = options->minFilter.value_or(LinearFilter);
+}
+
+WebGLRenderTarget& WebGLRenderTarget::copy(const WebGLRenderTarget& source) {
+  copyTargetFields(source);
+  platform::Console::print("Important warn: make sure set samples before setRenderTarget  ");
+  samples = source.samples;
+  return *this;
+}
+
+std::shared_ptr<WebGLRenderTarget> WebGLRenderTarget::clone() const {
+  auto target = std::make_shared<WebGLRenderTarget>(width, height, options);
+  target->copy(*this);
+  return target;
+}
+
+void WebGLRenderTarget::copyTargetFields(const WebGLRenderTarget& source) {
+  width = source.width;
+  height = source.height;
+  depth = 1;
+  viewport.copy(source.viewport);
+  scissor.copy(source.scissor);
+  if (source.texture) {
+    std::shared_ptr<Texture> copied = source.texture->clone();
+    copied->isRenderTargetTexture = true;
+    copied->useNewSource(source.texture->image());
+    texture = std::move(copied);
+  }
+  depthBuffer = source.depthBuffer;
+  stencilBuffer = source.stencilBuffer;
 }
 
 }  // namespace terravox::engine
