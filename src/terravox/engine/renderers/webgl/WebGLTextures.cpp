@@ -125,7 +125,8 @@ void WebGLTextures::setTexture(Texture& texture, int slot, int target, bool test
   RendererPropertyMap& properties = properties_.get(texture);
   const Value* uploaded = properties.find("__version");
   if (texture.version > 0 && (uploaded == nullptr || *uploaded != Value(texture.version))) {
-    if (testImage && std::holds_alternative<std::monostate>(texture.image())) {
+    const Source& source = *texture.source();
+    if (testImage && source.image() == nullptr && source.images() == nullptr) {
       platform::Console::print("ENGINE.WebGLRenderer: Texture marked for update but image is null");
     } else {
       uploadTexture(properties, texture, slot);

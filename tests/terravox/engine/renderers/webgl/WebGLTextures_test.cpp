@@ -275,15 +275,22 @@ TEST(WebGLTexturesTest, ADisposedCloneLeavesItsSiblingsPixelsForTheirUpload) {
 }
 
 TEST(WebGLTexturesTest, AFlaggedTextureWithoutAnImageIsReportedAtEveryDraw) {
-  Managers m;
-  Texture texture;
-  texture.setNeedsUpdate(true);
-  platform::Console::Capture capture;
-  m.textures.setTexture2D(texture, 2);
-  m.textures.setTexture2D(texture, 2);
-  const std::string message = "ENGINE.WebGLRenderer: Texture marked for update but image is null";
-  EXPECT_EQ(capture.lines(), (Calls{message, message}));
-  EXPECT_EQ(m.gl.callTexts(), (Calls{"activeTexture(33986)", "bindTexture(3553, 1)", "bindTexture(3553, 1)"}));
+  const struct {
+    const char* name;
+    SourceData data;
+  } cases[] = {{"no data", std::monostate()}, {"null image", std::shared_ptr<ImageElement>()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Managers m;
+    Texture texture(c.data);
+    texture.setNeedsUpdate(true);
+    platform::Console::Capture capture;
+    m.textures.setTexture2D(texture, 2);
+    m.textures.setTexture2D(texture, 2);
+    const std::string message = "ENGINE.WebGLRenderer: Texture marked for update but image is null";
+    EXPECT_EQ(capture.lines(), (Calls{message, message}));
+    EXPECT_EQ(m.gl.callTexts(), (Calls{"activeTexture(33986)", "bindTexture(3553, 1)", "bindTexture(3553, 1)"}));
+  }
 }
 
 TEST(WebGLTexturesTest, RowsAreUploadedAsTheyAreWithOnlyTheAlignmentSet) {
