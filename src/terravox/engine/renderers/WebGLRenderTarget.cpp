@@ -1,6 +1,8 @@
 #include "terravox/engine/renderers/WebGLRenderTarget.h"
 
+#include <memory>
 #include <utility>
+#include <variant>
 
 #include "platform/Console.h"
 #include "terravox/engine/constants.h"
@@ -8,6 +10,29 @@
 #include "terravox/engine/textures/Texture.h"
 
 namespace terravox::engine {
+
+namespace {
+
+// A record of the same size over the same pixel memory (if any), disposable on its own: disposing the source
+// target's texture must not take the pixels from the copy's texture.
+SourceData imageRecordLike(const SourceData& data) {
+  const auto copyImage = [](const std::shared_ptr<ImageElement>& image) -> std::shared_ptr<ImageElement> {
+    if (!image) return nullptr;
+    std::shared_ptr<terravox_gl::NativeArray> pixels;
+    if (image->data && !image->data->disposed()) pixels = image->data->viewArray();
+    return std::make_shared<ImageElement>(std::move(pixels), image->width, image->height, image->depth,
+                                          image->complete);
+  };
+  if (const auto* image = std::get_if<std::shared_ptr<ImageElement>>(&data)) return copyImage(*image);
+  if (const auto* images = std::get_if<ImageList>(&data)) {
+    ImageList copies;
+    for (const auto& image : *images) copies.push_back(copyImage(image));
+    return copies;
+  }
+  return std::monostate();
+}
+
+}  // namespace
 
 WebGLRenderTarget::WebGLRenderTarget(int width, int height, std::shared_ptr<WebGLRenderTargetOptions> options)
     : WebGLRenderTarget(width, height, std::move(options), WithoutTexture{}) {
@@ -57,7 +82,7 @@ void WebGLRenderTarget::copyTargetFields(const WebGLRenderTarget& source) {
   if (source.texture) {
     std::shared_ptr<Texture> copied = source.texture->clone();
     copied->isRenderTargetTexture = true;
-    copied->useNewSource(source.texture->image());
+    copied->useNewSource(imageRecordLike(source.texture->image()));
     texture = std::move(copied);
   }
   depthBuffer = source.depthBuffer;

@@ -20,8 +20,8 @@ class WebGLRenderTarget : public RenderTarget {
   std::shared_ptr<WebGLRenderTargetOptions> options;
 
   // Takes `source`'s size, viewport, scissor (not its scissor test), depth and stencil switches and sample count,
-  // and a clone of its texture marked as a render-target texture over a new source of the same image, so the copy
-  // gets GL objects of its own. A plain target prints a reminder that samples must be set before the target is
+  // and a clone of its texture marked as a render-target texture over a new source with an image record of the
+  // same size, so the copy gets GL objects of its own. A plain target prints a reminder that samples must be set before the target is
   // first made current. Returns this target.
   virtual WebGLRenderTarget& copy(const WebGLRenderTarget& source);
   // A new target of the same kind, made with the same size and the same options record, then copied from this one.

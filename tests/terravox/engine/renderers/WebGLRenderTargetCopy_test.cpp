@@ -72,11 +72,16 @@ TEST(WebGLRenderTarget, CopyTakesTheSourcesSettingsAndAColourTextureOfItsOwn) {
   EXPECT_TRUE(texture.isRenderTargetTexture);
   EXPECT_EQ(texture.minFilter, NearestFilter);
   EXPECT_FALSE(texture.flipY);
-  // A new source of its own over the same image record, so the renderer makes the copy its own GL objects.
+  // A new source of its own over an image record of the same size, so the renderer makes the copy its own GL
+  // objects and a later resize of the source target leaves the copy's image alone.
   EXPECT_NE(texture.source(), source.texture->source());
   EXPECT_EQ(texture.source()->version, 0);
-  EXPECT_EQ(texture.source()->image(), source.texture->source()->image());
+  ASSERT_NE(texture.source()->image(), nullptr);
+  EXPECT_EQ(texture.source()->image()->width, 64);
+  EXPECT_EQ(texture.source()->image()->height, 32);
   EXPECT_EQ(source.texture->source()->users(), 1);
+  source.setSize(16, 16);
+  EXPECT_EQ(texture.source()->image()->width, 64);
 }
 
 TEST(WebGLRenderTarget, CloneIsAPlainTargetWithTheSameOptionsRecord) {
