@@ -41,7 +41,8 @@ class WebGLUtils;
 // Owned by the renderer, which must keep the gl object, the state cache, the property table, the capabilities, the
 // conversion and the statistics alive while it lives. The "dispose" listeners it adds to textures and render
 // targets do nothing once it is gone. UI thread only. Throws std::out_of_range for a wrap or filter code outside
-// the engine's tables.
+// the engine's tables, std::invalid_argument for a render target whose texture format or type has no GL enum (before
+// making anything), and whatever the gl object throws for pixel data shorter than the image says.
 class WebGLTextures {
  public:
   WebGLTextures(terravox_gl::OpenGLContextDesktop& gl, WebGLExtensions& extensions, WebGLState& state,
