@@ -235,7 +235,7 @@ void WebGLTextures::uploadTexture(RendererPropertyMap& properties, Texture& text
     return;
   }
 
-  bool made = initTexture(properties, texture);
+  const bool made = initTexture(properties, texture);
   CacheEntry& entry = *cacheEntry(texture, properties);
   const bool due = source.version != source.uploadedVersion || made;
 
@@ -251,7 +251,6 @@ void WebGLTextures::uploadTexture(RendererPropertyMap& properties, Texture& text
     gl_.deleteTexture(entry.texture);
     entry = CacheEntry{.texture = gl_.createTexture(), .usedTimes = entry.usedTimes};
     properties.set("__webglTexture", entry.texture);
-    made = true;
   }
 
   state_.activeTexture(GL::TEXTURE0 + slot);
@@ -321,7 +320,7 @@ void WebGLTextures::uploadCubeTexture(RendererPropertyMap& properties, Texture& 
     return;
   }
 
-  bool made = initTexture(properties, texture);
+  const bool made = initTexture(properties, texture);
   CacheEntry& entry = *cacheEntry(texture, properties);
   const bool due = source.version != source.uploadedVersion || made;
   const ImageElement& first = *faces->front();
@@ -332,7 +331,6 @@ void WebGLTextures::uploadCubeTexture(RendererPropertyMap& properties, Texture& 
     gl_.deleteTexture(entry.texture);
     entry = CacheEntry{.texture = gl_.createTexture(), .usedTimes = entry.usedTimes};
     properties.set("__webglTexture", entry.texture);
-    made = true;
   }
   state_.activeTexture(GL::TEXTURE0 + slot);
   state_.bindTexture(GL::TEXTURE_CUBE_MAP, entry.texture);
