@@ -144,13 +144,30 @@ void WebGLTextures::bindCurrent(const Texture& texture, RendererPropertyMap& pro
 
 // Sharing GL textures.
 
+std::shared_ptr<Source> WebGLTextures::cachedSource(const Texture& texture) const {
+  const std::shared_ptr<Source>* source = cachedSources_.get(texture);
+  return source == nullptr ? nullptr : *source;
+}
+
 WebGLTextures::CacheEntry* WebGLTextures::cacheEntry(const Texture& texture, const RendererPropertyMap& properties) {
   const Value* key = properties.find("__cacheKey");
   if (key == nullptr || !key->isString()) return nullptr;
-  SourceEntries* entries = sourceTextures_.get(*texture.source());
+  const std::shared_ptr<Source> source = cachedSource(texture);
+  SourceEntries* entries = source ? sourceTextures_.get(*source) : nullptr;
   if (entries == nullptr) return nullptr;
   const auto found = entries->find(key->asString());
   return found == entries->end() ? nullptr : &found->second;
+}
+
+void WebGLTextures::deleteCacheEntry(const Source& source, const std::string& key) {
+  SourceEntries* entries = sourceTextures_.get(source);
+  if (entries == nullptr) return;
+  const auto found = entries->find(key);
+  if (found == entries->end()) return;
+  gl_.deleteTexture(found->second.texture);
+  entries->erase(found);
+  info_.memory.textures -= 1;
+  if (entries->empty()) sourceTextures_.remove(source);
 }
 
 void WebGLTextures::followCacheEntry(const Texture& texture, RendererPropertyMap& properties) {
@@ -164,15 +181,19 @@ bool WebGLTextures::initTexture(RendererPropertyMap& properties, Texture& textur
     properties.set("__webglInit", true);
     listenForDispose(texture);
   }
-  const Source& source = *texture.source();
-  if (sourceTextures_.get(source) == nullptr) sourceTextures_.set(source, SourceEntries());
-  SourceEntries& entries = *sourceTextures_.get(source);
+  const std::shared_ptr<Source>& source = texture.source();
+  if (sourceTextures_.get(*source) == nullptr) sourceTextures_.set(*source, SourceEntries());
 
   const std::string key = getTextureCacheKey(texture);
   const Value* oldKeyValue = properties.find("__cacheKey");
   const std::optional<std::string> oldKey =
       oldKeyValue != nullptr && oldKeyValue->isString() ? std::optional(oldKeyValue->asString()) : std::nullopt;
-  if (oldKey == key) return false;
+  // A texture that took another texture's source (a copy) leaves the entry of its old source.
+  const std::shared_ptr<Source> oldSource = cachedSource(texture);
+  const bool sameEntry = oldKey == key && oldSource == source;
+  SourceEntries& entries = *sourceTextures_.get(*source);
+  // An entry deleted behind the texture's back (deleteTexture called directly) is made again.
+  if (sameEntry && entries.contains(key)) return false;
 
   bool made = false;
   auto entry = entries.find(key);
@@ -182,14 +203,17 @@ bool WebGLTextures::initTexture(RendererPropertyMap& properties, Texture& textur
     made = true;
   }
   entry->second.usedTimes += 1;
+  const uint32_t glTexture = entry->second.texture;
 
-  if (oldKey) {
-    const auto old = entries.find(*oldKey);
-    // The map still holds the old key here, so deleteTexture releases the old GL texture and entry.
-    if (old != entries.end() && --old->second.usedTimes == 0) deleteTexture(texture);
+  if (oldKey && oldSource && !sameEntry) {
+    if (SourceEntries* oldEntries = sourceTextures_.get(*oldSource)) {
+      const auto old = oldEntries->find(*oldKey);
+      if (old != oldEntries->end() && --old->second.usedTimes == 0) deleteCacheEntry(*oldSource, *oldKey);
+    }
   }
   properties.set("__cacheKey", key);
-  properties.set("__webglTexture", entry->second.texture);
+  properties.set("__webglTexture", glTexture);
+  cachedSources_.set(texture, source);
   return made;
 }
 
@@ -236,7 +260,7 @@ void WebGLTextures::uploadTexture(RendererPropertyMap& properties, Texture& text
   }
 
   const bool made = initTexture(properties, texture);
-  CacheEntry& entry = *cacheEntry(texture, properties);
+  CacheEntry& entry = *cacheEntry(texture, properties);  // initTexture attached the texture to this entry
   const bool due = source.version != source.uploadedVersion || made;
 
   const int internalFormat = getInternalFormat(glFormat, glType, texture.encoding);
@@ -321,7 +345,7 @@ void WebGLTextures::uploadCubeTexture(RendererPropertyMap& properties, Texture& 
   }
 
   const bool made = initTexture(properties, texture);
-  CacheEntry& entry = *cacheEntry(texture, properties);
+  CacheEntry& entry = *cacheEntry(texture, properties);  // initTexture attached the texture to this entry
   const bool due = source.version != source.uploadedVersion || made;
   const ImageElement& first = *faces->front();
   const int internalFormat = getInternalFormat(glFormat, glType, texture.encoding);
@@ -449,28 +473,21 @@ void WebGLTextures::generateMipmap(int target) {
 // Release of textures.
 
 void WebGLTextures::deleteTexture(Texture& texture) {
-  RendererPropertyMap& properties = properties_.get(texture);
+  const RendererPropertyMap& properties = properties_.get(texture);
   const Value* key = properties.find("__cacheKey");
-  SourceEntries* entries = sourceTextures_.get(*texture.source());
-  if (key == nullptr || !key->isString() || entries == nullptr) return;
-  const auto found = entries->find(key->asString());
-  if (found == entries->end()) return;
-  gl_.deleteTexture(found->second.texture);
-  entries->erase(found);
-  info_.memory.textures -= 1;
+  const std::shared_ptr<Source> source = cachedSource(texture);
+  if (key == nullptr || !key->isString() || !source) return;
+  deleteCacheEntry(*source, key->asString());
 }
 
 void WebGLTextures::deallocateTexture(Texture& texture) {
   if (!properties_.has(texture)) return;
   RendererPropertyMap& properties = properties_.get(texture);
   if (!properties.contains("__webglInit")) return;
-  const Source& source = *texture.source();
-  if (SourceEntries* entries = sourceTextures_.get(source)) {
-    if (CacheEntry* entry = cacheEntry(texture, properties); entry != nullptr && --entry->usedTimes == 0) {
-      deleteTexture(texture);
-    }
-    if (entries->empty()) sourceTextures_.remove(source);
+  if (CacheEntry* entry = cacheEntry(texture, properties); entry != nullptr && --entry->usedTimes == 0) {
+    deleteTexture(texture);
   }
+  cachedSources_.remove(texture);
   properties_.remove(texture);
 }
 

@@ -137,8 +137,13 @@ class WebGLTextures {
   using SourceEntries = std::unordered_map<std::string, CacheEntry>;
 
   void setTexture(Texture& texture, int slot, int target, bool testImage);
+  // The source whose cache holds the texture's entry: the one it had when it was last attached, which differs from
+  // its current source after a copy; null when it has none.
+  std::shared_ptr<Source> cachedSource(const Texture& texture) const;
   // The cache entry the texture's map points at, or null.
   CacheEntry* cacheEntry(const Texture& texture, const RendererPropertyMap& properties);
+  // Deletes the GL texture of one entry and forgets the entry (and the source's cache when it is left empty).
+  void deleteCacheEntry(const Source& source, const std::string& key);
   // Keeps the map's "__webglTexture" on the entry's GL texture (another user may have replaced it).
   void followCacheEntry(const Texture& texture, RendererPropertyMap& properties);
   // Adds the manager's "dispose" listener to a texture or render target once; removes it by its id.
@@ -161,6 +166,9 @@ class WebGLTextures {
   bool hasRenderToTextureExtension_ = false;
   int nextTextureUnit_ = 0;
   WeakMap<Source, SourceEntries> sourceTextures_;
+  // Per texture, the source its cache entry belongs to, held until the texture leaves the entry, so that a texture
+  // that moved to another source (a copy) can still release its old entry.
+  WeakMap<WeakMapKey, std::shared_ptr<Source>> cachedSources_;
   // The "dispose" listener added to each texture and render target, removed again by its id.
   WeakMap<WeakMapKey, EventDispatcher::ListenerId> disposeListeners_;
   // Listeners hold a weak reference to this, so a dispose after the manager is gone does nothing.

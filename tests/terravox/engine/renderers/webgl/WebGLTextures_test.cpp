@@ -205,6 +205,43 @@ TEST(WebGLTexturesTest, ANewKeyKeepsTheOldGLTextureWhileAnotherTextureUsesIt) {
   EXPECT_EQ(m.info.memory.textures, 2);
 }
 
+TEST(WebGLTexturesTest, ATextureCopiedOntoAnotherSourceMovesToThatSourcesGLTexture) {
+  Managers m;
+  const auto first = flaggedTexture(rgbaImage(2, 2));
+  const auto second = flaggedTexture(rgbaImage(2, 2));
+  m.textures.setTexture2D(*first, 0);
+  m.textures.setTexture2D(*second, 1);
+  ASSERT_EQ(m.info.memory.textures, 2);
+
+  // Same settings, so the same key, but on the other source: the first texture joins the second's GL texture and
+  // its own, now unused, is deleted.
+  first->copy(*second);
+  first->setNeedsUpdate(true);
+  m.gl.clearCalls();
+  m.textures.setTexture2D(*first, 0);
+  EXPECT_EQ(m.gl.callTexts("deleteTexture"), (Calls{"deleteTexture(3)"}));
+  EXPECT_EQ(m.textures.glTexture(*first), 4u);
+  EXPECT_EQ(m.info.memory.textures, 1);
+
+  first->dispose();
+  EXPECT_EQ(m.info.memory.textures, 1);
+  second->dispose();
+  EXPECT_EQ(m.gl.callTexts("deleteTexture"), (Calls{"deleteTexture(3)", "deleteTexture(4)"}));
+  EXPECT_EQ(m.info.memory.textures, 0);
+}
+
+TEST(WebGLTexturesTest, ATextureWhoseGLTextureWasDeletedDirectlyGetsANewOne) {
+  Managers m;
+  const auto texture = flaggedTexture(rgbaImage(2, 2));
+  m.textures.setTexture2D(*texture, 0);
+  m.textures.deleteTexture(*texture);
+  texture->setNeedsUpdate(true);
+  m.textures.setTexture2D(*texture, 0);
+  EXPECT_EQ(m.textures.glTexture(*texture), 4u);
+  EXPECT_EQ(m.gl.count("texStorage2D"), 2u);
+  EXPECT_EQ(m.info.memory.textures, 1);
+}
+
 TEST(WebGLTexturesTest, AnImageOfAnotherSizeGetsNewStorageThatEverySharerUses) {
   Managers m;
   const auto first = flaggedTexture(rgbaImage(2, 2));
