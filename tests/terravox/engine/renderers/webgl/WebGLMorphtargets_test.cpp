@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "GeometryManagers.h"
-#include "Managers.h"
 #include "MorphUniformRecorder.h"
 #include "platform/Console.h"
+#include "support/WebGLManagers.h"
 #include "terravox/engine/core/Int16BufferAttribute.h"
 #include "terravox/engine/core/Uint8BufferAttribute.h"
 #include "terravox/engine/objects/Mesh.h"
@@ -22,7 +22,7 @@ namespace terravox::engine {
 namespace {
 
 using webgl_test::floats;
-using webgl_test::Managers;
+using terravox_test::WebGLManagers;
 using webgl_test::MorphUniformRecorder;
 using webgl_test::pointsGeometry;
 
@@ -54,7 +54,7 @@ class MorphtargetsTest : public ::testing::Test {
  protected:
   void update(BufferGeometry& geometry) { morphtargets.update(mesh, geometry, uniforms); }
 
-  Managers m{{{kMaxTextureSize, 16384}}};
+  WebGLManagers m{{{kMaxTextureSize, 16384}}};
   WebGLMorphtargets morphtargets{m.gl, m.capabilities, m.textures};
   Mesh mesh;
   MorphUniformRecorder uniforms;
