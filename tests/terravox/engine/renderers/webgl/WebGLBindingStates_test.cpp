@@ -27,7 +27,6 @@ using webgl_test::floats;
 using webgl_test::GeometryManagers;
 using webgl_test::pointsGeometry;
 
-constexpr int kArrayBuffer = 34962;
 
 WebGLBindingStates::ProgramAttributes programWith(std::vector<std::pair<std::string, ProgramAttribute>> attributes) {
   WebGLBindingStates::ProgramAttributes program;
