@@ -74,9 +74,13 @@ TEST_F(ClippingTest, TheShadowPassClipsNothing) {
   EXPECT_EQ(numbers(clipping), (std::vector<double>{0, 1, 0, -2}));
   clipping.endShadows();
   EXPECT_EQ(clipping.numPlanes, 1);
+  // A material's own planes are never applied.
+  material.clippingPlanes = std::vector<Plane>{plane(1, 0, 0, 0), plane(0, 0, 1, 0)};
+  material.clipIntersection = true;
   clipping.setState(material, camera, true);
   EXPECT_EQ(clipping.numPlanes, 1);
   EXPECT_EQ(clipping.numIntersection, 0);
+  EXPECT_EQ(numbers(clipping), (std::vector<double>{0, 1, 0, -2}));
   EXPECT_TRUE(properties.has(material));
 }
 
