@@ -12,8 +12,12 @@ FocusNode::~FocusNode() {
   if (scope_ != nullptr) scope_->focused_ = nullptr;
 }
 
-void FocusNode::setKeyHandler(KeyHandler handler) { handler_ = std::move(handler); }
+void FocusNode::setKeyHandler(KeyHandler handler) {
+  handler_ = std::move(handler);
+}
 
-bool FocusNode::hasFocus() const { return scope_ != nullptr; }
+bool FocusNode::hasFocus() const {
+  return scope_ != nullptr;
+}
 
 }  // namespace platform

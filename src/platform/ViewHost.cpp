@@ -59,11 +59,17 @@ void ViewHost::dispatchPointer(const PointerEvent& event) {
   }
 }
 
-void ViewHost::beginBuild() { pointerListeners_.clear(); }
+void ViewHost::beginBuild() {
+  pointerListeners_.clear();
+}
 
-void ViewHost::addPointerListener(PointerListener listener) { pointerListeners_.push_back(std::move(listener)); }
+void ViewHost::addPointerListener(PointerListener listener) {
+  pointerListeners_.push_back(std::move(listener));
+}
 
-void ViewHost::addPostFrameCallback(Callback callback) { postFrameCallbacks_.push_back(std::move(callback)); }
+void ViewHost::addPostFrameCallback(Callback callback) {
+  postFrameCallbacks_.push_back(std::move(callback));
+}
 
 void ViewHost::runPostFrameCallbacks() {
   std::vector<Callback> due;

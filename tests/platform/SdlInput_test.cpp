@@ -28,10 +28,11 @@ std::string describe(const InputEvent& event) {
   }
   const auto& pointer = std::get<PointerEvent>(event);
   const char* kinds[] = {"down", "move", "up", "hover", "cancel", "scroll"};
-  out << kinds[static_cast<int>(pointer.kind)] << " " << (pointer.device == PointerDeviceKind::Touch ? "touch" : "mouse")
-      << " " << pointer.pointerId << " buttons " << pointer.buttons << " at " << pointer.positionX << ","
-      << pointer.positionY;
-  if (pointer.movementX != 0 || pointer.movementY != 0) out << " moved " << pointer.movementX << "," << pointer.movementY;
+  out << kinds[static_cast<int>(pointer.kind)] << " "
+      << (pointer.device == PointerDeviceKind::Touch ? "touch" : "mouse") << " " << pointer.pointerId << " buttons "
+      << pointer.buttons << " at " << pointer.positionX << "," << pointer.positionY;
+  if (pointer.movementX != 0 || pointer.movementY != 0)
+    out << " moved " << pointer.movementX << "," << pointer.movementY;
   return out.str();
 }
 

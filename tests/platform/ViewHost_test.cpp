@@ -48,9 +48,9 @@ TEST_F(Window, APressedPointerKeepsReachingTheListenersOfItsPress) {
   host.handleEvent(mouseMotion(10, 10));
   host.handleEvent(mouseUp(SDL_BUTTON_LEFT, 10, 10));
   host.handleEvent(mouseMotion(11, 10));
-  EXPECT_EQ(seen, (std::vector<std::string>{"view down", "button down", "view move", "button move", "view up",
-                                            "button up", "view down", "view move", "view up", "view hover",
-                                            "button hover"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"view down", "button down", "view move", "button move", "view up", "button up",
+                                      "view down", "view move", "view up", "view hover", "button hover"}));
 }
 
 TEST_F(Window, PostFrameCallbacksRunOnceAfterTheirFrame) {

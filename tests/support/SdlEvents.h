@@ -22,8 +22,12 @@ inline SDL_Event mouseButton(bool pressed, uint8_t button, int x, int y, uint32_
   return event;
 }
 
-inline SDL_Event mouseDown(uint8_t button, int x, int y) { return mouseButton(true, button, x, y); }
-inline SDL_Event mouseUp(uint8_t button, int x, int y) { return mouseButton(false, button, x, y); }
+inline SDL_Event mouseDown(uint8_t button, int x, int y) {
+  return mouseButton(true, button, x, y);
+}
+inline SDL_Event mouseUp(uint8_t button, int x, int y) {
+  return mouseButton(false, button, x, y);
+}
 
 // `xrel` and `yrel` are what SDL reports as the movement since its own previous motion event.
 inline SDL_Event mouseMotion(int x, int y, int xrel = 0, int yrel = 0, uint32_t which = 0) {

@@ -46,14 +46,12 @@ void PointerLockControls::connect() {
   };
   registrations_.emplace_back("mousemove", element.addEventListener("mousemove", onMove));
   registrations_.emplace_back("touchmove", element.addEventListener("touchmove", onMove));
-  registrations_.emplace_back("pointerlockchange", element.addEventListener("pointerlockchange",
-                                                                            [this](const DomLikePayload&) {
-                                                                              onPointerlockChange();
-                                                                            }));
-  registrations_.emplace_back("pointerlockerror", element.addEventListener("pointerlockerror",
-                                                                           [this](const DomLikePayload&) {
-                                                                             onPointerlockError();
-                                                                           }));
+  registrations_.emplace_back(
+      "pointerlockchange",
+      element.addEventListener("pointerlockchange", [this](const DomLikePayload&) { onPointerlockChange(); }));
+  registrations_.emplace_back(
+      "pointerlockerror",
+      element.addEventListener("pointerlockerror", [this](const DomLikePayload&) { onPointerlockError(); }));
 }
 
 void PointerLockControls::disconnect() {

@@ -8,8 +8,8 @@
 
 namespace terravox::addons {
 
-DomLikeListenableState::ListenerId DomLikeListenableState::addEventListener(const std::string& name,
-                                                                            Listener listener, bool) {
+DomLikeListenableState::ListenerId DomLikeListenableState::addEventListener(const std::string& name, Listener listener,
+                                                                            bool) {
   if (!listener) throw std::invalid_argument("DomLikeListenableState.addEventListener: listener is empty");
   const ListenerId id = nextId_++;
   listeners_[name].push_back(Entry{id, std::make_shared<const Listener>(std::move(listener))});
@@ -32,7 +32,9 @@ void DomLikeListenableState::emit(const std::string& name, const DomLikePayload&
   for (const auto& listener : running) (*listener)(payload);
 }
 
-bool DomLikeListenableState::hasListenerList(const std::string& name) const { return listeners_.contains(name); }
+bool DomLikeListenableState::hasListenerList(const std::string& name) const {
+  return listeners_.contains(name);
+}
 
 size_t DomLikeListenableState::listenerCount(const std::string& name) const {
   const auto found = listeners_.find(name);
@@ -72,16 +74,20 @@ void DomLikeListenableState::build(const platform::BuildContext& context,
     host.focusScope().requestFocus(focusNode());
   });
   if (builder) builder(context);
-  host.addPointerListener(platform::PointerListener{
-      this, context.box(), [this, alive, context](const platform::PointerEvent& event) {
-        if (!alive.expired()) onPointer(context, event);
-      }});
+  host.addPointerListener(
+      platform::PointerListener{this, context.box(), [this, alive, context](const platform::PointerEvent& event) {
+                                  if (!alive.expired()) onPointer(context, event);
+                                }});
   focusNode();
 }
 
-void DomLikeListenableState::onKeyDownEvent(platform::LogicalKey key) { emit("keydown", key); }
+void DomLikeListenableState::onKeyDownEvent(platform::LogicalKey key) {
+  emit("keydown", key);
+}
 
-void DomLikeListenableState::onKeyUpEvent(platform::LogicalKey key) { emit("keyup", key); }
+void DomLikeListenableState::onKeyUpEvent(platform::LogicalKey key) {
+  emit("keyup", key);
+}
 
 void DomLikeListenableState::emitPair(const char* first, const char* second, const platform::BuildContext& context,
                                       const platform::PointerEvent& event) {

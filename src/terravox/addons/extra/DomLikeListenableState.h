@@ -20,8 +20,7 @@ namespace terravox::addons {
 
 // What a listener of the input adapter receives: the logical key of "keydown" and "keyup", the pointer record of
 // the pointer names, "mousemove" and "wheel", or the window's own pointer event for "pointercancel".
-using DomLikePayload =
-    std::variant<platform::LogicalKey, std::shared_ptr<WebPointerEvent>, platform::PointerEvent>;
+using DomLikePayload = std::variant<platform::LogicalKey, std::shared_ptr<WebPointerEvent>, platform::PointerEvent>;
 
 // The state of the game view's input adapter (`DomLikeListenable`): listeners registered by event name, and the
 // focus node through which the view receives keys. The game page mounts it by building the adapter; the world

@@ -44,14 +44,30 @@ std::string WebPointerEvent::getPointerType(const platform::PointerEvent& event)
   return event.device == platform::PointerDeviceKind::Touch ? "touch" : "mouse";
 }
 
-int64_t WebPointerEvent::pointerId() const { return read(pointerId_, "pointerId"); }
-int WebPointerEvent::button() const { return read(button_, "button"); }
-double WebPointerEvent::clientX() const { return read(clientX_, "clientX"); }
-double WebPointerEvent::clientY() const { return read(clientY_, "clientY"); }
-double WebPointerEvent::pageX() const { return read(pageX_, "pageX"); }
-double WebPointerEvent::pageY() const { return read(pageY_, "pageY"); }
-double WebPointerEvent::movementX() const { return read(movementX_, "movementX"); }
-double WebPointerEvent::movementY() const { return read(movementY_, "movementY"); }
+int64_t WebPointerEvent::pointerId() const {
+  return read(pointerId_, "pointerId");
+}
+int WebPointerEvent::button() const {
+  return read(button_, "button");
+}
+double WebPointerEvent::clientX() const {
+  return read(clientX_, "clientX");
+}
+double WebPointerEvent::clientY() const {
+  return read(clientY_, "clientY");
+}
+double WebPointerEvent::pageX() const {
+  return read(pageX_, "pageX");
+}
+double WebPointerEvent::pageY() const {
+  return read(pageY_, "pageY");
+}
+double WebPointerEvent::movementX() const {
+  return read(movementX_, "movementX");
+}
+double WebPointerEvent::movementY() const {
+  return read(movementY_, "movementY");
+}
 
 std::string WebPointerEvent::toString() const {
   using platform::formatDouble;

@@ -104,8 +104,7 @@ TEST_F(Controls, TiltStopsAtAQuarterTurnExactly) {
     controls->isLocked = true;
     state().emit("mousemove", moveBy(0, c.movementY));
     // The quaternion of exactly the limit, made the same way: any angle short of it gives other components.
-    const engine::Quaternion expected =
-        engine::Quaternion().setFromEuler(engine::Euler(c.limit, 0, 0, "YXZ"));
+    const engine::Quaternion expected = engine::Quaternion().setFromEuler(engine::Euler(c.limit, 0, 0, "YXZ"));
     EXPECT_EQ(camera->quaternion.x(), expected.x());
     EXPECT_EQ(camera->quaternion.w(), expected.w());
     EXPECT_EQ(camera->quaternion.y(), 0);

@@ -88,9 +88,8 @@ TEST(DomLikeListenableWindow, RealPointerAndKeyEventsArriveInOrder) {
       seen.push_back(entry);
     });
   }
-  state.addEventListener("keydown", [&](const DomLikePayload& payload) {
-    held[std::get<platform::LogicalKey>(payload).keyId] = true;
-  });
+  state.addEventListener(
+      "keydown", [&](const DomLikePayload& payload) { held[std::get<platform::LogicalKey>(payload).keyId] = true; });
   state.addEventListener("keyup", [&](const DomLikePayload& payload) {
     const int32_t id = std::get<platform::LogicalKey>(payload).keyId;
     heldAtKeyUp = held[id];

@@ -25,8 +25,8 @@ using terravox_test::mouseUp;
 using terravox_test::mouseWheel;
 using terravox_test::windowEvent;
 
-const std::vector<std::string> kAllNames = {"keydown",  "keyup",       "touchstart", "pointerdown",
-                                            "touchmove", "pointermove", "touchend",   "pointerup",
+const std::vector<std::string> kAllNames = {"keydown",   "keyup",         "touchstart", "pointerdown",
+                                            "touchmove", "pointermove",   "touchend",   "pointerup",
                                             "mousemove", "pointercancel", "wheel"};
 
 // A window of 800 x 600 whose adapter covers the box at (10, 20), 400 x 300.
@@ -55,8 +55,8 @@ std::string describe(const std::string& name, const DomLikePayload& payload) {
   if (const auto* logical = std::get_if<platform::LogicalKey>(&payload)) {
     out << " " << logical->keyId;
   } else if (const auto* raw = std::get_if<platform::PointerEvent>(&payload)) {
-    out << (raw->device == platform::PointerDeviceKind::Touch ? " touch" : " mouse") << " at " << raw->positionX
-        << "," << raw->positionY;
+    out << (raw->device == platform::PointerDeviceKind::Touch ? " touch" : " mouse") << " at " << raw->positionX << ","
+        << raw->positionY;
   } else {
     const WebPointerEvent& record = *std::get<std::shared_ptr<WebPointerEvent>>(payload);
     out << " button " << record.button() << " " << record.pointerType() << " client " << record.clientX() << ","
@@ -102,7 +102,8 @@ TEST_F(Adapter, WindowEventsBecomeNamedEventsInOrder) {
        {finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f), mouseButton(true, SDL_BUTTON_LEFT, 400, 150, SDL_TOUCH_MOUSEID),
         finger(SDL_FINGERMOTION, 7, 0.5f, 0.375f, 0, 0.125f), mouseMotion(400, 225, 0, 75, SDL_TOUCH_MOUSEID),
         finger(SDL_FINGERUP, 7, 0.5f, 0.375f), mouseButton(false, SDL_BUTTON_LEFT, 400, 225, SDL_TOUCH_MOUSEID)},
-       {"touchstart button 0 touch client 390,130 page 400,150", "pointerdown button 0 touch client 390,130 page 400,150",
+       {"touchstart button 0 touch client 390,130 page 400,150",
+        "pointerdown button 0 touch client 390,130 page 400,150",
         "touchmove button 0 touch client 390,205 page 400,225 moved 0,75",
         "pointermove button 0 touch client 390,205 page 400,225 moved 0,75",
         "touchend button 0 touch client 390,205 page 400,225", "pointerup button 0 touch client 390,205 page 400,225"}},
@@ -110,13 +111,16 @@ TEST_F(Adapter, WindowEventsBecomeNamedEventsInOrder) {
        {mouseDown(SDL_BUTTON_LEFT, 50, 60), windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), mouseUp(SDL_BUTTON_LEFT, 50, 60)},
        {"touchstart button 0 mouse client 40,40 page 50,60", "pointerdown button 0 mouse client 40,40 page 50,60",
         "pointercancel mouse at 50,60"}},
-      {"focus lost with nothing pressed", {mouseMotion(30, 40), windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)},
+      {"focus lost with nothing pressed",
+       {mouseMotion(30, 40), windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)},
        {"mousemove button 0 mouse client 20,20 page 30,40 moved 0,0"}},
       {"keys, without their repeats",
        {keyEvent(true, SDLK_w), keyEvent(true, SDLK_w, true), keyEvent(true, SDLK_w, true), keyEvent(false, SDLK_w)},
        {"keydown 119", "keyup 119"}},
-      {"a press outside the box, and what follows it", {mouseDown(SDL_BUTTON_LEFT, 5, 60), mouseMotion(50, 60),
-        mouseUp(SDL_BUTTON_LEFT, 50, 60), mouseMotion(5, 5, 0, 0)}, {}},
+      {"a press outside the box, and what follows it",
+       {mouseDown(SDL_BUTTON_LEFT, 5, 60), mouseMotion(50, 60), mouseUp(SDL_BUTTON_LEFT, 50, 60),
+        mouseMotion(5, 5, 0, 0)},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -173,9 +177,8 @@ TEST_F(Adapter, ButtonFollowsTheButtonsHeld) {
     view.build(platform::BuildContext(window, platform::Rect{10, 20, 400, 300}));
     std::shared_ptr<WebPointerEvent> last;
     for (const char* name : {"pointerdown", "pointermove", "pointerup"}) {
-      windowKey.currentState()->addEventListener(name, [&last](const DomLikePayload& payload) {
-        last = std::get<std::shared_ptr<WebPointerEvent>>(payload);
-      });
+      windowKey.currentState()->addEventListener(
+          name, [&last](const DomLikePayload& payload) { last = std::get<std::shared_ptr<WebPointerEvent>>(payload); });
     }
     for (const SDL_Event& event : c.events) window.handleEvent(event);
     ASSERT_NE(last, nullptr);
