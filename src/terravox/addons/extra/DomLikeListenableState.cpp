@@ -8,10 +8,17 @@
 
 namespace terravox::addons {
 
+namespace {
+
+// Ids count across every adapter, so an id kept from one adapter never removes a listener of another.
+DomLikeListenableState::ListenerId nextListenerId = 1;
+
+}  // namespace
+
 DomLikeListenableState::ListenerId DomLikeListenableState::addEventListener(const std::string& name, Listener listener,
                                                                             bool) {
   if (!listener) throw std::invalid_argument("DomLikeListenableState.addEventListener: listener is empty");
-  const ListenerId id = nextId_++;
+  const ListenerId id = nextListenerId++;
   listeners_[name].push_back(Entry{id, std::make_shared<const Listener>(std::move(listener))});
   return id;
 }

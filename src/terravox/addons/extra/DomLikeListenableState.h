@@ -52,8 +52,8 @@ class DomLikeListenableState {
   // two entries, each called per emission. `useCapture` is accepted and ignored, as browsers' callers pass it.
   // Throws std::invalid_argument for an empty function.
   ListenerId addEventListener(const std::string& name, Listener listener, bool useCapture = false);
-  // Removes the entry with this id from the list of `name`; an unknown id changes nothing. A name without a list
-  // gets an empty one.
+  // Removes the entry with this id from the list of `name`; an unknown id (also one from another adapter) changes
+  // nothing. A name without a list gets an empty one.
   void removeEventListener(const std::string& name, ListenerId id, bool useCapture = false);
   // Calls the listeners of `name` in order with `payload`. The list is taken as it stands when the emission
   // starts: a listener added or removed meanwhile takes effect from the next emission.
@@ -86,7 +86,6 @@ class DomLikeListenableState {
                 const platform::PointerEvent& event);
 
   std::unordered_map<std::string, std::vector<Entry>> listeners_;
-  ListenerId nextId_ = 1;
   std::unique_ptr<platform::FocusNode> focusNode_;
   // Expires with the state, so that a focus claim or pointer handler still queued in the window does nothing.
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
