@@ -85,7 +85,6 @@ void DomLikeListenableState::build(const platform::BuildContext& context,
       platform::PointerListener{this, context.box(), [this, alive, context](const platform::PointerEvent& event) {
                                   if (!alive.expired()) onPointer(context, event);
                                 }});
-  focusNode();
 }
 
 void DomLikeListenableState::onKeyDownEvent(platform::LogicalKey key) {
