@@ -46,7 +46,7 @@ struct Seen {
 // A real SDL window on a private X server, driven by xdotool as a user would drive it: the adapter round the window
 // must turn what X delivers into the named events in the order they happened.
 TEST(DomLikeListenableWindow, RealPointerAndKeyEventsArriveInOrder) {
-  terravox_gl_plugin::XvfbServer server;
+  terravox_test::XvfbServer server;
   if (!server.available()) GTEST_SKIP() << "The window test needs an X server: " << server.reason();
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
