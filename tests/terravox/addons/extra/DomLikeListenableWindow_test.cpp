@@ -12,8 +12,8 @@
 
 #include "platform/GlobalKey.h"
 #include "platform/ViewHost.h"
+#include "support/XvfbServer.h"
 #include "terravox/addons/extra/DomLikeListenable.h"
-#include "terravox_gl_plugin/XvfbServer.h"
 
 // Xlib's macros (None, Bool, Status) clash with names in the headers above, so it comes last.
 #include <SDL_syswm.h>
