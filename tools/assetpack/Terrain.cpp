@@ -32,9 +32,11 @@ struct Point {
   double x, y;
 };
 
-// The sea lies north of this line (world y above it).
-const Point kCoast[] = {{0, 630},   {150, 600}, {260, 420}, {340, 352}, {395, 348}, {404, 331}, {408, 327.6},
-                        {420, 327}, {445, 336}, {470, 357}, {560, 430}, {660, 545}, {700, 572}};
+// The sea: the bay north of the town and the open water to the north-east, as a polygon (world x, y). Land
+// west of the bay reaches north to the bandits' hideout; the shore runs past the beach, the boat landing, the
+// battery and the new fortifications in the far east.
+const Point kSea[] = {{352, 660},   {352, 400},   {360, 352}, {395, 349}, {404, 331}, {408, 327.6}, {420, 327},
+                      {445, 339},   {466, 361},   {485, 364}, {560, 432}, {660, 548}, {710, 575}, {710, 660}};
 
 // Points of the rooms that are indoors: each stands under a roof, inside walls with a door to the street.
 const Point kIndoorRooms[] = {
@@ -80,24 +82,29 @@ Terrain::Terrain(Random& random) : hillPhaseX_(random.range(0, 6.283)), hillPhas
   planBuildings();
 }
 
-double Terrain::coastY(double x) const {
-  const std::size_t count = std::size(kCoast);
-  if (x <= kCoast[0].x) return kCoast[0].y;
-  for (std::size_t i = 1; i < count; ++i) {
-    if (x <= kCoast[i].x) {
-      const double t = (x - kCoast[i - 1].x) / (kCoast[i].x - kCoast[i - 1].x);
-      return kCoast[i - 1].y + t * (kCoast[i].y - kCoast[i - 1].y);
-    }
+double Terrain::seaDistance(double x, double y) {
+  const std::size_t count = std::size(kSea);
+  double nearest = 1e30;
+  bool inside = false;
+  for (std::size_t i = 0, j = count - 1; i < count; j = i++) {
+    const Point& a = kSea[i];
+    const Point& b = kSea[j];
+    if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double t = std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    const double ex = x - (a.x + t * dx), ey = y - (a.y + t * dy);
+    nearest = std::min(nearest, ex * ex + ey * ey);
   }
-  return kCoast[count - 1].y;
+  return inside ? std::sqrt(nearest) : -std::sqrt(nearest);
 }
 
 double Terrain::baseHeight(double x, double y) const {
-  const double inland = coastY(x) - y;
+  const double inland = -seaDistance(x, y);
   if (inland < 0) return std::max(0.1 * inland, -4.0);
-  double h = std::min(0.04 * inland, 1.0);
+  // A beach rising 0.04 per unit for 15 units, then a bank up to the town's level of 1.
+  double h = inland < 15 ? 0.04 * inland : std::min(0.6 + 0.08 * (inland - 15), 1.0);
   // Gentle hills away from the town and the shore; their steepest slope stays well under a walker's limit.
-  const double fromTown = std::hypot(x - 385, y - 265);
+  const double fromTown = std::sqrt((x - 385) * (x - 385) + (y - 265) * (y - 265));
   const double weight = std::clamp((fromTown - 110) / 70, 0.0, 1.0) * std::clamp((inland - 30) / 40, 0.0, 1.0);
   h += weight * 4.0 * smoothNoise(x, y, hillPhaseX_, hillPhaseY_);
   return h;
@@ -277,8 +284,7 @@ std::string Terrain::mtlText() const {
          "newmtl roofs\nKa 1 1 1\nKd 1 1 1\nKs 0 0 0\nNs 1\nd 1\nillum 1\nmap_Kd roofs.jpg\n";
 }
 
-Rgba Terrain::groundColour(double x, double y) const {
-  const double h = height(x, y);
+Rgba Terrain::groundColour(double x, double y, double h, double slopeX, double slopeY) const {
   const Rgba deep{0.12, 0.25, 0.4, 1}, shallow{0.3, 0.5, 0.55, 1}, sand{0.85, 0.78, 0.58, 1}, grass{0.38, 0.52, 0.25, 1},
       hill{0.5, 0.5, 0.32, 1}, paving{0.62, 0.58, 0.52, 1}, stone{0.78, 0.74, 0.66, 1};
   Rgba colour;
@@ -294,19 +300,29 @@ Rgba Terrain::groundColour(double x, double y) const {
     colour = mix(grass, hill, std::clamp((h - 1.0) / 4.0, 0.0, 1.0));
   }
   // A light from the north-west shades the slopes.
-  const double gx = height(x + 1, y) - height(x - 1, y);
-  const double gy = height(x, y + 1) - height(x, y - 1);
-  return shade(colour, std::clamp(1.0 - 0.8 * gx + 0.8 * gy, 0.6, 1.3));
+  return shade(colour, std::clamp(1.0 - 1.6 * slopeX + 1.6 * slopeY, 0.6, 1.3));
 }
 
 Image Terrain::topDown(int width, int height, double x0, double x1, double y0, double y1) const {
   Image image(width, height);
   const Rgba roof{0.6, 0.25, 0.18, 1};
+  const double stepX = (x1 - x0) / width, stepY = (y1 - y0) / height;
+  // Heights at the pixel centres with a one-pixel border, each computed once.
+  std::vector<double> heights(static_cast<std::size_t>(width + 2) * static_cast<std::size_t>(height + 2));
+  auto at = [&](int px, int py) -> double& {
+    return heights[static_cast<std::size_t>(py + 1) * static_cast<std::size_t>(width + 2) + static_cast<std::size_t>(px + 1)];
+  };
+  for (int py = -1; py <= height; ++py) {
+    for (int px = -1; px <= width; ++px) at(px, py) = this->height(x0 + stepX * (px + 0.5), y0 + stepY * (py + 0.5));
+  }
   for (int py = 0; py < height; ++py) {
     for (int px = 0; px < width; ++px) {
-      const double x = x0 + (x1 - x0) * (px + 0.5) / width;
-      const double y = y0 + (y1 - y0) * (py + 0.5) / height;
-      image.set(px, py, roofed(x, y) ? roof : groundColour(x, y));
+      const double x = x0 + stepX * (px + 0.5);
+      const double y = y0 + stepY * (py + 0.5);
+      const double slopeX = (at(px + 1, py) - at(px - 1, py)) / (2 * std::abs(stepX));
+      // Image rows run against or along world y depending on the picture; slopeY is per unit of world y.
+      const double slopeY = (at(px, py + 1) - at(px, py - 1)) / (2 * stepY);
+      image.set(px, py, roofed(x, y) ? roof : groundColour(x, y, at(px, py), slopeX, slopeY));
     }
   }
   return image;

@@ -35,9 +35,10 @@ class Terrain {
     double x0, y0, x1, y1;
   };
 
-  double coastY(double x) const;
+  // Distance to the shore, positive out at sea, negative on land.
+  static double seaDistance(double x, double y);
   double baseHeight(double x, double y) const;
-  Rgba groundColour(double x, double y) const;
+  Rgba groundColour(double x, double y, double h, double slopeX, double slopeY) const;
   bool indoorCell(int column, int row) const;
   void planBuildings();
 
