@@ -80,8 +80,12 @@ void writeProps(PackWriter& pack) {
   Random splashRandom = randomFor("cannonsplash");
   Image splash(128, 128, {0, 0, 0, 0});
   for (int i = 0; i < 40; ++i) {
-    splash.fillDisc(64 + splashRandom.range(-40, 40), 40 + splashRandom.range(0, 80), splashRandom.range(3, 10),
-                    {0.9, 0.95, 1, splashRandom.range(0.4, 0.9)});
+    // One draw per statement: the order in which a call's arguments are evaluated differs between compilers.
+    const double x = 64 + splashRandom.range(-40, 40);
+    const double y = 40 + splashRandom.range(0, 80);
+    const double radius = splashRandom.range(3, 10);
+    const double alpha = splashRandom.range(0.4, 0.9);
+    splash.fillDisc(x, y, radius, {0.9, 0.95, 1, alpha});
   }
   pack.write("assets/models/cannonsplash.png", splash.png(true));
 }
@@ -152,7 +156,10 @@ void writeTextures(PackWriter& pack) {
       if (name == "grass2.png") {
         for (int i = 0; i < 40; ++i) {
           const double x = random.range(4, w - 4);
-          cut.drawLine(x, h, x + random.range(-10, 10), random.range(h * 0.1, h * 0.6), 2.5, shade(sign.board, random.range(0.7, 1.2)));
+          const double lean = random.range(-10, 10);
+          const double top = random.range(h * 0.1, h * 0.6);
+          const double brightness = random.range(0.7, 1.2);
+          cut.drawLine(x, h, x + lean, top, 2.5, shade(sign.board, brightness));
         }
       } else if (name == "candle.png") {
         cut.fillRect(w * 0.25, h * 0.3, w * 0.75, h, sign.board);

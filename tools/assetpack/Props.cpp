@@ -40,8 +40,12 @@ struct Materials {
 Image leavesPicture(Random& random) {
   Image image(64, 64, {0, 0, 0, 0});
   for (int i = 0; i < 90; ++i) {
-    image.fillDisc(8 + random.uniform() * 48, 8 + random.uniform() * 48, 3 + random.uniform() * 4,
-                   shade(kGreen, 0.7 + 0.6 * random.uniform()));
+    // One draw per statement: the order in which a call's arguments are evaluated differs between compilers.
+    const double x = 8 + random.uniform() * 48;
+    const double y = 8 + random.uniform() * 48;
+    const double radius = 3 + random.uniform() * 4;
+    const double brightness = 0.7 + 0.6 * random.uniform();
+    image.fillDisc(x, y, radius, shade(kGreen, brightness));
   }
   return image;
 }

@@ -102,7 +102,10 @@ void ambience(Synth& s, const std::string& name, double seconds) {
     const int voices = name == "crowd" ? 14 : 6;
     for (int v = 0; v < voices; ++v) {
       for (double t = s.random.uniform(); t < seconds - 1; t += 0.4 + s.random.uniform()) {
-        s.tone(t, 0.25 + 0.3 * s.random.uniform(), 140 + 160 * s.random.uniform(), 0.2, 0.05, 0.1);
+        // One draw per statement: the order in which a call's arguments are evaluated differs between compilers.
+        const double length = 0.25 + 0.3 * s.random.uniform();
+        const double pitch = 140 + 160 * s.random.uniform();
+        s.tone(t, length, pitch, 0.2, 0.05, 0.1);
       }
     }
     s.noise(0, seconds, 0.1, 0.3, 0.5, 0.5);
