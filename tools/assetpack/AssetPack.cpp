@@ -188,11 +188,12 @@ void writeTextures(PackWriter& pack) {
     for (int x = 0; x < 61; ++x) nzw.set(x, y, {noiseRandom.uniform(), noiseRandom.uniform(), 0, 1});
   }
   pack.write("assets/textures/fire/nzw.png", nzw.png(false));
-  // Across: radial distance 0..1.4 from the axis; down the picture: height 1 at the top to 0 at the bottom.
+  // Looked up at (distance from the flame's axis, height), both 0..1 across the picture; distances up to 1.4
+  // clamp to the dark right edge. Loaded flipped, so the bottom row is height 0.
   Image profile(64, 64);
   for (int y = 0; y < 64; ++y) {
     for (int x = 0; x < 64; ++x) {
-      const double radial = 1.4 * (x + 0.5) / 64, height = 1.0 - (y + 0.5) / 64;
+      const double radial = (x + 0.5) / 64, height = 1.0 - (y + 0.5) / 64;
       const double heat = std::clamp(1.0 - radial / (1.0 - 0.6 * height), 0.0, 1.0) * (1.0 - 0.7 * height);
       profile.set(x, y, {std::clamp(heat * 1.6, 0.0, 1.0), std::clamp(heat * heat * 1.3, 0.0, 1.0), heat * heat * heat * 0.8, 1});
     }

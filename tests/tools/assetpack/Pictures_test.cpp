@@ -88,6 +88,18 @@ TEST(Pictures, sizesAspectsAndAlphaSuitTheirUse) {
   EXPECT_EQ(decodePicture(packRoot() / "icons/kelvara3d2.jpg").width, 1600);
 }
 
+TEST(Pictures, fireProfileIsHotAtTheBaseOfTheAxisAndDarkAtTheRim) {
+  // The fire looks the profile up at (distance from its axis, height), with the picture loaded flipped: the bottom
+  // row is the flame's base. Distances beyond the picture clamp to its right edge.
+  const Picture profile = decodePicture(packRoot() / "assets/textures/fire/firetex.png");
+  const auto base = profile.at(0, profile.height - 1);
+  const auto tip = profile.at(0, 0);
+  const auto rim = profile.at(profile.width - 1, profile.height - 1);
+  EXPECT_GT(base[0], 200) << "bright at the base of the axis";
+  EXPECT_GT(base[0] + base[1], tip[0] + tip[1] + 100) << "fading towards the tip";
+  EXPECT_LT(rim[0] + rim[1] + rim[2], 60) << "dark at the rim";
+}
+
 TEST(Pictures, iconsAreSquareWithAClearBackground) {
   for (const char* icon : {"battleaxe", "book", "bottle", "broom", "bucket", "card", "card2", "coins", "corpse", "dagger", "fist",
                            "flute", "hauberk", "helmet", "horse", "opium", "sword", "sword2", "torch"}) {
