@@ -92,12 +92,12 @@ std::vector<std::uint8_t> animalModel(const AnimalSpec& a, Random& random) {
   const UvRect faceUv{0.52, 0.02, 0.98, 0.48};
   const UvRect legUv{0.02, 0.52, 0.48, 0.98};
 
-  ModelSpec spec;
-  spec.rootName = a.name;
-  spec.childName = a.name + "_body";
-  spec.bones = animalRig(a);
+  ModelSpec model;
+  model.rootName = a.name;
+  model.childName = a.name + "_body";
+  model.bones = animalRig(a);
   const double bodyY = a.legLength + a.height / 2;
-  MeshBuilder& mesh = spec.mesh;
+  MeshBuilder& mesh = model.mesh;
   mesh.box({-a.width / 2, bodyY - a.height / 2, -a.length / 2}, {a.width / 2, bodyY + a.height / 2, a.length / 2}, 0, bodyUv, spine);
   if (a.name == "horse") {
     // A raised neck and head, so the rider sits behind them.
@@ -116,21 +116,21 @@ std::vector<std::uint8_t> animalModel(const AnimalSpec& a, Random& random) {
   }
   if (a.legLength > 0) {
     const double leg = std::max(0.5, a.width * 0.12);
-    const std::vector<Bone>& bones = spec.bones;
+    const std::vector<Bone>& bones = model.bones;
     for (int id : {legFL, legFR, legBL, legBR}) {
       const Vec3 top = bones[static_cast<std::size_t>(id)].head;
       mesh.box({top.x - leg, 0, top.z - leg}, {top.x + leg, top.y + a.height * 0.25, top.z + leg}, 0, legUv, id);
     }
   }
-  spec.materials.push_back({a.name + "_coat", {1, 1, 1, 1}, texture.jpeg(85), "image/jpeg", false});
+  model.materials.push_back({a.name + "_coat", {1, 1, 1, 1}, texture.jpeg(85), "image/jpeg", false});
   for (const std::string& clipName : a.clips) {
     const AnimalClip source = animalClip(clipName, a);
     Clip clip{clipName, {}};
     for (const auto& [bone, keys] : source.rotations) clip.tracks.push_back({bone, false, source.times, keys});
     if (!source.rootOffsets.empty()) clip.tracks.push_back({root, true, source.times, source.rootOffsets});
-    spec.clips.push_back(std::move(clip));
+    model.clips.push_back(std::move(clip));
   }
-  return writeModel(spec);
+  return writeModel(model);
 }
 
 }  // namespace assetpack

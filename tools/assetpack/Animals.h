@@ -19,6 +19,6 @@ struct AnimalSpec {
 };
 
 const std::vector<AnimalSpec>& animalSpecs();
-std::vector<std::uint8_t> animalModel(const AnimalSpec& spec, Random& random);
+std::vector<std::uint8_t> animalModel(const AnimalSpec& animal, Random& random);
 
 }  // namespace assetpack

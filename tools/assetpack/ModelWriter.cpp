@@ -29,25 +29,25 @@ Json colourFactor(Rgba colour) { return Json::array({colour.r, colour.g, colour.
 
 void addMaterials(GlbBuilder& glb, const std::vector<MaterialSpec>& materials) {
   Json list = Json::array();
-  for (const MaterialSpec& spec : materials) {
-    Json pbr = {{"baseColorFactor", colourFactor(spec.colour)}, {"metallicFactor", 0.0}, {"roughnessFactor", 0.9}};
-    if (!spec.image.empty()) {
-      const int image = glb.addImage(spec.image, spec.mimeType);
+  for (const MaterialSpec& source : materials) {
+    Json pbr = {{"baseColorFactor", colourFactor(source.colour)}, {"metallicFactor", 0.0}, {"roughnessFactor", 0.9}};
+    if (!source.image.empty()) {
+      const int image = glb.addImage(source.image, source.mimeType);
       Json& samplers = glb.json()["samplers"];
       if (samplers.empty()) samplers.push_back({{"magFilter", 9729}, {"minFilter", 9987}, {"wrapS", 10497}, {"wrapT", 10497}});
       Json& textures = glb.json()["textures"];
       textures.push_back({{"sampler", 0}, {"source", image}});
       pbr["baseColorTexture"] = {{"index", textures.size() - 1}};
     }
-    Json material = {{"name", spec.name}, {"pbrMetallicRoughness", pbr}};
-    if (spec.blend) material["alphaMode"] = "BLEND";
+    Json material = {{"name", source.name}, {"pbrMetallicRoughness", pbr}};
+    if (source.blend) material["alphaMode"] = "BLEND";
     list.push_back(material);
   }
   glb.json()["materials"] = list;
 }
 
-int addMesh(GlbBuilder& glb, const ModelSpec& spec, bool skinned) {
-  const MeshBuilder& mesh = spec.mesh;
+int addMesh(GlbBuilder& glb, const ModelSpec& model, bool skinned) {
+  const MeshBuilder& mesh = model.mesh;
   Json attributes = {
       {"POSITION", glb.addFloats(mesh.positions, "VEC3", GlbBuilder::kArrayBuffer, true)},
       {"NORMAL", glb.addFloats(mesh.normals, "VEC3", GlbBuilder::kArrayBuffer, false)},
@@ -63,13 +63,13 @@ int addMesh(GlbBuilder& glb, const ModelSpec& spec, bool skinned) {
     primitives.push_back(
         {{"attributes", attributes}, {"indices", glb.addIndices(mesh.slotIndices[slot])}, {"material", slot}});
   }
-  glb.json()["meshes"] = Json::array({Json{{"name", spec.childName}, {"primitives", primitives}}});
+  glb.json()["meshes"] = Json::array({Json{{"name", model.childName}, {"primitives", primitives}}});
   return 0;
 }
 
-void addAnimations(GlbBuilder& glb, const ModelSpec& spec, int firstBoneNode) {
+void addAnimations(GlbBuilder& glb, const ModelSpec& model, int firstBoneNode) {
   Json animations = Json::array();
-  for (const Clip& clip : spec.clips) {
+  for (const Clip& clip : model.clips) {
     Json samplers = Json::array();
     Json channels = Json::array();
     for (const Track& track : clip.tracks) {
@@ -78,11 +78,11 @@ void addAnimations(GlbBuilder& glb, const ModelSpec& spec, int firstBoneNode) {
       }
       std::vector<float> times(track.times.begin(), track.times.end());
       std::vector<float> values;
-      const Bone& bone = spec.bones.at(static_cast<std::size_t>(track.bone));
+      const Bone& bone = model.bones.at(static_cast<std::size_t>(track.bone));
       const Vec3 rest = bone.parent < 0 ? bone.head
-                                        : Vec3{bone.head.x - spec.bones[static_cast<std::size_t>(bone.parent)].head.x,
-                                               bone.head.y - spec.bones[static_cast<std::size_t>(bone.parent)].head.y,
-                                               bone.head.z - spec.bones[static_cast<std::size_t>(bone.parent)].head.z};
+                                        : Vec3{bone.head.x - model.bones[static_cast<std::size_t>(bone.parent)].head.x,
+                                               bone.head.y - model.bones[static_cast<std::size_t>(bone.parent)].head.y,
+                                               bone.head.z - model.bones[static_cast<std::size_t>(bone.parent)].head.z};
       for (const Vec3& value : track.values) {
         if (track.translation) {
           values.insert(values.end(), {static_cast<float>(rest.x + value.x), static_cast<float>(rest.y + value.y),
@@ -105,33 +105,33 @@ void addAnimations(GlbBuilder& glb, const ModelSpec& spec, int firstBoneNode) {
 
 }  // namespace
 
-std::vector<std::uint8_t> writeModel(const ModelSpec& spec) {
+std::vector<std::uint8_t> writeModel(const ModelSpec& model) {
   GlbBuilder glb;
-  addMaterials(glb, spec.materials);
-  const bool skinned = !spec.bones.empty();
-  addMesh(glb, spec, skinned);
+  addMaterials(glb, model.materials);
+  const bool skinned = !model.bones.empty();
+  addMesh(glb, model, skinned);
   Json nodes = Json::array();
   if (!skinned) {
-    nodes.push_back({{"name", spec.rootName}, {"children", {1}}});
-    nodes.push_back({{"name", spec.childName}, {"mesh", 0}});
+    nodes.push_back({{"name", model.rootName}, {"children", {1}}});
+    nodes.push_back({{"name", model.childName}, {"mesh", 0}});
   } else {
     const int firstBone = 2;
-    nodes.push_back({{"name", spec.rootName}, {"children", {1, firstBone}}});
-    nodes.push_back({{"name", spec.childName}, {"mesh", 0}, {"skin", 0}});
+    nodes.push_back({{"name", model.rootName}, {"children", {1, firstBone}}});
+    nodes.push_back({{"name", model.childName}, {"mesh", 0}, {"skin", 0}});
     std::vector<float> inverseBind;
     Json joints = Json::array();
-    for (std::size_t i = 0; i < spec.bones.size(); ++i) {
-      const Bone& bone = spec.bones[i];
+    for (std::size_t i = 0; i < model.bones.size(); ++i) {
+      const Bone& bone = model.bones[i];
       Vec3 local = bone.head;
       if (bone.parent >= 0) {
-        const Vec3& parent = spec.bones[static_cast<std::size_t>(bone.parent)].head;
+        const Vec3& parent = model.bones[static_cast<std::size_t>(bone.parent)].head;
         local = {bone.head.x - parent.x, bone.head.y - parent.y, bone.head.z - parent.z};
       }
       Json node = {{"name", bone.name}};
       if (local.x != 0 || local.y != 0 || local.z != 0) node["translation"] = Json::array({local.x, local.y, local.z});
       Json children = Json::array();
-      for (std::size_t j = 0; j < spec.bones.size(); ++j) {
-        if (spec.bones[j].parent == static_cast<int>(i)) children.push_back(firstBone + static_cast<int>(j));
+      for (std::size_t j = 0; j < model.bones.size(); ++j) {
+        if (model.bones[j].parent == static_cast<int>(i)) children.push_back(firstBone + static_cast<int>(j));
       }
       if (!children.empty()) node["children"] = children;
       nodes.push_back(node);
@@ -143,10 +143,10 @@ std::vector<std::uint8_t> writeModel(const ModelSpec& spec) {
     }
     glb.json()["skins"] = Json::array(
         {Json{{"inverseBindMatrices", glb.addFloats(inverseBind, "MAT4", 0, false)}, {"joints", joints}, {"skeleton", firstBone}}});
-    addAnimations(glb, spec, firstBone);
+    addAnimations(glb, model, firstBone);
   }
   glb.json()["nodes"] = nodes;
-  glb.json()["scenes"] = Json::array({Json{{"name", spec.rootName}, {"nodes", {0}}}});
+  glb.json()["scenes"] = Json::array({Json{{"name", model.rootName}, {"nodes", {0}}}});
   return glb.bytes();
 }
 

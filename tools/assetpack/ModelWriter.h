@@ -52,6 +52,6 @@ struct ModelSpec {
   std::vector<Clip> clips;
 };
 
-std::vector<std::uint8_t> writeModel(const ModelSpec& spec);
+std::vector<std::uint8_t> writeModel(const ModelSpec& model);
 
 }  // namespace assetpack

@@ -238,16 +238,16 @@ Image personTexture(const Outfit& outfit, Random& random) {
 }
 
 std::vector<std::uint8_t> personModel(const std::string& name, const std::vector<std::uint8_t>& textureJpeg) {
-  ModelSpec spec;
-  spec.rootName = name;
-  spec.childName = name + "_body";
-  spec.bones = rig();
+  ModelSpec model;
+  model.rootName = name;
+  model.childName = name + "_body";
+  model.bones = rig();
   for (const Segment& segment : kSegments) {
-    spec.mesh.box(segment.low, segment.high, 0, cellRect(segment.cell), boneIndex(segment.bone));
+    model.mesh.box(segment.low, segment.high, 0, cellRect(segment.cell), boneIndex(segment.bone));
   }
-  spec.materials.push_back({name + "_skin", {1, 1, 1, 1}, textureJpeg, "image/jpeg", false});
-  spec.clips = personClips();
-  return writeModel(spec);
+  model.materials.push_back({name + "_skin", {1, 1, 1, 1}, textureJpeg, "image/jpeg", false});
+  model.clips = personClips();
+  return writeModel(model);
 }
 
 }  // namespace assetpack

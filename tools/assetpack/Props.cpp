@@ -76,7 +76,7 @@ void person(MeshBuilder& m, int cloth, int skin) {
 using Recipe = std::function<void(MeshBuilder&, Materials&, Random&)>;
 
 struct Row {
-  PropSpec spec;
+  PropSpec prop;
   Recipe build;
 };
 
@@ -321,15 +321,15 @@ const std::vector<Row>& rows() {
 const std::vector<PropSpec>& propSpecs() {
   static const std::vector<PropSpec> specs = [] {
     std::vector<PropSpec> list;
-    for (const Row& row : rows()) list.push_back(row.spec);
+    for (const Row& row : rows()) list.push_back(row.prop);
     return list;
   }();
   return specs;
 }
 
-std::vector<std::uint8_t> propModel(const PropSpec& spec, Random& random) {
-  const auto found = std::find_if(rows().begin(), rows().end(), [&](const Row& row) { return row.spec.name == spec.name; });
-  if (found == rows().end()) throw std::invalid_argument("no prop " + spec.name);
+std::vector<std::uint8_t> propModel(const PropSpec& prop, Random& random) {
+  const auto found = std::find_if(rows().begin(), rows().end(), [&](const Row& row) { return row.prop.name == prop.name; });
+  if (found == rows().end()) throw std::invalid_argument("no prop " + prop.name);
   Materials materials;
   MeshBuilder mesh(8);
   found->build(mesh, materials, random);
@@ -341,13 +341,13 @@ std::vector<std::uint8_t> propModel(const PropSpec& spec, Random& random) {
     high[i % 3] = std::max(high[i % 3], mesh.positions[i]);
   }
   const double extent = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
-  const double factor = spec.intendedSize / spec.placementScale / extent;
+  const double factor = prop.intendedSize / prop.placementScale / extent;
   for (float& value : mesh.positions) value = static_cast<float>(value * factor);
   mesh.slotIndices.resize(materials.list.size());
 
   ModelSpec model;
-  model.rootName = spec.name;
-  model.childName = spec.name + "_mesh";
+  model.rootName = prop.name;
+  model.childName = prop.name + "_mesh";
   model.mesh = std::move(mesh);
   model.materials = std::move(materials.list);
   return writeModel(model);

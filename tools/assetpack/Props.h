@@ -19,6 +19,6 @@ struct PropSpec {
 };
 
 const std::vector<PropSpec>& propSpecs();
-std::vector<std::uint8_t> propModel(const PropSpec& spec, Random& random);
+std::vector<std::uint8_t> propModel(const PropSpec& prop, Random& random);
 
 }  // namespace assetpack

@@ -187,21 +187,21 @@ const std::vector<SoundSpec>& soundSpecs() {
   return specs;
 }
 
-void writeSound(PackWriter& pack, const SoundSpec& spec, Random& random) {
-  const std::string stem = spec.file.substr(0, spec.file.find('.'));
-  const bool loop = spec.kind == SoundKind::loop;
-  Synth synth(random, spec.seconds + (loop ? 1.0 : 0.0));
-  if (spec.kind == SoundKind::loop) {
-    ambience(synth, stem, spec.seconds + 1.0);
-  } else if (spec.kind == SoundKind::music) {
-    music(synth, spec.seconds);
+void writeSound(PackWriter& pack, const SoundSpec& sound, Random& random) {
+  const std::string stem = sound.file.substr(0, sound.file.find('.'));
+  const bool loop = sound.kind == SoundKind::loop;
+  Synth synth(random, sound.seconds + (loop ? 1.0 : 0.0));
+  if (sound.kind == SoundKind::loop) {
+    ambience(synth, stem, sound.seconds + 1.0);
+  } else if (sound.kind == SoundKind::music) {
+    music(synth, sound.seconds);
   } else {
-    oneShot(synth, stem, spec.seconds);
+    oneShot(synth, stem, sound.seconds);
   }
   const std::vector<float> samples = synth.finish(loop);
 
-  const std::string relative = "assets/sounds/" + spec.file;
-  const bool wav = spec.file.ends_with(".wav");
+  const std::string relative = "assets/sounds/" + sound.file;
+  const bool wav = sound.file.ends_with(".wav");
   SF_INFO info{};
   info.samplerate = kRate;
   info.channels = 1;

@@ -21,6 +21,6 @@ struct SoundSpec {
 
 const std::vector<SoundSpec>& soundSpecs();
 // Writes one sound into assets/sounds/ of the pack; throws std::runtime_error when libsndfile fails.
-void writeSound(PackWriter& pack, const SoundSpec& spec, Random& random);
+void writeSound(PackWriter& pack, const SoundSpec& sound, Random& random);
 
 }  // namespace assetpack
