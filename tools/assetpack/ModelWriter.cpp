@@ -46,7 +46,7 @@ void addMaterials(GlbBuilder& glb, const std::vector<MaterialSpec>& materials) {
   glb.json()["materials"] = list;
 }
 
-int addMesh(GlbBuilder& glb, const ModelSpec& model, bool skinned) {
+void addMesh(GlbBuilder& glb, const ModelSpec& model, bool skinned) {
   const MeshBuilder& mesh = model.mesh;
   Json attributes = {
       {"POSITION", glb.addFloats(mesh.positions, "VEC3", GlbBuilder::kArrayBuffer, true)},
@@ -64,7 +64,6 @@ int addMesh(GlbBuilder& glb, const ModelSpec& model, bool skinned) {
         {{"attributes", attributes}, {"indices", glb.addIndices(mesh.slotIndices[slot])}, {"material", slot}});
   }
   glb.json()["meshes"] = Json::array({Json{{"name", model.childName}, {"primitives", primitives}}});
-  return 0;
 }
 
 void addAnimations(GlbBuilder& glb, const ModelSpec& model, int firstBoneNode) {

@@ -203,15 +203,6 @@ std::vector<Clip> personClips() {
 
 }  // namespace
 
-const std::vector<std::string>& personClipNames() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> list;
-    for (const ClipRow& row : clipRows()) list.emplace_back(row.name);
-    return list;
-  }();
-  return names;
-}
-
 Image personTexture(const Outfit& outfit, Random& random) {
   Image image(256, 256);
   const Rgba cells[8] = {outfit.skin, outfit.skin, outfit.hair, outfit.shirt, outfit.shirt, outfit.trousers, outfit.shoes, outfit.trim};

@@ -20,7 +20,5 @@ struct Outfit {
 Image personTexture(const Outfit& outfit, Random& random);
 // A complete human GLB named name, wearing the encoded texture (JPEG).
 std::vector<std::uint8_t> personModel(const std::string& name, const std::vector<std::uint8_t>& textureJpeg);
-// The clip names every human carries.
-const std::vector<std::string>& personClipNames();
 
 }  // namespace assetpack
