@@ -135,8 +135,8 @@ TEST(AssetPackManifest, isSmallAndHasNoLeftOverFiles) {
 }
 
 TEST(AssetPackManifest, twoRunsIntoEmptyFoldersGiveTheSameBytes) {
-  terravox::testing::TempFolder first;
-  terravox::testing::TempFolder second;
+  terravox_test::TempFolder first;
+  terravox_test::TempFolder second;
   int results[2] = {-1, -1};
   // Both runs at once: on two cores this costs one run's time.
   std::thread other([&] { results[1] = std::system((std::string(TV_MAKE_ASSET_PACK) + " " + second.path().string() + " >/dev/null").c_str()); });
