@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "PackFiles.h"
@@ -18,7 +19,13 @@ const char* kHumans[] = {"armourer", "bankmanager", "butcher", "child", "citizen
                          "citizen6", "citizen7", "citizenf", "citizenf2", "citizenf3", "citizenf4", "citizenf5", "knight",
                          "knight2", "knight3", "shopkeeper", "shoveler", "smithy", "storeman", "trixie", "weaponer"};
 
-Glb actor(const std::string& name) { return Glb(packRoot() / "assets/actors" / (name + ".glb")); }
+// Each file is read and parsed once for all tests of this file.
+const Glb& actor(const std::string& name) {
+  static std::map<std::string, Glb> cache;
+  auto found = cache.find(name);
+  if (found == cache.end()) found = cache.emplace(name, Glb(packRoot() / "assets/actors" / (name + ".glb"))).first;
+  return found->second;
+}
 
 std::set<std::string> clipNames(const Glb& glb) {
   std::set<std::string> names;
@@ -86,14 +93,14 @@ void expectClipsBindByName(const Glb& clipSource, const Glb& target) {
 }
 
 TEST(ActorModels, everyHumanSharesOneBip01SkeletonAndTheActorStructure) {
-  const Glb armourer = actor("armourer");
+  const Glb& armourer = actor("armourer");
   const std::set<std::string> skeleton = jointNames(armourer);
   for (const char* bone : {"Bip01_R_Hand", "Bip01_L_Finger11", "Bip01_R_Finger11", "Bip01_Head", "Bip01_L_Arm"}) {
     EXPECT_TRUE(skeleton.count(bone)) << bone;
   }
   for (const char* name : kHumans) {
     SCOPED_TRACE(name);
-    const Glb human = actor(name);
+    const Glb& human = actor(name);
     expectActorStructure(human);
     EXPECT_EQ(jointNames(human), skeleton);
     EXPECT_TRUE(isBelow(human, human.nodeNamed("Bip01_R_Finger11"), human.nodeNamed("Bip01_R_Hand")));
@@ -106,7 +113,7 @@ TEST(ActorModels, everyHumanSharesOneBip01SkeletonAndTheActorStructure) {
 TEST(ActorModels, humansStandOnFeet38BelowThePelvisAndAbout68Tall) {
   for (const char* name : kHumans) {
     SCOPED_TRACE(name);
-    const Glb human = actor(name);
+    const Glb& human = actor(name);
     const auto pelvis = restPosition(human, human.nodeNamed("Bip01_Pelvis"));
     EXPECT_NEAR(std::hypot(pelvis[0], pelvis[1], pelvis[2]), 0.0, 1e-6);
     const auto bounds = human.positionBounds();
@@ -143,10 +150,10 @@ TEST(ActorModels, animalsHaveTheirClipsAndCanDie) {
       {"cat", {"walk", "idle"}},
       {"horse", {"idle", "walk"}},
   };
-  const Glb dog = actor("dog");
+  const Glb& dog = actor("dog");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const Glb animal = actor(row.name);
+    const Glb& animal = actor(row.name);
     expectActorStructure(animal);
     const auto clips = clipNames(animal);
     for (const char* clip : row.clips) EXPECT_TRUE(clips.count(clip)) << clip;
@@ -161,7 +168,7 @@ TEST(ActorModels, animalsHaveTheirClipsAndCanDie) {
 }
 
 TEST(ActorModels, horsesBackCarriesTheSaddleAt22) {
-  const Glb horse = actor("horse");
+  const Glb& horse = actor("horse");
   const auto& nodes = horse.json.at("nodes");
   const int root = horse.json.at("scenes").at(0).at("nodes").at(0);
   const int meshNode = nodes.at(root).at("children").at(0);
@@ -187,7 +194,7 @@ TEST(ActorModels, horsesBackCarriesTheSaddleAt22) {
 
 TEST(ActorModels, reskinsMatchTheLayoutOfThePeoplesTextures) {
   // A re-skin replaces the base texture of a copy, so it must have the size of the texture it replaces.
-  const Glb citizen = actor("citizen");
+  const Glb& citizen = actor("citizen");
   const int image = citizen.json.at("textures").at(0).at("source");
   const Picture original = decodeJpeg(citizen.viewBytes(citizen.json.at("images").at(image).at("bufferView")));
   for (const char* reskin : {"citizen12", "citizen13", "citizen22", "citizen23", "citizen24", "citizen25", "citizen3h4", "citizen42",
