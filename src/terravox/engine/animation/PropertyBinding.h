@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Value.h"
+#include "terravox/engine/animation/TrackNameParser.h"
 
 namespace terravox::engine {
 
@@ -30,13 +31,7 @@ class Vector3;
 // hold would keep that root alive forever. Reads and writes on a node that has gone do nothing.
 class PropertyBinding {
  public:
-  struct ParsedPath {
-    std::optional<std::string> nodeName;
-    std::optional<std::string> objectName;
-    std::optional<std::string> objectIndex;
-    std::optional<std::string> propertyName;
-    std::optional<std::string> propertyIndex;
-  };
+  using ParsedPath = TrackNameParser::Parsed;
 
   enum BindingType { Direct = 0, EntireArray = 1, ArrayElement = 2, HasFromToArray = 3 };
   enum Versioning { None = 0, NeedsUpdate = 1, MatrixWorldNeedsUpdate = 2 };
@@ -46,10 +41,7 @@ class PropertyBinding {
   PropertyBinding(const PropertyBinding&) = delete;
   PropertyBinding& operator=(const PropertyBinding&) = delete;
 
-  // Splits a track name into an optional directory (dropped), node name, object name and index, and the property
-  // name and index: "[dir/]node[.object[index]].property[index]". The node name may hold dots; the last dotted
-  // word is the property, and a node name ending in ".material", ".materials" or ".bones" gives that word as the
-  // object name. Throws std::invalid_argument "PropertyBinding: Cannot parse trackName: <name>" for other names.
+  // TrackNameParser::parse: the node name, object name and index, property name and index of a track name.
   static ParsedPath parseTrackName(const std::string& trackName);
   // The root for no name, "", "." or the root's own name or uuid; otherwise the first node of that name or uuid
   // in depth-first pre-order below the root, or null.
@@ -57,7 +49,7 @@ class PropertyBinding {
                                             const std::optional<std::string>& nodeName);
   static std::shared_ptr<Object3D> searchNodeSubtree(const std::vector<std::shared_ptr<Object3D>>& children,
                                                      const std::string& nodeName);
-  // Every white-space character becomes "_", then the characters [ ] . : / are removed.
+  // TrackNameParser::sanitizeNodeName.
   static std::string sanitizeNodeName(const std::string& name);
 
   // Resolves the property and sets up the accessors. An unknown property name of a node throws the node's
