@@ -115,12 +115,12 @@ std::optional<TrackNameParser::Parsed> matchTrackName(Text s) {
     for (size_t node = maxNode; node >= 1; --node) {
       if (matchObjectAndProperty(s, nodeStart + node, match)) {
         return TrackNameParser::Parsed{std::string(s.substr(nodeStart, node)), match.objectName, match.objectIndex,
-                                           match.propertyName, match.propertyIndex};
+                                       match.propertyName, match.propertyIndex};
       }
     }
     if (matchObjectAndProperty(s, nodeStart, match)) {
       return TrackNameParser::Parsed{std::nullopt, match.objectName, match.objectIndex, match.propertyName,
-                                         match.propertyIndex};
+                                     match.propertyIndex};
     }
   }
   return std::nullopt;
