@@ -53,9 +53,9 @@ TEST(TrackNameParser, ReadsEveryPartOfTheGrammar) {
 }
 
 TEST(TrackNameParser, RefusesNamesOutsideTheGrammar) {
-  for (const std::string name : {".", "Hips..", "/Hips.position", "Hips/", "Hips.position]", "Hips.pos]ition",
-                                 "Hips.position[1", "Hips.position[\n]", "Mesh.material[].opacity",
-                                 "Hips.po/sition", "Hips.posi:tion"}) {
+  for (const std::string name :
+       {".", "Hips..", "/Hips.position", "Hips/", "Hips.position]", "Hips.pos]ition", "Hips.position[1",
+        "Hips.position[\n]", "Mesh.material[].opacity", "Hips.po/sition", "Hips.posi:tion"}) {
     SCOPED_TRACE(name);
     try {
       TrackNameParser::parse(name);
@@ -68,11 +68,7 @@ TEST(TrackNameParser, RefusesNamesOutsideTheGrammar) {
 
 TEST(TrackNameParser, SanitizedNamesParseAsOneNode) {
   const std::vector<std::pair<std::string, std::string>> cases{
-      {"Left Arm.001", "Left_Arm001"},
-      {"[a]:b/c", "abc"},
-      {" \t", "__"},
-      {"Hips", "Hips"},
-      {"", ""},
+      {"Left Arm.001", "Left_Arm001"}, {"[a]:b/c", "abc"}, {" \t", "__"}, {"Hips", "Hips"}, {"", ""},
   };
   for (const auto& [raw, sanitized] : cases) {
     SCOPED_TRACE(raw);
