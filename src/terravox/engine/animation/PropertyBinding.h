@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/Value.h"
@@ -73,31 +75,38 @@ class PropertyBinding {
 
  private:
   enum class State { Unbound, Bound, Unavailable };
-  // The value a property holds, as the accessors reach it.
-  enum class Slot { Vector3Value, QuaternionValue, ColorValue, NumberList, Number, Flag, Integer };
 
-  // Where the property lives once bound: its owner (held weakly, see above), the raw pointer into it, and for the
-  // direct kind the node or material whose accessor by name reads and writes it.
+  // A colour: the binding keeps a colour the owner holds by shared pointer alive, since the owner may replace it
+  // at any time (then `held` holds it; a colour inside the owner leaves it empty).
+  struct ColourValue {
+    Color* colour;
+    std::shared_ptr<Color> held;
+  };
+  // One entry of a list of numbers, by position.
+  struct ListElement {
+    std::vector<double>* list;
+    size_t index;
+  };
+  // The bound property's own storage. Numbers and flags are the field itself: an integer field takes the buffer
+  // value rounded to the nearest integer.
+  using Target = std::variant<Vector3*, Quaternion*, ColourValue, std::vector<double>*, ListElement, double*, bool*,
+                              int*, int64_t*>;
+
+  // Where the property lives once bound: its owner (held weakly, see above), the node or material that owns it (for
+  // the update marks) and the storage itself.
   struct Resolved {
     std::weak_ptr<const void> owner;
     Object3D* targetNode = nullptr;
     Material* targetMaterial = nullptr;
-    void* value = nullptr;
-    // A colour the owner holds by shared pointer: kept alive here, since the owner may replace it at any time.
-    std::shared_ptr<void> heldValue;
-    Slot slot = Slot::Number;
-    size_t element = 0;
+    Target target = static_cast<double*>(nullptr);
   };
 
   void unavailable(const std::string& message);
-  // Writes a directly bound property through its owner's accessor by name.
-  void setDirect(const platform::Value& value) const;
   void markUpdated() const;
 
   State state_ = State::Unbound;
   BindingType bindingType_ = Direct;
   Versioning versioning_ = MatrixWorldNeedsUpdate;
-  std::string propertyName_;
   Resolved resolved_;
 };
 
