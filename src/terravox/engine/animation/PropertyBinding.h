@@ -54,8 +54,10 @@ class PropertyBinding {
   // TrackNameParser::sanitizeNodeName.
   static std::string sanitizeNodeName(const std::string& name);
 
-  // Resolves the property and sets up the accessors. An unknown property name of a node throws the node's
-  // std::invalid_argument; a missing object or property prints a message and leaves the binding inert.
+  // Resolves the property to its storage: a vector, quaternion or colour object, a list of numbers or one of its
+  // entries, or the field of a number or flag. An object index picks an element of the node's material list. An
+  // unknown property name of a node throws the node's std::invalid_argument; a missing object, element or property
+  // prints a message and leaves the binding inert.
   void bind();
   // buffer[offset ..] = the property's value / the property = buffer[offset ..]. The first call binds. A range
   // that does not fit the buffer reads or writes nothing.

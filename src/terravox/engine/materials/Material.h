@@ -120,10 +120,10 @@ class Material : public EventDispatcher, public WeakMapKey {
   std::shared_ptr<Texture> matcap;
   // The constant texture fields (clearcoatMap, clearcoatRoughnessMap, clearcoatNormalMap, displacementMap,
   // specularIntensityMap, specularColorMap, sheenColorMap, sheenRoughnessMap, transmissionMap, thicknessMap,
-  // lightMap, bumpMap) have no parameter key and no writer anywhere: no loader of this game produces those maps.
-  // They stay empty for good, so the shader features they would switch on stay off; they are kept so that the
-  // program builder and the uniform refresh read one record for every kind. Giving one a row in fields() and
-  // making it non-constant is how such a map would become settable.
+  // lightMap, bumpMap) are fixed at none: the record gives them no parameter key and no writer, so the shader
+  // features they would switch on stay off. They are kept so that the program builder and the uniform refresh
+  // read one record for every kind. Making one non-constant and giving it a settable row in fields() is how such a
+  // map would become settable.
   const std::shared_ptr<Texture> clearcoatMap;
   const std::shared_ptr<Texture> clearcoatRoughnessMap;
   const std::shared_ptr<Texture> clearcoatNormalMap;
