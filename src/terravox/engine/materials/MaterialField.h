@@ -28,9 +28,10 @@ enum class CopyMode {
 // Setting by parameter key (setValues), by-name property access (getProperty/setProperty, the animation binding),
 // the kinds' copies and the JSON record all walk these rows, so a field added as one row is known to all of them.
 // The functions are null where the field takes no part: a field no parameter map may set has no `set`, a field the
-// JSON record leaves out has no `json`.
+// JSON record leaves out has no `json`. Planes and the parameter keys that name no field ("instanced", "shading")
+// have no `get`.
 struct MaterialField {
-  // The type of value the field holds, as the parameter maps carry it.
+  // The type of value the field holds, as the parameter maps carry it; Special for keys that name no field.
   enum class ValueKind { Flag, Integer, Number, Text, Texture, Colour, Vector2, Map, Uniforms, Planes, Special };
   // Whether getProperty/setProperty know the field: not at all, for reading only, for reading and writing, or for
   // reading and writing where none (null) is also a value.
