@@ -1,0 +1,254 @@
+#include "terravox/addons/loaders/detail/ObjTextReader.h"
+
+#include <array>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "terravox/addons/loaders/detail/TextScan.h"
+#include "terravox/engine/extra/console.h"
+
+namespace terravox::addons::detail {
+
+namespace {
+
+// The parts of one face corner "v/vt/vn": an absent part is std::nullopt, a part written empty is "".
+struct Corner {
+  std::string_view vertex;
+  ParserState::IndexText uv;
+  ParserState::IndexText normal;
+};
+
+Corner cornerOf(std::string_view token) {
+  Corner corner;
+  const size_t first = token.find('/');
+  if (first == std::string_view::npos) {
+    corner.vertex = token;
+    return corner;
+  }
+  corner.vertex = token.substr(0, first);
+  const std::string_view rest = token.substr(first + 1);
+  const size_t second = rest.find('/');
+  if (second == std::string_view::npos) {
+    corner.uv = rest;
+    return corner;
+  }
+  corner.uv = rest.substr(0, second);
+  const std::string_view last = rest.substr(second + 1);
+  corner.normal = last.substr(0, last.find('/'));
+  return corner;
+}
+
+double realOf(std::string_view token, std::string_view keyword) {
+  double value = 0;
+  if (!parseReal(token, value)) {
+    if (token.empty()) throw std::invalid_argument(std::string("a value of a \"") + std::string(keyword) +
+                                                   "\" line is empty");
+    throw std::invalid_argument(quoted(token) + " is not a number");
+  }
+  return value;
+}
+
+// The end of an object line's name: the first carriage return, U+2028 or U+2029, else the line's end.
+size_t objectLineEnd(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\r') return i;
+    if (line[i] == '\xE2' && i + 2 < line.size() && line[i + 1] == '\x80' &&
+        (line[i + 2] == '\xA8' || line[i + 2] == '\xA9')) {
+      return i;
+    }
+  }
+  return line.size();
+}
+
+class Reader {
+ public:
+  explicit Reader(ParserState& state) : state_(state) {}
+
+  void line(std::string_view line) {
+    const char first = line.front();
+    switch (first) {
+      case 'v':
+        vertexData(line);
+        return;
+      case 'f':
+        face(line);
+        return;
+      case 'l':
+        lineStatement(line);
+        return;
+      case 'p':
+        points(line);
+        return;
+      case 'o':
+      case 'g':
+        object(line);
+        return;
+      default:
+        break;
+    }
+    if (line.starts_with("usemtl ")) {
+      state_.object->startMaterial(std::string(trim(line.substr(7))), state_.materialLibraries);
+    } else if (line.starts_with("mtllib ")) {
+      state_.materialLibraries.emplace_back(trim(line.substr(7)));
+    } else if (line.starts_with("usemap ")) {
+      engine::console::warn(
+          "ENGINE.OBJLoader: Rendering identifier \"usemap\" not supported. Textures must be defined in MTL files.");
+    } else if (first == 's') {
+      smoothing(line);
+    } else if (line != "0") {
+      engine::console::warn("ENGINE.OBJLoader: Unexpected line: \"" + std::string(line) + "\"");
+    }
+  }
+
+ private:
+  void vertexData(std::string_view line) {
+    SpaceSplitter pieces(line);
+    std::array<std::string_view, 7> tokens;
+    size_t count = 0;
+    std::string_view piece;
+    while (count < tokens.size() && pieces.next(piece)) tokens[count++] = piece;
+    const std::string_view keyword = tokens[0];
+    if (keyword == "v") {
+      if (count < 4) throw std::invalid_argument(valuesMissing(keyword, count - 1, 3));
+      appendReals(state_.vertices, tokens.data() + 1, 3, keyword);
+      if (count >= 7) appendReals(state_.colors, tokens.data() + 4, 3, keyword);
+    } else if (keyword == "vn") {
+      if (count < 4) throw std::invalid_argument(valuesMissing(keyword, count - 1, 3));
+      appendReals(state_.normals, tokens.data() + 1, 3, keyword);
+    } else if (keyword == "vt") {
+      if (count < 3) throw std::invalid_argument(valuesMissing(keyword, count - 1, 2));
+      appendReals(state_.uvs, tokens.data() + 1, 2, keyword);
+    }
+  }
+
+  static std::string valuesMissing(std::string_view keyword, size_t found, size_t wanted) {
+    return "a \"" + std::string(keyword) + "\" line needs " + std::to_string(wanted) + " values, it has " +
+           std::to_string(found);
+  }
+
+  static void appendReals(std::vector<double>& target, const std::string_view* tokens, size_t count,
+                          std::string_view keyword) {
+    double values[3];
+    for (size_t i = 0; i < count; ++i) values[i] = realOf(tokens[i], keyword);
+    target.insert(target.end(), values, values + count);
+  }
+
+  // A polygon becomes a fan of triangles around its first corner.
+  void face(std::string_view line) {
+    SpaceSplitter tokens(trim(line.substr(1)));
+    std::string_view token;
+    Corner first, previous;
+    size_t corners = 0;
+    while (tokens.next(token)) {
+      if (token.empty()) continue;
+      const Corner corner = cornerOf(token);
+      if (corners >= 2) {
+        state_.addFace(first.vertex, previous.vertex, corner.vertex, first.uv, previous.uv, corner.uv, first.normal,
+                       previous.normal, corner.normal);
+      }
+      if (corners == 0) first = corner;
+      previous = corner;
+      ++corners;
+    }
+  }
+
+  void lineStatement(std::string_view line) {
+    const std::string_view rest = trim(line.substr(1));
+    vertexIndices_.clear();
+    uvIndices_.clear();
+    CharSplitter pieces(rest, ' ');
+    std::string_view piece;
+    if (line.find('/') == std::string_view::npos) {
+      while (pieces.next(piece)) vertexIndices_.push_back(piece);
+    } else {
+      while (pieces.next(piece)) {
+        CharSplitter parts(piece, '/');
+        std::string_view part;
+        if (parts.next(part) && !part.empty()) vertexIndices_.push_back(part);
+        if (parts.next(part) && !part.empty()) uvIndices_.push_back(part);
+      }
+    }
+    state_.addLineGeometry(vertexIndices_, uvIndices_);
+  }
+
+  void points(std::string_view line) {
+    vertexIndices_.clear();
+    CharSplitter pieces(trim(line.substr(1)), ' ');
+    std::string_view piece;
+    while (pieces.next(piece)) vertexIndices_.push_back(piece);
+    state_.addPointGeometry(vertexIndices_);
+  }
+
+  // The name is the line from its second character up to a line terminator, trimmed: "gate_2" names "ate_2".
+  void object(std::string_view line) {
+    const std::string_view match = line.substr(0, objectLineEnd(line));
+    state_.startObject(std::string(trim(match.substr(1))));
+  }
+
+  void smoothing(std::string_view line) {
+    CharSplitter pieces(line, ' ');
+    std::string_view piece;
+    pieces.next(piece);
+    bool smooth = true;
+    if (pieces.next(piece)) {
+      const std::string value = lowerCase(trim(piece));
+      smooth = value != "0" && value != "off";
+    }
+    state_.object->smooth = smooth;
+    if (ParseStateMaterial* material = state_.object->currentMaterial()) material->smooth = smooth;
+  }
+
+  ParserState& state_;
+  // Reused from statement to statement, so that reading allocates only while they grow.
+  std::vector<std::string_view> vertexIndices_;
+  std::vector<std::string_view> uvIndices_;
+};
+
+}  // namespace
+
+void readObjText(std::string_view text, ParserState& state) {
+  Reader reader(state);
+  // Holds a line that a backslash continues; most lines are read in place, without a copy.
+  std::string joined;
+  bool joining = false;
+  size_t lineNumber = 0;
+  size_t firstLineOfStatement = 1;
+  size_t position = 0;
+  while (position <= text.size()) {
+    const size_t feed = text.find('\n', position);
+    const size_t stop = feed == std::string_view::npos ? text.size() : feed;
+    std::string_view physical = text.substr(position, stop - position);
+    position = stop + 1;
+    ++lineNumber;
+    if (feed != std::string_view::npos && !physical.empty() && physical.back() == '\r') physical.remove_suffix(1);
+    if (feed != std::string_view::npos && !physical.empty() && physical.back() == '\\') {
+      if (!joining) {
+        joined.clear();
+        firstLineOfStatement = lineNumber;
+        joining = true;
+      }
+      joined.append(physical.data(), physical.size() - 1);
+      continue;
+    }
+    std::string_view whole = physical;
+    if (joining) {
+      joined.append(physical);
+      whole = joined;
+      joining = false;
+    } else {
+      firstLineOfStatement = lineNumber;
+    }
+    const std::string_view line = trimStart(whole, true);
+    if (line.empty() || line.front() == '#') continue;
+    try {
+      reader.line(line);
+    } catch (const std::exception& error) {
+      throw std::runtime_error("ENGINE.OBJLoader: line " + std::to_string(firstLineOfStatement) + ": " +
+                               error.what());
+    }
+  }
+}
+
+}  // namespace terravox::addons::detail
