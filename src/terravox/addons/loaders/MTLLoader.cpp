@@ -25,6 +25,8 @@ Value colorValues(std::string_view key, std::string_view value) {
   platform::ValueList numbers;
   std::string_view piece;
   while (numbers.size() < 3 && pieces.next(piece)) {
+    // An empty value splits into one empty piece: no value at all.
+    if (piece.empty()) break;
     double number = 0;
     if (!detail::parseReal(piece, number)) {
       throw std::invalid_argument("the \"" + std::string(key) + "\" value " + detail::quoted(piece) +
