@@ -29,13 +29,9 @@ using Result = OBJLoader::Result;
 constexpr std::string_view messagePrefix = "ENGINE.OBJLoader: ";
 
 template <typename Number>
-std::shared_ptr<engine::Float32BufferAttribute> attributeOf(const std::vector<Number>& values, int itemSize) {
+std::shared_ptr<engine::Float32BufferAttribute> attributeOf(const detail::ChunkedList<Number>& values, int itemSize) {
   terravox_gl::Float32Array array(values.size());
-  if constexpr (std::is_same_v<Number, float>) {
-    if (!values.empty()) std::memcpy(array.span().data(), values.data(), values.size() * sizeof(float));
-  } else {
-    array.set(values);
-  }
+  values.copyTo(array.span().data());
   return std::make_shared<engine::Float32BufferAttribute>(std::move(array), itemSize);
 }
 
@@ -92,6 +88,11 @@ platform::Future<Result> buildGroup(std::shared_ptr<ParserState> state, std::sha
       if (source.hasUVIndices && source.uvs.size() / 2 == vertexCount) {
         geometry->setAttribute("uv", attributeOf(source.uvs, 2));
       }
+      // The lists are in the attributes now; their memory can serve the next object's.
+      object->geometry.vertices.clear();
+      object->geometry.normals.clear();
+      object->geometry.colors.clear();
+      object->geometry.uvs.clear();
 
       std::vector<std::shared_ptr<Material>> created;
       for (const ParseStateMaterial& sourceMaterial : object->materials) {

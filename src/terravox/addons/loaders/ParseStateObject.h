@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "terravox/addons/loaders/ParseStateMaterial.h"
+#include "terravox/addons/loaders/detail/ChunkedList.h"
 
 namespace terravox::addons {
 
@@ -18,13 +19,13 @@ class ParseStateObject {
     // "Line" or "Points" once a line or point statement was read; empty for faces only.
     std::string type;
     // Three values per vertex.
-    std::vector<float> vertices;
+    detail::ChunkedList<float> vertices;
     // Three values per vertex that got a normal (every face corner; lines and points get none).
-    std::vector<float> normals;
+    detail::ChunkedList<float> normals;
     // Three values per vertex that had a colour in the file.
-    std::vector<float> colors;
+    detail::ChunkedList<float> colors;
     // Two values per vertex of a face ((0, 0) for faces without uv indices) and per uv index of a line.
-    std::vector<float> uvs;
+    detail::ChunkedList<float> uvs;
     // Whether some face of the object had uv indices.
     bool hasUVIndices = false;
   };

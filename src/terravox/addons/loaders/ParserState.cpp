@@ -42,9 +42,13 @@ bool given(ParserState::IndexText text) {
   return text && !text->empty();
 }
 
-void appendFloats(std::vector<float>& target, const std::vector<double>& source, size_t offset, size_t count) {
-  const double* from = source.data() + offset;
-  for (size_t i = 0; i < count; ++i) target.push_back(static_cast<float>(from[i]));
+// Copies one entry of `count` values; an entry never spans two chunks of the file-wide list.
+void appendFloats(detail::ChunkedList<float>& target, const detail::ChunkedList<double>& source, size_t offset,
+                  size_t count) {
+  const double* from = source.at(offset);
+  float values[3];
+  for (size_t i = 0; i < count; ++i) values[i] = static_cast<float>(from[i]);
+  target.append(values, count);
 }
 
 }  // namespace
@@ -114,9 +118,12 @@ void ParserState::addNormal(size_t a, size_t b, size_t c) {
 }
 
 void ParserState::addFaceNormal(size_t a, size_t b, size_t c) {
-  const engine::Vector3 vA(vertices[a], vertices[a + 1], vertices[a + 2]);
-  const engine::Vector3 vB(vertices[b], vertices[b + 1], vertices[b + 2]);
-  const engine::Vector3 vC(vertices[c], vertices[c + 1], vertices[c + 2]);
+  const double* pA = vertices.at(a);
+  const double* pB = vertices.at(b);
+  const double* pC = vertices.at(c);
+  const engine::Vector3 vA(pA[0], pA[1], pA[2]);
+  const engine::Vector3 vB(pB[0], pB[1], pB[2]);
+  const engine::Vector3 vC(pC[0], pC[1], pC[2]);
   engine::Vector3 cb, ab;
   cb.subVectors(vC, vB);
   ab.subVectors(vA, vB);
@@ -125,7 +132,7 @@ void ParserState::addFaceNormal(size_t a, size_t b, size_t c) {
   if (cb.length() != 0) cb.normalize();
   const float normal[3] = {static_cast<float>(cb.x), static_cast<float>(cb.y), static_cast<float>(cb.z)};
   auto& target = object->geometry.normals;
-  for (int corner = 0; corner < 3; ++corner) target.insert(target.end(), normal, normal + 3);
+  for (int corner = 0; corner < 3; ++corner) target.append(normal, 3);
 }
 
 void ParserState::addColor(std::span<const size_t> offsets) {
@@ -144,7 +151,7 @@ void ParserState::addUV(size_t a, size_t b, size_t c) {
 
 void ParserState::addDefaultUV() {
   auto& target = object->geometry.uvs;
-  target.insert(target.end(), 6, 0.0f);
+  target.appendRepeated(0.0f, 6);
 }
 
 void ParserState::addUVLine(size_t a) {

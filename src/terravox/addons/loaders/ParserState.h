@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "terravox/addons/loaders/ParseStateObject.h"
+#include "terravox/addons/loaders/detail/ChunkedList.h"
 #include "terravox/engine/materials/Material.h"
 
 namespace terravox::addons {
@@ -64,10 +65,10 @@ class ParserState {
   std::vector<std::shared_ptr<ParseStateObject>> objects;
   // The current object; never null.
   std::shared_ptr<ParseStateObject> object;
-  std::vector<double> vertices;
-  std::vector<double> normals;
-  std::vector<double> colors;
-  std::vector<double> uvs;
+  detail::ChunkedList<double> vertices;
+  detail::ChunkedList<double> normals;
+  detail::ChunkedList<double> colors;
+  detail::ChunkedList<double> uvs;
   // Material key ("<name>_<smooth>_<colours>") to the default material the loader made for it.
   std::unordered_map<std::string, std::shared_ptr<engine::Material>> materials;
   std::vector<std::string> materialLibraries;

@@ -128,11 +128,11 @@ class Reader {
            std::to_string(found);
   }
 
-  static void appendReals(std::vector<double>& target, const std::string_view* tokens, size_t count,
+  static void appendReals(ChunkedList<double>& target, const std::string_view* tokens, size_t count,
                           std::string_view keyword) {
     double values[3];
     for (size_t i = 0; i < count; ++i) values[i] = realOf(tokens[i], keyword);
-    target.insert(target.end(), values, values + count);
+    target.append(values, count);
   }
 
   // A polygon becomes a fan of triangles around its first corner.
