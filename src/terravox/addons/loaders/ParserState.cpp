@@ -42,13 +42,18 @@ bool given(ParserState::IndexText text) {
   return text && !text->empty();
 }
 
-// Copies one entry of `count` values; an entry never spans two chunks of the file-wide list.
-void appendFloats(detail::ChunkedList<float>& target, const detail::ChunkedList<double>& source, size_t offset,
-                  size_t count) {
-  const double* from = source.at(offset);
-  float values[3];
-  for (size_t i = 0; i < count; ++i) values[i] = static_cast<float>(from[i]);
-  target.append(values, count);
+// Appends the entries at `offsets`, `count` values each, as floats; an entry never spans two chunks of the
+// file-wide list.
+template <size_t Entries>
+void appendEntries(detail::ChunkedList<float>& target, const detail::ChunkedList<double>& source,
+                   const size_t (&offsets)[Entries], size_t count) {
+  float values[Entries * 3];
+  size_t written = 0;
+  for (const size_t offset : offsets) {
+    const double* from = source.at(offset);
+    for (size_t i = 0; i < count; ++i) values[written++] = static_cast<float>(from[i]);
+  }
+  target.append(values, written);
 }
 
 }  // namespace
@@ -96,25 +101,19 @@ size_t ParserState::parseUVIndex(std::string_view text, size_t count) const {
 }
 
 void ParserState::addVertex(size_t a, size_t b, size_t c) {
-  auto& target = object->geometry.vertices;
-  appendFloats(target, vertices, a, 3);
-  appendFloats(target, vertices, b, 3);
-  appendFloats(target, vertices, c, 3);
+  appendEntries(object->geometry.vertices, vertices, {a, b, c}, 3);
 }
 
 void ParserState::addVertexPoint(size_t a) {
-  appendFloats(object->geometry.vertices, vertices, a, 3);
+  appendEntries(object->geometry.vertices, vertices, {a}, 3);
 }
 
 void ParserState::addVertexLine(size_t a) {
-  appendFloats(object->geometry.vertices, vertices, a, 3);
+  appendEntries(object->geometry.vertices, vertices, {a}, 3);
 }
 
 void ParserState::addNormal(size_t a, size_t b, size_t c) {
-  auto& target = object->geometry.normals;
-  appendFloats(target, normals, a, 3);
-  appendFloats(target, normals, b, 3);
-  appendFloats(target, normals, c, 3);
+  appendEntries(object->geometry.normals, normals, {a, b, c}, 3);
 }
 
 void ParserState::addFaceNormal(size_t a, size_t b, size_t c) {
@@ -131,31 +130,29 @@ void ParserState::addFaceNormal(size_t a, size_t b, size_t c) {
   // A triangle without area has no direction; normalising its zero vector would give NaN.
   if (cb.length() != 0) cb.normalize();
   const float normal[3] = {static_cast<float>(cb.x), static_cast<float>(cb.y), static_cast<float>(cb.z)};
-  auto& target = object->geometry.normals;
-  for (int corner = 0; corner < 3; ++corner) target.append(normal, 3);
+  const float corners[9] = {normal[0], normal[1], normal[2], normal[0], normal[1], normal[2],
+                            normal[0], normal[1], normal[2]};
+  object->geometry.normals.append(corners, 9);
 }
 
 void ParserState::addColor(std::span<const size_t> offsets) {
-  auto& target = object->geometry.colors;
+  if (colors.empty()) return;
   for (const size_t offset : offsets) {
-    if (offset + 3 <= colors.size()) appendFloats(target, colors, offset, 3);
+    if (offset + 3 <= colors.size()) appendEntries(object->geometry.colors, colors, {offset}, 3);
   }
 }
 
 void ParserState::addUV(size_t a, size_t b, size_t c) {
-  auto& target = object->geometry.uvs;
-  appendFloats(target, uvs, a, 2);
-  appendFloats(target, uvs, b, 2);
-  appendFloats(target, uvs, c, 2);
+  appendEntries(object->geometry.uvs, uvs, {a, b, c}, 2);
 }
 
 void ParserState::addDefaultUV() {
-  auto& target = object->geometry.uvs;
-  target.appendRepeated(0.0f, 6);
+  static constexpr float zeros[6] = {0, 0, 0, 0, 0, 0};
+  object->geometry.uvs.append(zeros, 6);
 }
 
 void ParserState::addUVLine(size_t a) {
-  appendFloats(object->geometry.uvs, uvs, a, 2);
+  appendEntries(object->geometry.uvs, uvs, {a}, 2);
 }
 
 void ParserState::addFace(std::string_view a, std::string_view b, std::string_view c, IndexText ua, IndexText ub,

@@ -135,22 +135,76 @@ class Reader {
     target.append(values, count);
   }
 
-  // A polygon becomes a fan of triangles around its first corner.
+  // A polygon becomes a fan of triangles around its first corner. Each corner's indices are resolved once, when
+  // the polygon has reached its third corner (a face of fewer corners adds nothing and reads no index); the first
+  // corner decides whether the triangles read uvs and normals.
   void face(std::string_view line) {
     SpaceSplitter tokens(trim(line.substr(1)));
     std::string_view token;
-    Corner first, previous;
+    Corner waiting[2];
     size_t corners = 0;
+    Resolved first, previous;
     while (tokens.next(token)) {
       if (token.empty()) continue;
       const Corner corner = cornerOf(token);
-      if (corners >= 2) {
-        state_.addFace(first.vertex, previous.vertex, corner.vertex, first.uv, previous.uv, corner.uv, first.normal,
-                       previous.normal, corner.normal);
+      if (corners < 2) {
+        waiting[corners++] = corner;
+        continue;
       }
-      if (corners == 0) first = corner;
-      previous = corner;
+      if (corners == 2) {
+        withUVs_ = given(waiting[0].uv);
+        withNormals_ = given(waiting[0].normal);
+        vertexCount_ = state_.vertices.size();
+        uvCount_ = state_.uvs.size();
+        normalCount_ = state_.normals.size();
+        first = resolve(waiting[0]);
+        previous = resolve(waiting[1]);
+      }
+      const Resolved current = resolve(corner);
+      triangle(first, previous, current);
+      previous = current;
       ++corners;
+    }
+  }
+
+  struct Resolved {
+    size_t vertex = 0;
+    size_t uv = 0;
+    size_t normal = 0;
+  };
+
+  static bool given(ParserState::IndexText text) { return text && !text->empty(); }
+
+  static std::string_view required(ParserState::IndexText text, const char* kind) {
+    if (!text) {
+      throw std::invalid_argument(std::string("a corner lacks the ") + kind +
+                                  " index that the first corner of its face has");
+    }
+    return *text;
+  }
+
+  Resolved resolve(const Corner& corner) const {
+    Resolved resolved;
+    resolved.vertex = state_.parseVertexIndex(corner.vertex, vertexCount_);
+    if (withNormals_) resolved.normal = state_.parseNormalIndex(required(corner.normal, "normal"), normalCount_);
+    if (withUVs_) resolved.uv = state_.parseUVIndex(required(corner.uv, "uv"), uvCount_);
+    return resolved;
+  }
+
+  void triangle(const Resolved& a, const Resolved& b, const Resolved& c) {
+    const size_t vertices[3] = {a.vertex, b.vertex, c.vertex};
+    state_.addVertex(a.vertex, b.vertex, c.vertex);
+    state_.addColor(vertices);
+    if (withNormals_) {
+      state_.addNormal(a.normal, b.normal, c.normal);
+    } else {
+      state_.addFaceNormal(a.vertex, b.vertex, c.vertex);
+    }
+    if (withUVs_) {
+      state_.addUV(a.uv, b.uv, c.uv);
+      state_.object->geometry.hasUVIndices = true;
+    } else {
+      state_.addDefaultUV();
     }
   }
 
@@ -201,6 +255,12 @@ class Reader {
   }
 
   ParserState& state_;
+  // The current face's settings, fixed by its first corner, and the list lengths its indices resolve against.
+  bool withUVs_ = false;
+  bool withNormals_ = false;
+  size_t vertexCount_ = 0;
+  size_t uvCount_ = 0;
+  size_t normalCount_ = 0;
   // Reused from statement to statement, so that reading allocates only while they grow.
   std::vector<std::string_view> vertexIndices_;
   std::vector<std::string_view> uvIndices_;
