@@ -208,6 +208,18 @@ TEST_F(MTLLoaderTest, FaultyValuesFailTheMaterialWithAClearMessage) {
   }
 }
 
+TEST_F(MTLLoaderTest, PreloadFailsNamingTheLibraryFileAndTheMaterial) {
+  root.write("models/faulty.mtl", "newmtl good\nKd 1 1 1\nnewmtl bad\nmap_Kd rock.png -o\n");
+  MTLLoader loader;
+  loader.setPath(base());
+  auto loaded = settled(loader.loadAsync("faulty.mtl"));
+  ASSERT_FALSE(loaded.hasError()) << errorOf(loaded);
+  const std::string error = errorOf(loaded.get()->preload());
+  EXPECT_TRUE(error.starts_with("ENGINE.MTLLoader: faulty.mtl: material \"bad\": ")) << error;
+  EXPECT_NE(error.find("the \"-o\" option lacks its values"), std::string::npos) << error;
+  EXPECT_TRUE(loaded.get()->materials.contains("good")) << "materials before the faulty one are made";
+}
+
 TEST_F(MTLLoaderTest, ColourLinesWithoutThreeNumbersFailTheLoad) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"Kd 0.5 0.5", "line 3: a \"kd\" line needs three values, it has 2"},
