@@ -184,8 +184,8 @@ void TinyobjWuson(benchmark::State& state) {
   setBytes(state, wuson());
 }
 
-BENCHMARK(OursTerrain)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(TinyobjTerrain)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(OursTerrain)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(TinyobjTerrain)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(OursWuson)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(TinyobjWuson)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  report(reporter, "terrain, 1,000,000 triangles", terrain(), "OursTerrain", "TinyobjTerrain", 5);
+  report(reporter, "terrain, 1,000,000 triangles", terrain(), "OursTerrain", "TinyobjTerrain", 7);
   if (!wuson().empty()) report(reporter, "WusonOBJ.obj", wuson(), "OursWuson", "TinyobjWuson", 21);
   return 0;
 }

@@ -1,6 +1,5 @@
 #include "terravox/addons/loaders/OBJLoader.h"
 
-#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <utility>

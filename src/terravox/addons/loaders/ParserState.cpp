@@ -1,6 +1,5 @@
 #include "terravox/addons/loaders/ParserState.h"
 
-#include <cmath>
 #include <stdexcept>
 #include <utility>
 

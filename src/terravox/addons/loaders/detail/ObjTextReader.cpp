@@ -1,7 +1,6 @@
 #include "terravox/addons/loaders/detail/ObjTextReader.h"
 
 #include <array>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
