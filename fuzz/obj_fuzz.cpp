@@ -61,7 +61,9 @@ void readMtl(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static platform::EventLoop loop;
+  // Made once and never destroyed: the loop's thread-local parts are gone by the time static objects are.
+  static platform::EventLoop* const loop = new platform::EventLoop();
+  (void)loop;
   // The readers print a line for every statement they skip; the capture keeps the fuzzer's output readable.
   platform::Console::Capture quiet;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
