@@ -12,7 +12,7 @@
 namespace platform {
 namespace {
 
-using terravox::testing::TempFolder;
+using terravox_test::TempFolder;
 
 class AssetBundleTest : public ::testing::Test {
  protected:

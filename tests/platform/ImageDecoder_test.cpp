@@ -13,10 +13,10 @@
 namespace platform {
 namespace {
 
-using terravox::testing::JpegFile;
-using terravox::testing::PngFile;
-using terravox::testing::writeJpeg;
-using terravox::testing::writePng;
+using terravox_test::JpegFile;
+using terravox_test::PngFile;
+using terravox_test::writeJpeg;
+using terravox_test::writePng;
 using Bytes = std::vector<uint8_t>;
 
 Bytes pixelsOf(const DecodedImage& image) {

@@ -13,7 +13,7 @@
 namespace platform {
 namespace {
 
-using terravox::testing::TempFolder;
+using terravox_test::TempFolder;
 
 class LocalFilesTest : public ::testing::Test {
  protected:

@@ -13,8 +13,8 @@
 namespace platform {
 namespace {
 
-using terravox::testing::runLoopUntil;
-using terravox::testing::waitWithoutLoop;
+using terravox_test::runLoopUntil;
+using terravox_test::waitWithoutLoop;
 
 TEST(WorkerPoolTest, TasksRunOffTheLoopThreadAndTheirResultsArriveOnTheLoop) {
   EventLoop loop;

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace terravox::testing {
+namespace terravox_test {
 
 struct PngFile {
   uint32_t width = 1;
@@ -132,4 +132,9 @@ inline std::vector<uint8_t> writeJpeg(const JpegFile& file) {
   return out;
 }
 
-}  // namespace terravox::testing
+}  // namespace terravox_test
+
+// The helpers' former namespace, another name for terravox_test until the code that still spells it is moved over.
+namespace terravox {
+namespace testing = ::terravox_test;
+}  // namespace terravox

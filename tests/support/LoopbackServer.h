@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-namespace terravox::testing {
+namespace terravox_test {
 
 class LoopbackServer {
  public:
@@ -37,4 +37,9 @@ class LoopbackServer {
   std::thread thread_;
 };
 
-}  // namespace terravox::testing
+}  // namespace terravox_test
+
+// The helpers' former namespace, another name for terravox_test until the code that still spells it is moved over.
+namespace terravox {
+namespace testing = ::terravox_test;
+}  // namespace terravox

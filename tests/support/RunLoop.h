@@ -10,7 +10,7 @@
 
 #include "platform/EventLoop.h"
 
-namespace terravox::testing {
+namespace terravox_test {
 
 inline bool runLoopUntil(platform::EventLoop& loop, const std::function<bool()>& done,
                          std::chrono::seconds limit = std::chrono::seconds(60)) {
@@ -32,4 +32,9 @@ inline bool waitWithoutLoop(const std::function<bool()>& done, std::chrono::seco
   return true;
 }
 
-}  // namespace terravox::testing
+}  // namespace terravox_test
+
+// The helpers' former namespace, another name for terravox_test until the code that still spells it is moved over.
+namespace terravox {
+namespace testing = ::terravox_test;
+}  // namespace terravox

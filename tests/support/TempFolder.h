@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace terravox::testing {
+namespace terravox_test {
 
 class TempFolder {
  public:
@@ -43,4 +43,9 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace terravox::testing
+}  // namespace terravox_test
+
+// The helpers' former namespace, another name for terravox_test until the code that still spells it is moved over.
+namespace terravox {
+namespace testing = ::terravox_test;
+}  // namespace terravox

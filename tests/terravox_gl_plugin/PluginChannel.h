@@ -13,7 +13,7 @@
 #include "terravox_gl_platform_interface/TerravoxGlPlugin.h"
 #include "terravox_gl_plugin/PluginExports.h"
 
-namespace terravox_gl_plugin {
+namespace terravox_test {
 
 // The real plug-in library as the plug-in's tests reach it: its channel handler registered as the game
 // registers it, calls answered on a virtual-clock loop, and its other exports looked up by name.
@@ -25,19 +25,24 @@ class PluginChannel {
   };
 
   PluginChannel()
-      : library_(platform::NativeLibrary::openBesideExecutable(kLibraryName)),
-        makeCurrent_(reinterpret_cast<MakeCurrentFunction>(library_.lookup(kMakeCurrentSymbol))),
-        readTexture_(reinterpret_cast<ReadTextureFunction>(library_.lookup(kReadTextureSymbol))),
-        window_(reinterpret_cast<WindowFunction>(library_.lookup(kWindowSymbol))),
-        setOverlay_(reinterpret_cast<SetOverlayFunction>(library_.lookup(kSetOverlaySymbol))),
-        shutdown_(reinterpret_cast<ShutdownFunction>(library_.lookup(kShutdownSymbol))) {
+      : library_(platform::NativeLibrary::openBesideExecutable(terravox_gl_plugin::kLibraryName)),
+        makeCurrent_(reinterpret_cast<terravox_gl_plugin::MakeCurrentFunction>(
+            library_.lookup(terravox_gl_plugin::kMakeCurrentSymbol))),
+        readTexture_(reinterpret_cast<terravox_gl_plugin::ReadTextureFunction>(
+            library_.lookup(terravox_gl_plugin::kReadTextureSymbol))),
+        window_(
+            reinterpret_cast<terravox_gl_plugin::WindowFunction>(library_.lookup(terravox_gl_plugin::kWindowSymbol))),
+        setOverlay_(reinterpret_cast<terravox_gl_plugin::SetOverlayFunction>(
+            library_.lookup(terravox_gl_plugin::kSetOverlaySymbol))),
+        shutdown_(reinterpret_cast<terravox_gl_plugin::ShutdownFunction>(
+            library_.lookup(terravox_gl_plugin::kShutdownSymbol))) {
     terravox_gl::MethodChannelTerravoxGl::registerNativePlugin();
   }
 
   platform::EventLoop& loop() { return loop_; }
 
   Reply call(const std::string& method, const platform::Value& arguments) {
-    auto future = platform::MethodChannel(kChannelName).invokeMethod(method, arguments);
+    auto future = platform::MethodChannel(terravox_gl_plugin::kChannelName).invokeMethod(method, arguments);
     loop_.runUntilIdle();
     try {
       return {future.get(), ""};
@@ -116,11 +121,11 @@ class PluginChannel {
  private:
   platform::EventLoop loop_{platform::EventLoop::ClockKind::Virtual};
   platform::NativeLibrary library_;
-  MakeCurrentFunction makeCurrent_;
-  ReadTextureFunction readTexture_;
-  WindowFunction window_;
-  SetOverlayFunction setOverlay_;
-  ShutdownFunction shutdown_;
+  terravox_gl_plugin::MakeCurrentFunction makeCurrent_;
+  terravox_gl_plugin::ReadTextureFunction readTexture_;
+  terravox_gl_plugin::WindowFunction window_;
+  terravox_gl_plugin::SetOverlayFunction setOverlay_;
+  terravox_gl_plugin::ShutdownFunction shutdown_;
 };
 
-}  // namespace terravox_gl_plugin
+}  // namespace terravox_test

@@ -14,6 +14,7 @@ namespace {
 using platform::Value;
 using platform::ValueList;
 using platform::ValueMap;
+using terravox_test::PluginChannel;
 
 class PluginChannelTest : public ::testing::Test {
  protected:

@@ -14,6 +14,8 @@ namespace {
 
 using terravox_test::Image;
 using terravox_test::pixelNear;
+using terravox_test::PluginChannel;
+using terravox_test::TestRenderTarget;
 
 // The whole road of a frame on the headless back end, as the game page drives it: start-up through the
 // plug-in object, drawing through its gl object, then "updateTexture".

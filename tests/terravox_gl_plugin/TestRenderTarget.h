@@ -4,7 +4,7 @@
 
 #include "terravox_gl/openGL/OpenGLContextDesktop.h"
 
-namespace terravox_gl_plugin {
+namespace terravox_test {
 
 // A texture-backed framebuffer made through the gl object, standing in for the renderer's render target: the
 // frame the game hands to "updateTexture".
@@ -42,4 +42,4 @@ class TestRenderTarget {
   uint32_t framebuffer_ = 0;
 };
 
-}  // namespace terravox_gl_plugin
+}  // namespace terravox_test

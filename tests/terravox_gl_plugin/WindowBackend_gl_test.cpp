@@ -22,7 +22,10 @@ using platform::Value;
 using platform::ValueMap;
 using terravox_test::Image;
 using terravox_test::pixelNear;
+using terravox_test::PluginChannel;
 using terravox_test::Rgba;
+using terravox_test::TestRenderTarget;
+using terravox_test::XvfbServer;
 
 // What the X server shows of the window, rows top first as X numbers them; nothing when it cannot be read.
 std::optional<Image> windowOnScreen(SDL_Window* window) {

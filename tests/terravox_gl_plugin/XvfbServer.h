@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace terravox_gl_plugin {
+namespace terravox_test {
 
 // A private X server (Xvfb) for the window back end's tests, started by the test and stopped after it, so the
 // tests need no display of their own. Xvfb picks a free display number and reports it through a pipe.
@@ -105,4 +105,4 @@ class XvfbServer {
   std::string reason_;
 };
 
-}  // namespace terravox_gl_plugin
+}  // namespace terravox_test

@@ -26,6 +26,7 @@ namespace terravox_gl {
 // the length of one call. GL errors are not checked: getError reports them.
 //
 // Every operation is virtual so that a recording fake can stand in for the gl object in call-sequence tests.
+// The definitions are split by kind of GL object over OpenGLContextDesktop*.cpp.
 class OpenGLContextDesktop : public OpenGL30Constant {
  public:
   // A gl object over the given entry-point binding (OpenGLLibrary::system() for the real GL).

@@ -15,8 +15,8 @@
 namespace platform {
 namespace {
 
-using terravox::testing::LoopbackServer;
-using terravox::testing::runLoopUntil;
+using terravox_test::LoopbackServer;
+using terravox_test::runLoopUntil;
 
 // Waits on the loop for a future and returns it once complete.
 template <typename T>

@@ -2,8 +2,12 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/Console.h"
+#include "terravox/engine/core/Raycaster.h"
+#include "terravox/engine/math/Vector2.h"
+#include "terravox/engine/math/Vector3.h"
 
 namespace terravox::engine {
 
@@ -44,6 +48,19 @@ void Camera::updateWorldMatrix(bool updateParents, bool updateChildren) {
 
 void Camera::updateProjectionMatrix() {
   platform::Console::print(" Camera.updateProjectionMatrix ");
+}
+
+// The lower layers' uses of a camera (declared with Vector3 and Raycaster, defined here so that they need nothing
+// from this layer).
+
+Vector3& Vector3::unproject(const Camera& camera) {
+  return applyMatrix4(camera.projectionMatrixInverse).applyMatrix4(camera.matrixWorld);
+}
+
+void Raycaster::setFromCamera(const Vector2& coords, std::shared_ptr<Camera> newCamera) {
+  ray.origin.setFromMatrixPosition(newCamera->matrixWorld);
+  ray.direction.set(coords.x, coords.y, 0.5).unproject(*newCamera).sub(ray.origin).normalize();
+  camera = std::move(newCamera);
 }
 
 }  // namespace terravox::engine

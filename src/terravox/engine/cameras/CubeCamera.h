@@ -16,6 +16,7 @@ class RenderTarget;
 // textured box around the cube camera and keeps the target's cube texture. The six face cameras are the cube
 // camera's children, so moving the cube camera moves them all. The render target is not owned: its maker disposes
 // it.
+// Defined in renderers/CubeCamera.cpp: building and updating it need the render target and the renderer.
 class CubeCamera : public Object3D {
  public:
   // Six face cameras (fov 90, aspect 1, the given near and far) as children, in the order +x, -x, +y, -y, +z, -z,

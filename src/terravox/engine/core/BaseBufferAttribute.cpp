@@ -4,9 +4,14 @@
 #include <utility>
 
 #include "terravox/engine/core/InterleavedBuffer.h"
+#include "terravox/engine/core/detail/AttributePoints.h"
+#include "terravox/engine/math/Box3.h"
 #include "terravox/engine/math/Matrix3.h"
 #include "terravox/engine/math/Matrix4.h"
+#include "terravox/engine/math/Number.h"
+#include "terravox/engine/math/Vector2.h"
 #include "terravox/engine/math/Vector3.h"
+#include "terravox/engine/math/Vector4.h"
 
 namespace terravox::engine {
 
@@ -65,6 +70,59 @@ BaseBufferAttribute& BaseBufferAttribute::applyNormalMatrix(const Matrix3& m) {
 
 BaseBufferAttribute& BaseBufferAttribute::transformDirection(const Matrix4& m) {
   transformItems(*this, [&](Vector3& item) { item.transformDirection(m); });
+  return *this;
+}
+
+// The math types' readers of one attribute item (declared with the types, defined here beside the attribute
+// they read, so that the math layer needs nothing from this one).
+
+Box3& Box3::setFromBufferAttribute(const BaseBufferAttribute& attribute) {
+  double minX = Infinity, minY = Infinity, minZ = Infinity;
+  double maxX = -Infinity, maxY = -Infinity, maxZ = -Infinity;
+  // Strict comparisons: a NaN component replaces neither bound.
+  detail::forEachPoint(attribute, [&](double x, double y, double z) {
+    if (x < minX) minX = x;
+    if (y < minY) minY = y;
+    if (z < minZ) minZ = z;
+    if (x > maxX) maxX = x;
+    if (y > maxY) maxY = y;
+    if (z > maxZ) maxZ = z;
+  });
+  min.set(minX, minY, minZ);
+  max.set(maxX, maxY, maxZ);
+  return *this;
+}
+
+namespace {
+
+double floatComponent(const BaseBufferAttribute& attribute, size_t index, size_t component) {
+  const Number value = attribute.requireComponent(index, component);
+  if (!value.isDouble()) {
+    throw std::invalid_argument("Vector2.fromBufferAttribute: " + attribute.type + " holds integers, not doubles");
+  }
+  return value.toDouble();
+}
+
+}  // namespace
+
+Vector2& Vector2::fromBufferAttribute(const BaseBufferAttribute& attribute, size_t index) {
+  x = floatComponent(attribute, index, 0);
+  y = floatComponent(attribute, index, 1);
+  return *this;
+}
+
+Vector3& Vector3::fromBufferAttribute(const BaseBufferAttribute& attribute, size_t index) {
+  x = attribute.requireComponent(index, 0).toDouble();
+  y = attribute.requireComponent(index, 1).toDouble();
+  z = attribute.requireComponent(index, 2).toDouble();
+  return *this;
+}
+
+Vector4& Vector4::fromBufferAttribute(const BaseBufferAttribute& attribute, size_t index) {
+  x = attribute.requireComponent(index, 0);
+  y = attribute.requireComponent(index, 1);
+  z = attribute.requireComponent(index, 2);
+  w = attribute.getW(index).value_or(Number(0));
   return *this;
 }
 

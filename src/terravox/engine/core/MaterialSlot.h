@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -13,10 +14,12 @@
 namespace terravox::engine {
 
 class Material;
+struct Object3dMeta;
 
 // What a drawable node draws with: nothing, one material for the whole geometry, or a list of materials that the
 // geometry's groups choose from by their material index. The renderer, picking and serialisation read it through
 // a node's `material` field; the node shares its materials with its clones and never owns them alone.
+// Defined in materials/MaterialSlot.cpp: its members need the complete Material.
 class MaterialSlot {
  public:
   using Pointer = std::shared_ptr<Material>;
@@ -45,6 +48,9 @@ class MaterialSlot {
 
   // Null, the material itself, or a list of the materials (the list is new, the materials are the slot's own).
   platform::Value toValue() const;
+  // A node's "material" entry: the uuid of the one material, or the uuids of the list's materials (null entries
+  // left out), each material's own record stored in meta's materials once; nothing when the slot is empty.
+  std::optional<platform::Value> toJSON(Object3dMeta& meta) const;
 
   friend bool operator==(const MaterialSlot& a, const MaterialSlot& b) { return a.value_ == b.value_; }
 

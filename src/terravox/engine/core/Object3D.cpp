@@ -2,14 +2,16 @@
 
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "platform/Console.h"
 #include "terravox/engine/core/BufferGeometry.h"
 #include "terravox/engine/core/Event.h"
-#include "terravox/engine/materials/Material.h"
+#include "terravox/engine/math/Frustum.h"
 #include "terravox/engine/math/MathUtils.h"
+#include "terravox/engine/math/Sphere.h"
 
 namespace terravox::engine {
 
@@ -379,6 +381,25 @@ platform::Value Object3D::getValue(const std::string& name) {
 
 void Object3D::raycast(const Raycaster&, std::vector<Intersection>&) {}
 
+// Frustum's tests of a node (declared with Frustum, defined here so that the math layer needs nothing from this
+// one).
+
+bool Frustum::intersectsObject(const Object3D& object) const {
+  BufferGeometry* const geometry = object.geometry.get();
+  if (geometry == nullptr) return false;
+  if (!geometry->boundingSphere) geometry->computeBoundingSphere();
+  Sphere sphere = *geometry->boundingSphere;
+  sphere.applyMatrix4(object.matrixWorld);
+  return intersectsSphere(sphere);
+}
+
+bool Frustum::intersectsSprite(const Object3D& sprite) const {
+  Sphere sphere;
+  sphere.set(Vector3(0, 0, 0), 0.7071067811865476);
+  sphere.applyMatrix4(sprite.matrixWorld);
+  return intersectsSphere(sphere);
+}
+
 // ---- serialisation ----
 
 platform::ValueMap Object3D::toJSON(Object3dMeta* meta) const {
@@ -408,19 +429,7 @@ platform::ValueMap Object3D::toJSON(Object3dMeta* meta) const {
     if (!meta->geometries.contains(geometry->uuid)) meta->geometries.set(geometry->uuid, geometry->toJSON(meta));
   }
 
-  const auto storeMaterial = [meta](const Material& used) {
-    if (!meta->materials.contains(used.uuid)) meta->materials.set(used.uuid, used.toJSON(meta));
-    return platform::Value(used.uuid);
-  };
-  if (const MaterialSlot::Pointer& single = material.single()) {
-    object["material"] = storeMaterial(*single);
-  } else if (material.isList()) {
-    platform::ValueList uuids;
-    for (const MaterialSlot::Pointer& entry : material.list()) {
-      if (entry) uuids.push_back(storeMaterial(*entry));
-    }
-    object["material"] = std::move(uuids);
-  }
+  if (std::optional<platform::Value> materials = material.toJSON(*meta)) object["material"] = std::move(*materials);
 
   if (!children_.empty()) {
     platform::ValueList records;

@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "terravox/engine/cameras/Camera.h"
 #include "terravox/engine/core/Object3D.h"
 #include "terravox/engine/math/Vector2.h"
 #include "terravox/engine/math/Vector3.h"
@@ -21,12 +20,6 @@ Raycaster::Raycaster()
 
 void Raycaster::set(const Vector3& origin, const Vector3& direction) {
   ray.set(origin, direction);
-}
-
-void Raycaster::setFromCamera(const Vector2& coords, std::shared_ptr<Camera> newCamera) {
-  ray.origin.setFromMatrixPosition(newCamera->matrixWorld);
-  ray.direction.set(coords.x, coords.y, 0.5).unproject(*newCamera).sub(ray.origin).normalize();
-  camera = std::move(newCamera);
 }
 
 std::vector<Intersection> Raycaster::intersectObjects(std::span<const std::shared_ptr<Object3D>> objects,

@@ -44,6 +44,7 @@ class Raycaster {
   void set(const Vector3& origin, const Vector3& direction);
   // The ray from the camera's world position through `coords` (normalised device coordinates, -1..1, y up),
   // unprojected at depth 0.5; remembers the camera. The camera's matrices must be current.
+  // Defined in cameras/Camera.cpp.
   void setFromCamera(const Vector2& coords, std::shared_ptr<Camera> camera);
 
   // The hits on the listed nodes (and, when recursive, on all their descendants), nearest first. Hits at equal

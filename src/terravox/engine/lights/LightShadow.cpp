@@ -5,7 +5,6 @@
 
 #include "terravox/engine/cameras/Camera.h"
 #include "terravox/engine/lights/Light.h"
-#include "terravox/engine/renderers/RenderTarget.h"
 
 namespace terravox::engine {
 
@@ -62,11 +61,6 @@ platform::ValueMap LightShadow::toJSON() const {
   if (mapSize.x != 512 || mapSize.y != 512) json["mapSize"] = platform::ValueList{mapSize.x, mapSize.y};
   if (camera) json["camera"] = camera->toJSON().at("object");
   return json;
-}
-
-void LightShadow::dispose() {
-  if (map) map->dispose();
-  if (mapPass) mapPass->dispose();
 }
 
 }  // namespace terravox::engine

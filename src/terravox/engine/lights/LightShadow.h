@@ -70,6 +70,7 @@ class LightShadow {
   // which prints as every root call does).
   platform::ValueMap toJSON() const;
   // Disposes the map and then mapPass, each when made; the fields keep the disposed targets.
+  // Defined in renderers/RenderTarget.cpp.
   void dispose();
 
  protected:

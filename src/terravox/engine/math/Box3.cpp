@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "terravox/engine/core/BaseBufferAttribute.h"
-#include "terravox/engine/core/detail/AttributePoints.h"
 #include "terravox/engine/math/Matrix4.h"
 
 namespace terravox::engine {
@@ -17,23 +15,6 @@ Box3& Box3::makeEmpty() {
 Box3& Box3::setFromPoints(std::span<const Vector3> points) {
   makeEmpty();
   for (const Vector3& point : points) expandByPoint(point);
-  return *this;
-}
-
-Box3& Box3::setFromBufferAttribute(const BaseBufferAttribute& attribute) {
-  double minX = Infinity, minY = Infinity, minZ = Infinity;
-  double maxX = -Infinity, maxY = -Infinity, maxZ = -Infinity;
-  // Strict comparisons: a NaN component replaces neither bound.
-  detail::forEachPoint(attribute, [&](double x, double y, double z) {
-    if (x < minX) minX = x;
-    if (y < minY) minY = y;
-    if (z < minZ) minZ = z;
-    if (x > maxX) maxX = x;
-    if (y > maxY) maxY = y;
-    if (z > maxZ) maxZ = z;
-  });
-  min.set(minX, minY, minZ);
-  max.set(maxX, maxY, maxZ);
   return *this;
 }
 

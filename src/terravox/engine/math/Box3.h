@@ -51,6 +51,7 @@ class Box3 {
 
   // The bounds of the attribute's items (x, y, z of items 0 .. count - 1); NaN components are ignored, and an
   // attribute without items gives the empty box. Throws std::out_of_range for items of fewer than three components.
+  // Defined in core/BaseBufferAttribute.cpp.
   Box3& setFromBufferAttribute(const BaseBufferAttribute& attribute);
 
   // The middle of the box, or (0, 0, 0) for an empty box.

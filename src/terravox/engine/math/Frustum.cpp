@@ -1,7 +1,5 @@
 #include "terravox/engine/math/Frustum.h"
 
-#include "terravox/engine/core/BufferGeometry.h"
-#include "terravox/engine/core/Object3D.h"
 #include "terravox/engine/math/Matrix4.h"
 #include "terravox/engine/math/Sphere.h"
 
@@ -30,22 +28,6 @@ bool Frustum::intersectsSphere(const Sphere& sphere) const {
     if (distance < negativeRadius) return false;
   }
   return true;
-}
-
-bool Frustum::intersectsObject(const Object3D& object) const {
-  BufferGeometry* const geometry = object.geometry.get();
-  if (geometry == nullptr) return false;
-  if (!geometry->boundingSphere) geometry->computeBoundingSphere();
-  Sphere sphere = *geometry->boundingSphere;
-  sphere.applyMatrix4(object.matrixWorld);
-  return intersectsSphere(sphere);
-}
-
-bool Frustum::intersectsSprite(const Object3D& sprite) const {
-  Sphere sphere;
-  sphere.set(Vector3(0, 0, 0), 0.7071067811865476);
-  sphere.applyMatrix4(sprite.matrixWorld);
-  return intersectsSphere(sphere);
 }
 
 std::vector<std::vector<double>> Frustum::toJSON() const {

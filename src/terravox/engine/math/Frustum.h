@@ -35,6 +35,7 @@ class Frustum {
 
   // The object's geometry bounding sphere (computed first when the geometry has none yet), moved by the
   // object's world matrix, against the frustum. False for an object without geometry.
+  // Defined in core/Object3D.cpp, as is intersectsSprite.
   bool intersectsObject(const Object3D& object) const;
   // The sphere around a sprite's unit quad (radius sqrt(1/2) about its origin), moved by its world matrix.
   bool intersectsSprite(const Object3D& sprite) const;

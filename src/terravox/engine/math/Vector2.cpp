@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "terravox/engine/core/BaseBufferAttribute.h"
 #include "terravox/engine/math/Number.h"
 #include "terravox/engine/math/detail/ListRange.h"
 
@@ -44,24 +43,6 @@ std::span<float> Vector2::toArray(std::span<float> array, size_t offset) const {
 
 platform::ValueMap Vector2::toJson() const {
   return platform::ValueMap{{"x", x}, {"y", y}};
-}
-
-namespace {
-
-double floatComponent(const BaseBufferAttribute& attribute, size_t index, size_t component) {
-  const Number value = attribute.requireComponent(index, component);
-  if (!value.isDouble()) {
-    throw std::invalid_argument("Vector2.fromBufferAttribute: " + attribute.type + " holds integers, not doubles");
-  }
-  return value.toDouble();
-}
-
-}  // namespace
-
-Vector2& Vector2::fromBufferAttribute(const BaseBufferAttribute& attribute, size_t index) {
-  x = floatComponent(attribute, index, 0);
-  y = floatComponent(attribute, index, 1);
-  return *this;
 }
 
 }  // namespace terravox::engine

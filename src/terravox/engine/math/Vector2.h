@@ -53,6 +53,7 @@ class Vector2 : public platform::DynamicObject {
 
   // x, y = components 0 and 1 of item `index` of the attribute. A missing component throws std::out_of_range and
   // an integer one std::invalid_argument (these are float coordinates); x keeps its new value when y fails.
+  // Defined in core/BaseBufferAttribute.cpp.
   Vector2& fromBufferAttribute(const BaseBufferAttribute& attribute, size_t index);
 
   // Reads x, y from array[offset ..]; a list too short throws std::out_of_range.

@@ -3,8 +3,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "terravox/engine/cameras/Camera.h"
-#include "terravox/engine/core/BaseBufferAttribute.h"
 #include "terravox/engine/math/Matrix3.h"
 #include "terravox/engine/math/Matrix4.h"
 #include "terravox/engine/math/Quaternion.h"
@@ -133,17 +131,6 @@ std::span<double> Vector3::toArray(std::span<double> array, size_t offset) const
 
 std::span<float> Vector3::toArray(std::span<float> array, size_t offset) const {
   return detail::writeEntries(array, offset, {x, y, z});
-}
-
-Vector3& Vector3::fromBufferAttribute(const BaseBufferAttribute& attribute, size_t index) {
-  x = attribute.requireComponent(index, 0).toDouble();
-  y = attribute.requireComponent(index, 1).toDouble();
-  z = attribute.requireComponent(index, 2).toDouble();
-  return *this;
-}
-
-Vector3& Vector3::unproject(const Camera& camera) {
-  return applyMatrix4(camera.projectionMatrixInverse).applyMatrix4(camera.matrixWorld);
 }
 
 }  // namespace terravox::engine

@@ -158,9 +158,11 @@ class Vector3 {
 
   // x, y, z = components 0, 1, 2 of item `index` of the attribute, as doubles. An item without one of them
   // throws std::out_of_range; the components read before it keep their new values.
+  // Defined in core/BaseBufferAttribute.cpp.
   Vector3& fromBufferAttribute(const BaseBufferAttribute& attribute, size_t index);
   // From the camera's normalised device coordinates to world coordinates: through the inverse projection, then
   // the camera's world matrix.
+  // Defined in cameras/Camera.cpp.
   Vector3& unproject(const Camera& camera);
 
   // Reads x, y, z from array[offset ..]; a list too short throws std::out_of_range after the components that

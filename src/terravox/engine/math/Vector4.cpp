@@ -5,7 +5,6 @@
 #include <string>
 #include <type_traits>
 
-#include "terravox/engine/core/BaseBufferAttribute.h"
 #include "terravox/engine/math/Math.h"
 #include "terravox/engine/math/Matrix4.h"
 #include "terravox/engine/math/detail/ListRange.h"
@@ -106,14 +105,6 @@ std::span<float> Vector4::toArray(std::span<float> array, size_t offset) const {
 
 platform::ValueMap Vector4::toJson() const {
   return platform::ValueMap{{"x", x.toValue()}, {"y", y.toValue()}, {"z", z.toValue()}, {"w", w.toValue()}};
-}
-
-Vector4& Vector4::fromBufferAttribute(const BaseBufferAttribute& attribute, size_t index) {
-  x = attribute.requireComponent(index, 0);
-  y = attribute.requireComponent(index, 1);
-  z = attribute.requireComponent(index, 2);
-  w = attribute.getW(index).value_or(Number(0));
-  return *this;
 }
 
 }  // namespace terravox::engine

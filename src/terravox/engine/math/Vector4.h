@@ -68,6 +68,7 @@ class Vector4 {
   // x, y, z, w = components 0 .. 3 of item `index` of the attribute, each keeping its kind; w is the integer 0
   // when the item has no fourth component. A missing x, y or z throws std::out_of_range; the components read
   // before it keep their new values.
+  // Defined in core/BaseBufferAttribute.cpp.
   Vector4& fromBufferAttribute(const BaseBufferAttribute& attribute, size_t index);
   Vector4& fromArray(std::span<const Number> array, size_t offset = 0);
   Vector4& fromArray(std::span<const double> array, size_t offset = 0);

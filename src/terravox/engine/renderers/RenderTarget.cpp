@@ -1,6 +1,7 @@
 #include "terravox/engine/renderers/RenderTarget.h"
 
 #include "terravox/engine/core/Event.h"
+#include "terravox/engine/lights/LightShadow.h"
 #include "terravox/engine/textures/Texture.h"
 
 namespace terravox::engine {
@@ -34,6 +35,12 @@ void RenderTarget::setSize(int newWidth, int newHeight) {
 void RenderTarget::dispose() {
   dispatchEvent(Event("dispose"));
   if (texture) texture->dispose();
+}
+
+// Declared with LightShadow, defined here so that the lights need nothing from the renderer's layer.
+void LightShadow::dispose() {
+  if (map) map->dispose();
+  if (mapPass) mapPass->dispose();
 }
 
 }  // namespace terravox::engine

@@ -3,11 +3,17 @@
 // Only GL/glcorearb.h: it must come before anything that pulls in GL/gl.h, and this header needs nothing else.
 #include <GL/glcorearb.h>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <string_view>
+
 #include "terravox_gl/openGL/OpenGLLibrary.h"
 
 namespace terravox_gl::detail {
 
-// Every GL entry point the gl object calls, with its C prototype type: X(name, pointer type).
+// Every GL entry point the gl object calls, with its C prototype type: X(name, pointer type). Kept in byte order
+// of the names (checked below), so that a missing or repeated entry point is plain to see.
 #define TV_GL_ENTRY_POINTS(X)                                                  \
   X(glActiveTexture, PFNGLACTIVETEXTUREPROC)                                   \
   X(glAttachShader, PFNGLATTACHSHADERPROC)                                     \
@@ -63,6 +69,7 @@ namespace terravox_gl::detail {
   X(glGetActiveUniform, PFNGLGETACTIVEUNIFORMPROC)                             \
   X(glGetAttribLocation, PFNGLGETATTRIBLOCATIONPROC)                           \
   X(glGetError, PFNGLGETERRORPROC)                                             \
+  X(glGetFloatv, PFNGLGETFLOATVPROC)                                           \
   X(glGetIntegerv, PFNGLGETINTEGERVPROC)                                       \
   X(glGetProgramInfoLog, PFNGLGETPROGRAMINFOLOGPROC)                           \
   X(glGetProgramiv, PFNGLGETPROGRAMIVPROC)                                     \
@@ -78,10 +85,14 @@ namespace terravox_gl::detail {
   X(glRenderbufferStorageMultisample, PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC) \
   X(glScissor, PFNGLSCISSORPROC)                                               \
   X(glShaderSource, PFNGLSHADERSOURCEPROC)                                     \
+  X(glStencilFunc, PFNGLSTENCILFUNCPROC)                                       \
+  X(glStencilMask, PFNGLSTENCILMASKPROC)                                       \
+  X(glStencilOp, PFNGLSTENCILOPPROC)                                           \
   X(glTexImage2D, PFNGLTEXIMAGE2DPROC)                                         \
   X(glTexImage3D, PFNGLTEXIMAGE3DPROC)                                         \
   X(glTexParameterf, PFNGLTEXPARAMETERFPROC)                                   \
   X(glTexParameteri, PFNGLTEXPARAMETERIPROC)                                   \
+  X(glTexParameteriv, PFNGLTEXPARAMETERIVPROC)                                 \
   X(glTexStorage2D, PFNGLTEXSTORAGE2DPROC)                                     \
   X(glTexStorage3D, PFNGLTEXSTORAGE3DPROC)                                     \
   X(glTexSubImage2D, PFNGLTEXSUBIMAGE2DPROC)                                   \
@@ -90,15 +101,21 @@ namespace terravox_gl::detail {
   X(glUniform1fv, PFNGLUNIFORM1FVPROC)                                         \
   X(glUniform1i, PFNGLUNIFORM1IPROC)                                           \
   X(glUniform1iv, PFNGLUNIFORM1IVPROC)                                         \
+  X(glUniform1ui, PFNGLUNIFORM1UIPROC)                                         \
+  X(glUniform1uiv, PFNGLUNIFORM1UIVPROC)                                       \
   X(glUniform2f, PFNGLUNIFORM2FPROC)                                           \
   X(glUniform2fv, PFNGLUNIFORM2FVPROC)                                         \
   X(glUniform2iv, PFNGLUNIFORM2IVPROC)                                         \
+  X(glUniform2uiv, PFNGLUNIFORM2UIVPROC)                                       \
   X(glUniform3f, PFNGLUNIFORM3FPROC)                                           \
   X(glUniform3fv, PFNGLUNIFORM3FVPROC)                                         \
   X(glUniform3iv, PFNGLUNIFORM3IVPROC)                                         \
+  X(glUniform3uiv, PFNGLUNIFORM3UIVPROC)                                       \
   X(glUniform4f, PFNGLUNIFORM4FPROC)                                           \
   X(glUniform4fv, PFNGLUNIFORM4FVPROC)                                         \
   X(glUniform4iv, PFNGLUNIFORM4IVPROC)                                         \
+  X(glUniform4uiv, PFNGLUNIFORM4UIVPROC)                                       \
+  X(glUniformMatrix2fv, PFNGLUNIFORMMATRIX2FVPROC)                             \
   X(glUniformMatrix3fv, PFNGLUNIFORMMATRIX3FVPROC)                             \
   X(glUniformMatrix4fv, PFNGLUNIFORMMATRIX4FVPROC)                             \
   X(glUseProgram, PFNGLUSEPROGRAMPROC)                                         \
@@ -109,18 +126,15 @@ namespace terravox_gl::detail {
   X(glVertexAttribDivisor, PFNGLVERTEXATTRIBDIVISORPROC)                       \
   X(glVertexAttribIPointer, PFNGLVERTEXATTRIBIPOINTERPROC)                     \
   X(glVertexAttribPointer, PFNGLVERTEXATTRIBPOINTERPROC)                       \
-  X(glViewport, PFNGLVIEWPORTPROC)                                             \
-  X(glGetFloatv, PFNGLGETFLOATVPROC)                                           \
-  X(glTexParameteriv, PFNGLTEXPARAMETERIVPROC)                                 \
-  X(glStencilFunc, PFNGLSTENCILFUNCPROC)                                       \
-  X(glStencilMask, PFNGLSTENCILMASKPROC)                                       \
-  X(glStencilOp, PFNGLSTENCILOPPROC)                                           \
-  X(glUniform1ui, PFNGLUNIFORM1UIPROC)                                         \
-  X(glUniform1uiv, PFNGLUNIFORM1UIVPROC)                                       \
-  X(glUniform2uiv, PFNGLUNIFORM2UIVPROC)                                       \
-  X(glUniform3uiv, PFNGLUNIFORM3UIVPROC)                                       \
-  X(glUniform4uiv, PFNGLUNIFORM4UIVPROC)                                       \
-  X(glUniformMatrix2fv, PFNGLUNIFORMMATRIX2FVPROC)
+  X(glViewport, PFNGLVIEWPORTPROC)
+
+namespace entry_point_order {
+#define TV_GL_ENTRY_POINT_NAME(name, type) std::string_view(#name),
+inline constexpr std::string_view names[] = {TV_GL_ENTRY_POINTS(TV_GL_ENTRY_POINT_NAME)};
+#undef TV_GL_ENTRY_POINT_NAME
+static_assert(std::adjacent_find(std::begin(names), std::end(names), std::greater_equal<>()) == std::end(names),
+              "TV_GL_ENTRY_POINTS must list its entry points once each, in byte order of their names");
+}  // namespace entry_point_order
 
 // One entry point, bound by name on its first call and kept afterwards.
 template <typename Function>

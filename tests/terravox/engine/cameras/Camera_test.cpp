@@ -10,8 +10,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "../math/MathTestSupport.h"
 #include "platform/Console.h"
+#include "support/MathTestSupport.h"
 #include "terravox/engine/cameras/OrthographicCamera.h"
 #include "terravox/engine/cameras/PerspectiveCamera.h"
 #include "terravox/engine/math/Vector3.h"
@@ -19,10 +19,10 @@
 namespace terravox::engine {
 namespace {
 
-using test::expectMatrixNear;
-using test::expectSameNumber;
-using test::RandomSource;
-using test::toGlm;
+using terravox_test::expectMatrixNear;
+using terravox_test::expectSameNumber;
+using terravox_test::RandomSource;
+using terravox_test::toGlm;
 
 void expectIdentity(const Matrix4& a, const Matrix4& b, double tolerance) {
   expectMatrixNear(Matrix4().multiplyMatrices(a, b), glm::dmat4(1), tolerance);

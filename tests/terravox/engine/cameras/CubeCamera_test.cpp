@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../math/MathTestSupport.h"
 #include "platform/Console.h"
+#include "support/MathTestSupport.h"
 #include "terravox/engine/renderers/Renderer.h"
 #include "terravox/engine/renderers/WebGLCubeRenderTarget.h"
 #include "terravox/engine/renderers/WebGLRenderTarget.h"
@@ -17,7 +17,7 @@
 namespace terravox::engine {
 namespace {
 
-using test::expectVectorNear;
+using terravox_test::expectVectorNear;
 
 // Records what the cube camera asks of the renderer, with the switches as they stand at each render.
 class RecordingRenderer : public Renderer {

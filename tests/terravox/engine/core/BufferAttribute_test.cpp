@@ -11,8 +11,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "../math/MathTestSupport.h"
 #include "platform/Console.h"
+#include "support/MathTestSupport.h"
 #include "terravox/engine/WeakMap.h"
 #include "terravox/engine/core/Float32BufferAttribute.h"
 #include "terravox/engine/core/Int16BufferAttribute.h"
@@ -33,8 +33,8 @@ namespace terravox::engine {
 namespace {
 
 using terravox_gl::Float32Array;
-using test::expectSameNumber;
-using test::expectVectorNear;
+using terravox_test::expectSameNumber;
+using terravox_test::expectVectorNear;
 
 // 0, 1, 2, ... n - 1 as floats.
 Float32Array ramp(size_t n) {
@@ -282,7 +282,7 @@ TEST(BufferAttribute, Json) {
 }
 
 TEST(BufferAttribute, TransformsMatchGlm) {
-  test::RandomSource random(5);
+  terravox_test::RandomSource random(5);
   Float32BufferAttribute points(Float32Array(30), 3);
   for (size_t i = 0; i < 10; ++i) {
     const Vector3 p = random.vector(-10, 10);
@@ -290,7 +290,7 @@ TEST(BufferAttribute, TransformsMatchGlm) {
   }
   Matrix4 m;
   m.compose(random.vector(-3, 3), random.unitQuaternion(), Vector3(1, 2, 3));
-  const glm::dmat4 reference = test::toGlm(m);
+  const glm::dmat4 reference = terravox_test::toGlm(m);
   std::vector<glm::dvec3> before;
   for (size_t i = 0; i < 10; ++i) {
     before.emplace_back(points.getX(i)->toDouble(), points.getY(i)->toDouble(), points.getZ(i)->toDouble());

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../math/MathTestSupport.h"
 #include "platform/Console.h"
+#include "support/MathTestSupport.h"
 #include "terravox/engine/core/Event.h"
 #include "terravox/engine/core/Float32BufferAttribute.h"
 #include "terravox/engine/core/Int16BufferAttribute.h"
@@ -26,7 +26,7 @@ namespace terravox::engine {
 namespace {
 
 using terravox_gl::Float32Array;
-using test::expectVectorNear;
+using terravox_test::expectVectorNear;
 
 std::shared_ptr<Float32BufferAttribute> floats(std::initializer_list<double> values, int itemSize) {
   return std::make_shared<Float32BufferAttribute>(Float32Array::from(values), itemSize);

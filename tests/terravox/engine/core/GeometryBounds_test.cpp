@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../math/MathTestSupport.h"
 #include "platform/Console.h"
+#include "support/MathTestSupport.h"
 #include "terravox/engine/cameras/PerspectiveCamera.h"
 #include "terravox/engine/core/BufferGeometry.h"
 #include "terravox/engine/core/Float32BufferAttribute.h"
@@ -24,8 +24,8 @@ namespace terravox::engine {
 namespace {
 
 using terravox_gl::Float32Array;
-using test::expectVectorNear;
-using test::RandomSource;
+using terravox_test::expectVectorNear;
+using terravox_test::RandomSource;
 
 constexpr double L = 1.7976931348623157e308;
 

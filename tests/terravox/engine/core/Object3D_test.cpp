@@ -11,8 +11,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "../math/MathTestSupport.h"
 #include "platform/Console.h"
+#include "support/MathTestSupport.h"
 #include "terravox/engine/core/Event.h"
 #include "terravox/engine/core/PropertyHandle.h"
 #include "terravox/engine/materials/MeshBasicMaterial.h"
@@ -20,10 +20,10 @@
 namespace terravox::engine {
 namespace {
 
-using test::expectMatrixNear;
-using test::expectVectorNear;
-using test::RandomSource;
-using test::toGlm;
+using terravox_test::expectMatrixNear;
+using terravox_test::expectVectorNear;
+using terravox_test::RandomSource;
+using terravox_test::toGlm;
 using Pointer = Object3D::Pointer;
 
 Pointer node(const std::string& name = "") {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "../math/MathTestSupport.h"
+#include "support/MathTestSupport.h"
 #include "terravox/engine/cameras/OrthographicCamera.h"
 #include "terravox/engine/cameras/PerspectiveCamera.h"
 #include "terravox/engine/core/Object3D.h"
@@ -19,7 +19,7 @@
 namespace terravox::engine {
 namespace {
 
-using test::expectVectorNear;
+using terravox_test::expectVectorNear;
 
 // A node whose own test reports hits at fixed distances, so that the walk and the sort can be watched.
 class FixedHits : public Object3D {

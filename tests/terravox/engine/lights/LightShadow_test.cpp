@@ -9,8 +9,8 @@
 
 #include <glm/glm.hpp>
 
-#include "../math/MathTestSupport.h"
 #include "platform/Console.h"
+#include "support/MathTestSupport.h"
 #include "terravox/engine/cameras/OrthographicCamera.h"
 #include "terravox/engine/cameras/PerspectiveCamera.h"
 #include "terravox/engine/lights/DirectionalLight.h"
@@ -24,9 +24,9 @@
 namespace terravox::engine {
 namespace {
 
-using test::expectMatrixNear;
-using test::expectVectorNear;
-using test::toGlm;
+using terravox_test::expectMatrixNear;
+using terravox_test::expectVectorNear;
+using terravox_test::toGlm;
 
 // Where the camera's local -z and y axes point in the world.
 void expectLooking(const Camera& camera, const Vector3& forward, const Vector3& up, double tolerance = 1e-6) {

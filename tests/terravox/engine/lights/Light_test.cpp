@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../math/MathTestSupport.h"
 #include "platform/Console.h"
+#include "support/MathTestSupport.h"
 #include "terravox/engine/core/Event.h"
 #include "terravox/engine/core/PropertyHandle.h"
 #include "terravox/engine/lights/AmbientLight.h"
@@ -24,7 +24,7 @@
 namespace terravox::engine {
 namespace {
 
-using test::expectVectorNear;
+using terravox_test::expectVectorNear;
 
 std::vector<std::shared_ptr<Light>> everyKind() {
   return {std::make_shared<AmbientLight>(0x666666), std::make_shared<DirectionalLight>(0xffffff),

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "LoaderTestSupport.h"
+#include "support/LoaderTestSupport.h"
 #include "support/LoopbackServer.h"
 #include "terravox/engine/loaders/HttpStatusError.h"
 
@@ -27,7 +27,7 @@ std::string messageOf(std::exception_ptr error) {
   }
 }
 
-class FileLoaderTest : public LoaderFixture {
+class FileLoaderTest : public terravox_test::LoaderFixture {
  protected:
   FileLoaderTest() {
     root.write("assets/models/town.bin", Bytes{7, 8, 9});
@@ -219,7 +219,7 @@ TEST_F(FileLoaderTest, AddressesThatLeaveTheAllowedFoldersFail) {
 class FileLoaderHttpTest : public FileLoaderTest {
  protected:
   std::atomic<int> townRequests = 0;
-  terravox::testing::LoopbackServer server{[this](httplib::Server& routes) {
+  terravox_test::LoopbackServer server{[this](httplib::Server& routes) {
     routes.Get("/town.obj", [this](const httplib::Request&, httplib::Response& response) {
       ++townRequests;
       response.set_content("o caf\xE9", "text/plain; charset=iso-8859-1");

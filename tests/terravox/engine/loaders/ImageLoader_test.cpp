@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "LoaderTestSupport.h"
 #include "support/ImageFiles.h"
+#include "support/LoaderTestSupport.h"
 #include "support/LoopbackServer.h"
 #include "terravox/engine/loaders/HttpStatusError.h"
 
@@ -24,34 +24,34 @@ Bytes pixelsOf(const DecodedImage& image) {
 
 // A 2 x 2 RGB PNG: red, green on top; blue, white below.
 Bytes twoByTwoPng() {
-  terravox::testing::PngFile file;
+  terravox_test::PngFile file;
   file.width = 2;
   file.height = 2;
   file.rows = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
-  return terravox::testing::writePng(file);
+  return terravox_test::writePng(file);
 }
 
 const Bytes kTopRowFirst = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
 const Bytes kBottomRowFirst = {0, 0, 255, 255, 255, 255, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255};
 
-class ImageLoaderTest : public LoaderFixture {
+class ImageLoaderTest : public terravox_test::LoaderFixture {
  protected:
   ImageLoaderTest() {
     root.write("assets/textures/quad.png", twoByTwoPng());
-    terravox::testing::JpegFile jpeg;
+    terravox_test::JpegFile jpeg;
     jpeg.width = 8;
     jpeg.height = 8;
     jpeg.samples.assign(8 * 8 * 3, 120);
-    root.write("assets/textures/flat.jpg", terravox::testing::writeJpeg(jpeg));
+    root.write("assets/textures/flat.jpg", terravox_test::writeJpeg(jpeg));
     Bytes truncated = twoByTwoPng();
     truncated.resize(truncated.size() / 2);
     root.write("assets/textures/truncated.png", truncated);
     root.write("assets/textures/notes.png", "just some text");
-    terravox::testing::PngFile huge;
+    terravox_test::PngFile huge;
     huge.width = 100000;
     huge.height = 100000;
     huge.headerOnly = true;
-    root.write("assets/textures/huge.png", terravox::testing::writePng(huge));
+    root.write("assets/textures/huge.png", terravox_test::writePng(huge));
     outside.write("secret.png", twoByTwoPng());
   }
 
@@ -102,7 +102,7 @@ TEST_F(ImageLoaderTest, DecodingRunsOffTheUiThread) {
   const Blob blob(std::make_shared<const Bytes>(twoByTwoPng()), {});
   platform::Future<DecodedImage> decoded = ImageLoaderLoader::loadImage(blob, false);
   // The loop never runs here, so only another thread can complete the decode.
-  ASSERT_TRUE(terravox::testing::waitWithoutLoop([&] { return decoded.isReady(); }));
+  ASSERT_TRUE(terravox_test::waitWithoutLoop([&] { return decoded.isReady(); }));
   EXPECT_EQ(pixelsOf(decoded.get()), kTopRowFirst);
 }
 
@@ -112,7 +112,7 @@ TEST_F(ImageLoaderTest, ImageProcess2DecodesOneRequest) {
 }
 
 TEST_F(ImageLoaderTest, FailuresFailTheLoadWithAClearErrorAndLeaveTheLoaderUsable) {
-  terravox::testing::LoopbackServer server{[](httplib::Server& routes) {
+  terravox_test::LoopbackServer server{[](httplib::Server& routes) {
     routes.Get("/missing.png", [](const httplib::Request&, httplib::Response& response) {
       response.status = 404;
       response.set_content("not found", "text/plain");

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "LoaderTestSupport.h"
 #include "support/ImageFiles.h"
+#include "support/LoaderTestSupport.h"
 #include "terravox/engine/constants.h"
 #include "terravox/engine/extra/Blob.h"
 #include "terravox_gl/native_array/Uint8Array.h"
@@ -19,21 +19,21 @@ using Bytes = std::vector<uint8_t>;
 
 // A 2 x 1 RGBA PNG: opaque red, then half-transparent blue.
 Bytes twoByOnePng() {
-  terravox::testing::PngFile file;
+  terravox_test::PngFile file;
   file.width = 2;
   file.height = 1;
   file.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
   file.rows = {255, 0, 0, 255, 0, 0, 255, 128};
-  return terravox::testing::writePng(file);
+  return terravox_test::writePng(file);
 }
 
 // A 1 x 2 RGB PNG: black on top, white below.
 Bytes oneByTwoPng() {
-  terravox::testing::PngFile file;
+  terravox_test::PngFile file;
   file.width = 1;
   file.height = 2;
   file.rows = {0, 0, 0, 255, 255, 255};
-  return terravox::testing::writePng(file);
+  return terravox_test::writePng(file);
 }
 
 Bytes pixelsOf(const Texture& texture) {
@@ -43,7 +43,7 @@ Bytes pixelsOf(const Texture& texture) {
   return Bytes(array.span().begin(), array.span().end());
 }
 
-class TextureLoaderTest : public LoaderFixture {
+class TextureLoaderTest : public terravox_test::LoaderFixture {
  protected:
   TextureLoaderTest() {
     root.write("assets/textures/pair.png", twoByOnePng());

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "MathTestSupport.h"
+#include "support/MathTestSupport.h"
 #include "terravox/engine/math/Matrix4.h"
 #include "terravox/engine/math/Quaternion.h"
 #include "terravox/engine/math/Vector3.h"
@@ -15,7 +15,7 @@
 namespace terravox::engine {
 namespace {
 
-using test::expectVectorNear;
+using terravox_test::expectVectorNear;
 
 constexpr double L = 1.7976931348623157e308;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -101,13 +101,13 @@ TEST(Box3Test, ApplyMatrix4) {
 
 // The bounds of the eight transformed corners, computed with glm, including the divide by w.
 TEST(Box3Test, ApplyMatrix4MatchesTransformedCorners) {
-  test::RandomSource random(31);
+  terravox_test::RandomSource random(31);
   for (int i = 0; i < 500; ++i) {
     const Vector3 a = random.vector(-5, 5), b = random.vector(-5, 5);
     Box3 box;
     box.set(Vector3(a).min(b), Vector3(a).max(b));
     const Matrix4 m = random.wellConditionedMatrix();
-    const glm::dmat4 reference = test::toGlm(m);
+    const glm::dmat4 reference = terravox_test::toGlm(m);
     glm::dvec3 low(std::numeric_limits<double>::infinity()), high(-std::numeric_limits<double>::infinity());
     for (int corner = 0; corner < 8; ++corner) {
       const glm::dvec4 p(corner & 1 ? box.max.x : box.min.x, corner & 2 ? box.max.y : box.min.y,

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "MathTestSupport.h"
 #include "platform/Console.h"
+#include "support/MathTestSupport.h"
 #include "terravox/engine/math/Matrix4.h"
 #include "terravox/engine/math/Quaternion.h"
 
 namespace terravox::engine {
 namespace {
 
-using test::expectSameNumber;
+using terravox_test::expectSameNumber;
 
 void countCall(void* context) {
   ++*static_cast<int*>(context);
@@ -39,7 +39,7 @@ char middleAxis(std::string_view order) {
 }
 
 TEST(EulerTest, AllOrdersRoundTripThroughQuaternionAndMatrix) {
-  test::RandomSource random(14);
+  terravox_test::RandomSource random(14);
   for (std::string_view order : Euler::orderList) {
     for (int i = 0; i < 200; ++i) {
       double angles[3] = {random.uniform(-M_PI, M_PI), random.uniform(-M_PI, M_PI), random.uniform(-M_PI, M_PI)};
@@ -117,7 +117,7 @@ TEST(EulerTest, GimbalLockIsDecidedOnTheStoredFloat) {
 // back must describe the same rotation. The middle angle comes from the float-rounded pivot (0.99999994 or 1),
 // so the rotation is only close to the original, within the arc sine of that rounding.
 TEST(EulerTest, GimbalLockAnglesDescribeTheSameRotation) {
-  test::RandomSource random(16);
+  terravox_test::RandomSource random(16);
   for (std::string_view order : Euler::orderList) {
     for (double middle : {M_PI / 2, -M_PI / 2}) {
       for (int i = 0; i < 50; ++i) {

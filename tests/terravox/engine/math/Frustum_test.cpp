@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "MathTestSupport.h"
+#include "support/MathTestSupport.h"
 #include "terravox/engine/math/Matrix4.h"
 #include "terravox/engine/math/Sphere.h"
 #include "terravox/engine/math/Vector3.h"
@@ -56,7 +56,7 @@ struct RandomCamera {
   Frustum frustum;
 };
 
-RandomCamera randomCamera(test::RandomSource& random, bool perspective) {
+RandomCamera randomCamera(terravox_test::RandomSource& random, bool perspective) {
   const double near = random.uniform(0.1, 2), far = near + random.uniform(1, 100);
   const double left = -random.uniform(0.05, 2), right = random.uniform(0.05, 2);
   const double bottom = -random.uniform(0.05, 2), top = random.uniform(0.05, 2);
@@ -70,14 +70,14 @@ RandomCamera randomCamera(test::RandomSource& random, bool perspective) {
   view.compose(random.vector(-10, 10), random.unitQuaternion(), Vector3(1, 1, 1)).invert();
   RandomCamera camera;
   camera.projectionTimesView.multiplyMatrices(projection, view);
-  camera.matrix = test::toGlm(camera.projectionTimesView);
+  camera.matrix = terravox_test::toGlm(camera.projectionTimesView);
   camera.inverse = glm::inverse(camera.matrix);
   camera.frustum.setFromProjectionMatrix(camera.projectionTimesView);
   return camera;
 }
 
 // A point whose clip-space image (NDC in [-1.5, 1.5]^3) is spread around the view volume, or any point.
-Vector3 randomPointNear(test::RandomSource& random, const glm::dmat4& inverse) {
+Vector3 randomPointNear(terravox_test::RandomSource& random, const glm::dmat4& inverse) {
   if (random.uniform(0, 1) < 0.2) return random.vector(-50, 50);
   const glm::dvec4 p =
       inverse * glm::dvec4(random.uniform(-1.5, 1.5), random.uniform(-1.5, 1.5), random.uniform(-1.5, 1.5), 1);
@@ -92,7 +92,7 @@ std::vector<glm::dvec4> clipHalfSpaces(const glm::dmat4& m) {
 }
 
 TEST(FrustumTest, PointsAgreeWithTheClipSpaceTest) {
-  test::RandomSource random(51);
+  terravox_test::RandomSource random(51);
   int inside = 0, undecided = 0;
   for (int camera = 0; camera < 100; ++camera) {
     const RandomCamera c = randomCamera(random, camera % 4 != 0);
@@ -115,7 +115,7 @@ TEST(FrustumTest, PointsAgreeWithTheClipSpaceTest) {
 }
 
 TEST(FrustumTest, SpheresAgreeWithTheClipSpaceTest) {
-  test::RandomSource random(52);
+  terravox_test::RandomSource random(52);
   int kept = 0, undecided = 0;
   for (int camera = 0; camera < 100; ++camera) {
     const RandomCamera c = randomCamera(random, camera % 4 != 0);
@@ -126,7 +126,8 @@ TEST(FrustumTest, SpheresAgreeWithTheClipSpaceTest) {
       bool expected = true, close = false;
       for (const glm::dvec4& h : halfSpaces) {
         const double normalLength = glm::length(glm::dvec3(h));
-        const double reach = glm::dot(h, glm::dvec4(test::toGlm(sphere.center), 1)) + sphere.radius * normalLength;
+        const double reach =
+            glm::dot(h, glm::dvec4(terravox_test::toGlm(sphere.center), 1)) + sphere.radius * normalLength;
         if (std::fabs(reach) < 1e-9 * (normalLength + std::fabs(h.w))) close = true;
         if (reach < 0) expected = false;
       }
@@ -144,7 +145,7 @@ TEST(FrustumTest, SpheresAgreeWithTheClipSpaceTest) {
 
 // A sphere that reaches exactly to the plane it lies furthest outside of is kept; one a hair smaller is not.
 TEST(FrustumTest, TouchingSpheresAreKept) {
-  test::RandomSource random(53);
+  terravox_test::RandomSource random(53);
   int touching = 0;
   for (int camera = 0; camera < 200; ++camera) {
     const Frustum frustum = randomCamera(random, camera % 4 != 0).frustum;

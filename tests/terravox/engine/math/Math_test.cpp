@@ -7,14 +7,14 @@
 #include <limits>
 #include <stdexcept>
 
-#include "MathTestSupport.h"
+#include "support/MathTestSupport.h"
 #include "terravox/engine/math/MathUtils.h"
 
 namespace terravox::engine {
 namespace {
 
-using test::expectSameDouble;
-using test::expectSameNumber;
+using terravox_test::expectSameDouble;
+using terravox_test::expectSameNumber;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();

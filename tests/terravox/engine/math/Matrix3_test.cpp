@@ -9,15 +9,15 @@
 
 #include <glm/gtc/matrix_inverse.hpp>
 
-#include "MathTestSupport.h"
+#include "support/MathTestSupport.h"
 #include "terravox/engine/math/Matrix4.h"
 #include "terravox/engine/math/Vector3.h"
 
 namespace terravox::engine {
 namespace {
 
-using test::expectMatrixNear;
-using test::toGlm;
+using terravox_test::expectMatrixNear;
+using terravox_test::toGlm;
 
 std::array<float, 9> identityElements() {
   return {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -52,7 +52,7 @@ TEST(Matrix3Test, StorageAndLists) {
 TEST(Matrix3Test, InverseMatchesGlmAndSingularGivesZeros) {
   EXPECT_EQ(Matrix3().invert().elements, identityElements());
   EXPECT_EQ(Matrix3().set(1, 2, 3, 4, 5, 6, 7, 8, 9).invert().elements, (std::array<float, 9>{}));
-  test::RandomSource random(7);
+  terravox_test::RandomSource random(7);
   for (int i = 0; i < 200; ++i) {
     Matrix3 m;
     m.setFromMatrix4(random.wellConditionedMatrix());
@@ -62,7 +62,7 @@ TEST(Matrix3Test, InverseMatchesGlmAndSingularGivesZeros) {
 }
 
 TEST(Matrix3Test, NormalMatricesMatchGlm) {
-  test::RandomSource random(8);
+  terravox_test::RandomSource random(8);
   for (int i = 0; i < 200; ++i) {
     Matrix4 m;
     m.compose(random.vector(-10, 10), random.unitQuaternion(), random.vector(0.2, 4));
@@ -89,7 +89,7 @@ TEST(Matrix3Test, UvTransform) {
   EXPECT_EQ(shifted.elements[7], 0.25);
   const Matrix3 turned = Matrix3().setUvTransform(0, 0, 1, 1, M_PI / 2, 0.5, 0.5);
   const Vector3 uv = Vector3(1, 0.5, 1).applyMatrix3(turned);
-  test::expectVectorNear(uv, 0.5, 0, 1, 1e-7);
+  terravox_test::expectVectorNear(uv, 0.5, 0, 1, 1e-7);
   const Matrix3 scaled = Matrix3().set(1, 2, 3, 4, 5, 6, 7, 8, 9).scale(2, 10);
   EXPECT_EQ(scaled.elements, (std::array<float, 9>{2, 40, 7, 4, 50, 8, 6, 60, 9}));
 }

@@ -12,7 +12,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "MathTestSupport.h"
+#include "support/MathTestSupport.h"
 #include "terravox/engine/math/Quaternion.h"
 #include "terravox/engine/math/Vector3.h"
 #include "terravox/engine/math/detail/Matrix4Kernels.h"
@@ -20,8 +20,8 @@
 namespace terravox::engine {
 namespace {
 
-using test::expectMatrixNear;
-using test::toGlm;
+using terravox_test::expectMatrixNear;
+using terravox_test::toGlm;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -65,7 +65,7 @@ TEST(Matrix4Test, ListsTooShortFailAfterWhatFits) {
 }
 
 TEST(Matrix4Test, ProductsMatchGlm) {
-  test::RandomSource random(1);
+  terravox_test::RandomSource random(1);
   for (int i = 0; i < 200; ++i) {
     const Matrix4 a = random.wellConditionedMatrix();
     const Matrix4 b = random.wellConditionedMatrix();
@@ -94,7 +94,7 @@ TEST(Matrix4Test, MultiplyKernelsGiveIdenticalResults) {
                             3e38f,
                             std::numeric_limits<float>::infinity(),
                             std::numeric_limits<float>::quiet_NaN()};
-  test::RandomSource random(15);
+  terravox_test::RandomSource random(15);
   for (int i = 0; i < 2000; ++i) {
     std::array<float, 16> a, b;
     for (int k = 0; k < 16; ++k) {
@@ -127,7 +127,7 @@ TEST(Matrix4Test, MultiplyKernelsGiveIdenticalResults) {
 }
 
 TEST(Matrix4Test, DeterminantAndInverseMatchGlm) {
-  test::RandomSource random(2);
+  terravox_test::RandomSource random(2);
   for (int i = 0; i < 1000; ++i) {
     const Matrix4 m = random.wellConditionedMatrix();
     const glm::dmat4 g = toGlm(m);
@@ -198,7 +198,7 @@ TEST(Matrix4Test, ProjectionsMatchGlm) {
 }
 
 TEST(Matrix4Test, LookAtMatchesGlmAndHandlesDegenerateAxes) {
-  test::RandomSource random(5);
+  terravox_test::RandomSource random(5);
   for (int i = 0; i < 100; ++i) {
     const Vector3 eye = random.vector(-10, 10), target = random.vector(-10, 10), up = random.vector(-1, 1);
     Matrix4 m;
@@ -222,7 +222,7 @@ TEST(Matrix4Test, LookAtMatchesGlmAndHandlesDegenerateAxes) {
     m.lookAt(eye, Vector3(), up);
     const glm::dmat3 basis(toGlm(m));
     const glm::dmat3 gram = glm::transpose(basis) * basis;
-    test::expectMatrixNear<3>(Matrix3().elements.data(), gram, 1e-6);
+    terravox_test::expectMatrixNear<3>(Matrix3().elements.data(), gram, 1e-6);
     EXPECT_FALSE(std::isnan(m.elements[0]));
   }
   Matrix4 alongZ;
@@ -234,7 +234,7 @@ TEST(Matrix4Test, LookAtMatchesGlmAndHandlesDegenerateAxes) {
 }
 
 TEST(Matrix4Test, ScaleExtractRotationAndMaxScale) {
-  test::RandomSource random(6);
+  terravox_test::RandomSource random(6);
   for (int i = 0; i < 50; ++i) {
     const Matrix4 m = random.wellConditionedMatrix();
     const Vector3 s = random.vector(-3, 3);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "MathTestSupport.h"
+#include "support/MathTestSupport.h"
 #include "terravox/engine/math/Matrix3.h"
 #include "terravox/engine/math/Matrix4.h"
 #include "terravox/engine/math/Vector3.h"
@@ -13,7 +13,7 @@
 namespace terravox::engine {
 namespace {
 
-using test::expectVectorNear;
+using terravox_test::expectVectorNear;
 
 double signedDistance(const Plane& plane, const Vector3& point) {
   return plane.normal.dot(point) + plane.constant;
@@ -54,7 +54,7 @@ TEST(PlaneTest, ApplyMatrix4) {
 
   // Points on the plane stay on it, the positive side stays positive, the normal comes out of unit length, and
   // a normal matrix given by the caller gives the same plane.
-  test::RandomSource random(41);
+  terravox_test::RandomSource random(41);
   for (int i = 0; i < 500; ++i) {
     Plane plane;
     plane.setFromNormalAndCoplanarPoint(random.vector(-1, 1).normalize(), random.vector(-5, 5));

@@ -10,15 +10,15 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "MathTestSupport.h"
+#include "support/MathTestSupport.h"
 #include "terravox/engine/math/Matrix4.h"
 #include "terravox/engine/math/Vector3.h"
 
 namespace terravox::engine {
 namespace {
 
-using test::expectMatrixNear;
-using test::toGlm;
+using terravox_test::expectMatrixNear;
+using terravox_test::toGlm;
 
 void countCall(void* context) {
   ++*static_cast<int*>(context);
@@ -111,7 +111,7 @@ TEST(QuaternionTest, SetFromRotationMatrixCases) {
   halfTurnZ.set(-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
   expectQuaternionNear(Quaternion().setFromRotationMatrix(halfTurnZ), 0, 0, 1, 0, 0);
 
-  test::RandomSource random(9);
+  terravox_test::RandomSource random(9);
   for (int i = 0; i < 200; ++i) {
     const Quaternion q = random.unitQuaternion();
     Matrix4 m;
@@ -121,7 +121,7 @@ TEST(QuaternionTest, SetFromRotationMatrixCases) {
 }
 
 TEST(QuaternionTest, ProductsMatchGlmAndMatrixComposition) {
-  test::RandomSource random(10);
+  terravox_test::RandomSource random(10);
   for (int i = 0; i < 200; ++i) {
     const Quaternion a = random.unitQuaternion();
     const Quaternion b = random.unitQuaternion();
@@ -143,7 +143,7 @@ TEST(QuaternionTest, ProductsMatchGlmAndMatrixComposition) {
 }
 
 TEST(QuaternionTest, SlerpFlatMatchesGlm) {
-  test::RandomSource random(11);
+  terravox_test::RandomSource random(11);
   for (int i = 0; i < 500; ++i) {
     const Quaternion a = random.unitQuaternion();
     const Quaternion b = random.unitQuaternion();
@@ -214,7 +214,7 @@ TEST(QuaternionTest, FlatOperationsRefuseOffsetsThatWrap) {
 }
 
 TEST(QuaternionTest, ComposeMatchesGlm) {
-  test::RandomSource random(12);
+  terravox_test::RandomSource random(12);
   for (int i = 0; i < 200; ++i) {
     const Vector3 p = random.vector(-100, 100), s = random.vector(-3, 3);
     const Quaternion q = random.unitQuaternion();
@@ -231,7 +231,7 @@ TEST(QuaternionTest, ComposeMatchesGlm) {
 }
 
 TEST(QuaternionTest, ComposeDecomposeRoundTrips) {
-  test::RandomSource random(13);
+  terravox_test::RandomSource random(13);
   for (int i = 0; i < 500; ++i) {
     const Vector3 p = random.vector(-100, 100);
     Vector3 s = random.vector(0.1, 5);
@@ -249,7 +249,7 @@ TEST(QuaternionTest, ComposeDecomposeRoundTrips) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(position.x, static_cast<float>(p.x));
     EXPECT_EQ(position.z, static_cast<float>(p.z));
-    test::expectVectorNear(scale, s.x, s.y, s.z, 1e-5);
+    terravox_test::expectVectorNear(scale, s.x, s.y, s.z, 1e-5);
     expectSameRotation(rotation, q, 1e-5);
   }
 }
@@ -260,15 +260,15 @@ TEST(QuaternionTest, DecomposeOfMirrorsAndFlatMatrices) {
   Vector3 position, scale;
   Quaternion rotation;
   m.decompose(position, rotation, scale);
-  test::expectVectorNear(scale, -1, 1, 1, 0);
+  terravox_test::expectVectorNear(scale, -1, 1, 1, 0);
   // A mirror on y reads as a mirror on x turned half about z.
   expectSameRotation(rotation, Quaternion(0, 0, 1, 0), 1e-7);
 
   Matrix4 flat;
   flat.makeScale(1, 1, 0);
   flat.decompose(position, rotation, scale);
-  test::expectVectorNear(scale, 1, 1, 0, 0);
-  test::expectVectorNear(position, 0, 0, 0, 0);
+  terravox_test::expectVectorNear(scale, 1, 1, 0, 0);
+  terravox_test::expectVectorNear(position, 0, 0, 0, 0);
   for (double component : {rotation.x(), rotation.y(), rotation.z(), rotation.w()}) EXPECT_TRUE(std::isnan(component));
 }
 

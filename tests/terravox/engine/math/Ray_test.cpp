@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "MathTestSupport.h"
+#include "support/MathTestSupport.h"
 #include "terravox/engine/math/Box3.h"
 #include "terravox/engine/math/Matrix4.h"
 #include "terravox/engine/math/Sphere.h"
@@ -18,7 +18,7 @@
 namespace terravox::engine {
 namespace {
 
-using test::expectVectorNear;
+using terravox_test::expectVectorNear;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr int randomCases = 10000;
@@ -53,7 +53,7 @@ double distanceSq(const Vector3& a, const Vector3& b) {
 }
 
 // A random unit direction: half of them aimed at the given point (plus noise), the rest anywhere.
-Vector3 randomDirection(test::RandomSource& random, const Vector3& origin, const Vector3& aim) {
+Vector3 randomDirection(terravox_test::RandomSource& random, const Vector3& origin, const Vector3& aim) {
   Vector3 direction;
   do {
     direction = random.uniform(0, 1) < 0.5 ? Vector3().subVectors(aim, origin).add(random.vector(-0.5, 0.5))
@@ -156,13 +156,13 @@ TEST(RayTest, ValuesAndTransforms) {
   Vector3 target;
   expectVectorNear(copy.at(1.5, target), 1, 5, 3, 0);
 
-  test::RandomSource random(5);
+  terravox_test::RandomSource random(5);
   for (int i = 0; i < 200; ++i) {
     Ray r = makeRay(random.vector(-5, 5), random.vector(-1, 1).normalize());
     const Matrix4 m = random.wellConditionedMatrix();
-    const glm::dmat4 g = test::toGlm(m);
-    const glm::dvec4 o = g * glm::dvec4(test::toGlm(r.origin), 1);
-    const glm::dvec3 d = glm::normalize(glm::dmat3(g) * test::toGlm(r.direction));
+    const glm::dmat4 g = terravox_test::toGlm(m);
+    const glm::dvec4 o = g * glm::dvec4(terravox_test::toGlm(r.origin), 1);
+    const glm::dvec3 d = glm::normalize(glm::dmat3(g) * terravox_test::toGlm(r.direction));
     r.applyMatrix4(m);
     expectVectorNear(r.origin, o.x / o.w, o.y / o.w, o.z / o.w, 1e-9);
     expectVectorNear(r.direction, d.x, d.y, d.z, 1e-12);
@@ -183,7 +183,7 @@ TEST(RayTest, PointQueries) {
   expectVectorNear(point, 0, 0, -2, 0);
 
   // Against the perpendicular distance by Pythagoras, and the origin distance behind the ray.
-  test::RandomSource random(11);
+  terravox_test::RandomSource random(11);
   for (int i = 0; i < randomCases; ++i) {
     const Ray r = makeRay(random.vector(-10, 10), random.vector(-1, 1).normalize());
     const Vector3 p = random.vector(-10, 10);
@@ -210,7 +210,7 @@ TEST(RayTest, SphereTests) {
 // Against the roots of |origin + t direction - center|^2 = r^2: the ray meets the sphere when the larger root
 // is not negative.
 TEST(RayTest, SphereMatchesQuadraticRoots) {
-  test::RandomSource random(12);
+  terravox_test::RandomSource random(12);
   int hits = 0, undecided = 0;
   for (int i = 0; i < randomCases; ++i) {
     const Vector3 center = random.vector(-5, 5);
@@ -266,7 +266,7 @@ TEST(RayTest, BoxCases) {
 }
 
 TEST(RayTest, BoxMatchesFaceCrossings) {
-  test::RandomSource random(13);
+  terravox_test::RandomSource random(13);
   int hits = 0, undecided = 0;
   for (int i = 0; i < randomCases; ++i) {
     const Vector3 a = random.vector(-5, 5);
@@ -323,7 +323,7 @@ TEST(RayTest, TriangleCases) {
 
 TEST(RayTest, TriangleMatchesPlaneCrossing) {
   for (bool culling : {true, false}) {
-    test::RandomSource random(culling ? 14 : 15);
+    terravox_test::RandomSource random(culling ? 14 : 15);
     int hits = 0, undecided = 0;
     for (int i = 0; i < randomCases; ++i) {
       const Vector3 a = random.vector(-5, 5), b = random.vector(-5, 5);
@@ -405,7 +405,7 @@ SegmentReference segmentByCandidates(const Ray& ray, const Vector3& start, const
 }
 
 TEST(RayTest, SegmentMatchesCandidateMinimum) {
-  test::RandomSource random(16);
+  terravox_test::RandomSource random(16);
   for (int i = 0; i < randomCases; ++i) {
     const Vector3 start = random.vector(-10, 10);
     const Vector3 end = random.uniform(0, 1) < 0.5 ? random.vector(-10, 10) : Vector3(start).add(random.vector(-1, 1));

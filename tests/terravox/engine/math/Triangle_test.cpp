@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "MathTestSupport.h"
+#include "support/MathTestSupport.h"
 #include "terravox/engine/math/Vector2.h"
 #include "terravox/engine/math/Vector3.h"
 
 namespace terravox::engine {
 namespace {
 
-using test::expectVectorNear;
+using terravox_test::expectVectorNear;
 
 TEST(TriangleTest, Normal) {
   Vector3 target;
@@ -40,7 +40,7 @@ TEST(TriangleTest, BarycentricWeightsAndUv) {
   EXPECT_EQ(uv.y, -2);
 
   // Points built from known weights, lifted off the plane along the normal, give the weights back.
-  test::RandomSource random(21);
+  terravox_test::RandomSource random(21);
   Vector3 normal;
   for (int i = 0; i < 1000; ++i) {
     const Vector3 p1 = random.vector(-5, 5), p2 = random.vector(-5, 5), p3 = random.vector(-5, 5);

@@ -8,12 +8,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "MathTestSupport.h"
+#include "support/MathTestSupport.h"
 
 namespace terravox::engine {
 namespace {
 
-using test::expectSameDouble;
+using terravox_test::expectSameDouble;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();

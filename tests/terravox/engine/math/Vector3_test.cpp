@@ -10,7 +10,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "MathTestSupport.h"
+#include "support/MathTestSupport.h"
 #include "terravox/engine/math/Matrix3.h"
 #include "terravox/engine/math/Matrix4.h"
 #include "terravox/engine/math/Quaternion.h"
@@ -20,8 +20,8 @@
 namespace terravox::engine {
 namespace {
 
-using test::expectSameDouble;
-using test::expectVectorNear;
+using terravox_test::expectSameDouble;
+using terravox_test::expectVectorNear;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -134,27 +134,27 @@ TEST(Vector3Test, SetPByName) {
 }
 
 TEST(Vector3Test, MatrixTransformsMatchGlm) {
-  test::RandomSource random(3);
+  terravox_test::RandomSource random(3);
   for (int i = 0; i < 100; ++i) {
     const Matrix4 m = random.wellConditionedMatrix();
     const Vector3 p = random.vector(-10, 10);
-    const glm::dmat4 g = test::toGlm(m);
+    const glm::dmat4 g = terravox_test::toGlm(m);
 
-    const glm::dvec4 h = g * glm::dvec4(test::toGlm(p), 1);
+    const glm::dvec4 h = g * glm::dvec4(terravox_test::toGlm(p), 1);
     expectVectorNear(Vector3(p).applyMatrix4(m), h.x / h.w, h.y / h.w, h.z / h.w, 1e-12);
 
-    const glm::dvec3 d = glm::normalize(glm::dmat3(g) * test::toGlm(p));
+    const glm::dvec3 d = glm::normalize(glm::dmat3(g) * terravox_test::toGlm(p));
     expectVectorNear(Vector3(p).transformDirection(m), d.x, d.y, d.z, 1e-12);
 
     Matrix3 n;
     n.setFromMatrix4(m);
-    const glm::dvec3 a = test::toGlm(n) * test::toGlm(p);
+    const glm::dvec3 a = terravox_test::toGlm(n) * terravox_test::toGlm(p);
     expectVectorNear(Vector3(p).applyMatrix3(n), a.x, a.y, a.z, 1e-12);
     const glm::dvec3 an = glm::normalize(a);
     expectVectorNear(Vector3(p).applyNormalMatrix(n), an.x, an.y, an.z, 1e-12);
 
     const Quaternion q = random.unitQuaternion();
-    const glm::dvec3 r = test::toGlm(q) * test::toGlm(p);
+    const glm::dvec3 r = terravox_test::toGlm(q) * terravox_test::toGlm(p);
     expectVectorNear(Vector3(p).applyQuaternion(q), r.x, r.y, r.z, 1e-12);
   }
 }

@@ -8,13 +8,13 @@
 #include <stdexcept>
 #include <vector>
 
-#include "MathTestSupport.h"
+#include "support/MathTestSupport.h"
 #include "terravox/engine/math/Matrix4.h"
 
 namespace terravox::engine {
 namespace {
 
-using test::expectSameNumber;
+using terravox_test::expectSameNumber;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -104,11 +104,11 @@ TEST(Vector4Test, ListsKeepKinds) {
 
 TEST(Vector4Test, ApplyMatrix4GivesDoublesAndMatchesGlm) {
   expectSame(Vector4(1, 2, 3, 4).applyMatrix4(Matrix4()), 1.0, 2.0, 3.0, 4.0);
-  test::RandomSource random(4);
+  terravox_test::RandomSource random(4);
   for (int i = 0; i < 50; ++i) {
     const Matrix4 m = random.wellConditionedMatrix();
     const glm::dvec4 p(random.uniform(-5, 5), random.uniform(-5, 5), random.uniform(-5, 5), random.uniform(-5, 5));
-    const glm::dvec4 expected = test::toGlm(m) * p;
+    const glm::dvec4 expected = terravox_test::toGlm(m) * p;
     Vector4 v(p.x, p.y, p.z, p.w);
     v.applyMatrix4(m);
     EXPECT_NEAR(v.x.toDouble(), expected.x, 1e-12);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "../math/MathTestSupport.h"
-#include "PickingTestSupport.h"
+#include "support/MathTestSupport.h"
+#include "support/PickingTestSupport.h"
 #include "terravox/engine/core/Uint16BufferAttribute.h"
 #include "terravox/engine/materials/LineBasicMaterial.h"
 #include "terravox/engine/materials/PointsMaterial.h"
@@ -17,8 +17,8 @@
 namespace terravox::engine {
 namespace {
 
-using test::expectVectorNear;
-using test::geometryOf;
+using terravox_test::expectVectorNear;
+using terravox_test::geometryOf;
 
 // The corners of a 4 x 4 square in the plane z = 0, counter-clockwise from the origin.
 const std::vector<Vector3> square{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
@@ -33,7 +33,8 @@ Raycaster withThreshold(double threshold) {
 // The indices of the hits of a ray straight down the z axis through (x, y).
 std::vector<int64_t> indicesAt(const Object3D::Pointer& node, double x, double y, double threshold = 0.1) {
   std::vector<int64_t> result;
-  for (const Intersection& hit : test::pick(node, Vector3(x, y, 5), Vector3(0, 0, -1), withThreshold(threshold))) {
+  for (const Intersection& hit :
+       terravox_test::pick(node, Vector3(x, y, 5), Vector3(0, 0, -1), withThreshold(threshold))) {
     result.push_back(hit.index());
   }
   return result;
@@ -109,14 +110,14 @@ TEST(LinePicking, HitRecordAndToleranceInTheLinesSpace) {
   const auto line = std::make_shared<Line>(geometryOf({{0, 0, 0}, {1, 0, 0}}));
   line->scale.set(2, 2, 2);
   line->updateMatrixWorld();
-  const std::vector<Intersection> hits = test::pick(line, Vector3(1, 0.9, 5), Vector3(0, 0, -1));
+  const std::vector<Intersection> hits = terravox_test::pick(line, Vector3(1, 0.9, 5), Vector3(0, 0, -1));
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_DOUBLE_EQ(hits[0].distance(), 5);
   expectVectorNear(hits[0].point(), 1, 0, 0, 1e-6);
   EXPECT_EQ(hits[0].index(), 0);
   EXPECT_FALSE(hits[0].face().has_value());
   EXPECT_EQ(hits[0].object(), line);
-  EXPECT_TRUE(test::pick(line, Vector3(1, 1.1, 5), Vector3(0, 0, -1)).empty());
+  EXPECT_TRUE(terravox_test::pick(line, Vector3(1, 1.1, 5), Vector3(0, 0, -1)).empty());
 
   // The tolerance comes from the node's own scale, not its world scale.
   const auto parent = std::make_shared<Object3D>();
@@ -124,11 +125,11 @@ TEST(LinePicking, HitRecordAndToleranceInTheLinesSpace) {
   parent->add(inner);
   parent->scale.set(2, 2, 2);
   parent->updateMatrixWorld();
-  EXPECT_EQ(test::pick(inner, Vector3(1, 1.9, 5), Vector3(0, 0, -1)).size(), 1u);
+  EXPECT_EQ(terravox_test::pick(inner, Vector3(1, 1.9, 5), Vector3(0, 0, -1)).size(), 1u);
 
   Raycaster raycaster;
   raycaster.far = 4.5;
-  EXPECT_TRUE(test::pick(line, Vector3(1, 0.9, 5), Vector3(0, 0, -1), raycaster).empty());
+  EXPECT_TRUE(terravox_test::pick(line, Vector3(1, 0.9, 5), Vector3(0, 0, -1), raycaster).empty());
 }
 
 TEST(PointsPicking, HitsStrictlyWithinTheTolerance) {
@@ -142,7 +143,7 @@ TEST(PointsPicking, HitsStrictlyWithinTheTolerance) {
   // An indexed cloud reports the vertex number; the hit point is the ray's nearest point to the vertex.
   const auto indexed =
       std::make_shared<Points>(geometryOf({{0, 1, 0}, {3, 3, 0}}, {1, 0}), std::make_shared<PointsMaterial>());
-  const std::vector<Intersection> hits = test::pick(indexed, Vector3(3.2, 3, 5), Vector3(0, 0, -1));
+  const std::vector<Intersection> hits = terravox_test::pick(indexed, Vector3(3.2, 3, 5), Vector3(0, 0, -1));
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].index(), 1);
   EXPECT_DOUBLE_EQ(hits[0].distance(), 5);

@@ -11,8 +11,8 @@
 
 #include <glm/glm.hpp>
 
-#include "../math/MathTestSupport.h"
-#include "PickingTestSupport.h"
+#include "support/MathTestSupport.h"
+#include "support/PickingTestSupport.h"
 #include "terravox/engine/constants.h"
 #include "terravox/engine/materials/MeshBasicMaterial.h"
 #include "terravox/engine/objects/Mesh.h"
@@ -20,8 +20,8 @@
 namespace terravox::engine {
 namespace {
 
-using test::RandomSource;
-using test::toGlm;
+using terravox_test::RandomSource;
+using terravox_test::toGlm;
 
 constexpr int64_t noLimit = std::numeric_limits<int64_t>::max();
 
@@ -68,9 +68,9 @@ struct RandomMesh {
       for (int64_t j = start; j + 2 < end; j += 3) {
         const size_t a = vertexOf(j), b = vertexOf(j + 1), c = vertexOf(j + 2);
         const glm::dvec3 pa = placed(a), pb = placed(b), pc = placed(c);
-        const std::optional<double> t = side == BackSide
-                                            ? test::rayTriangle(origin, direction, pc, pb, pa, true)
-                                            : test::rayTriangle(origin, direction, pa, pb, pc, side != DoubleSide);
+        const std::optional<double> t =
+            side == BackSide ? terravox_test::rayTriangle(origin, direction, pc, pb, pa, true)
+                             : terravox_test::rayTriangle(origin, direction, pa, pb, pc, side != DoubleSide);
         if (t) hits.push_back(ReferenceHit{*t, a, b, c});
       }
     };
@@ -98,7 +98,7 @@ RandomMesh makeMesh(RandomSource& random, int round) {
   std::vector<Vector3> points;
   for (size_t i = 0; i < vertices; ++i) points.push_back(random.vector(-2, 2));
   auto geometry = std::make_shared<BufferGeometry>();
-  geometry->setAttribute("position", test::pointAttribute(points));
+  geometry->setAttribute("position", terravox_test::pointAttribute(points));
   for (size_t i = 0; i < vertices; ++i)
     made.base.push_back(Vector3().fromBufferAttribute(*geometry->getAttribute("position"), i));
   if (indexed) {
@@ -120,7 +120,7 @@ RandomMesh makeMesh(RandomSource& random, int round) {
         values.push_back(made.relative ? random.vector(-0.5, 0.5)
                                        : Vector3(made.base[i]).add(random.vector(-0.5, 0.5)));
       }
-      auto attribute = test::pointAttribute(values);
+      auto attribute = terravox_test::pointAttribute(values);
       std::vector<Vector3> stored;
       for (size_t i = 0; i < vertices; ++i) stored.push_back(Vector3().fromBufferAttribute(*attribute, i));
       made.targets.push_back(stored);
@@ -173,7 +173,7 @@ TEST(MeshPicking, MatchesBruteForceOnRandomMeshesAndRays) {
       SCOPED_TRACE("round " + std::to_string(round) + " ray " + std::to_string(r));
       Vector3 origin = random.vector(-1, 1).normalize().multiplyScalar(15).add(made.mesh->position);
       Vector3 direction = Vector3(made.mesh->position).add(random.vector(-2, 2)).sub(origin).normalize();
-      const std::vector<Intersection> hits = test::pick(made.mesh, origin, direction);
+      const std::vector<Intersection> hits = terravox_test::pick(made.mesh, origin, direction);
       const std::vector<ReferenceHit> expected = made.reference(toGlm(origin), toGlm(direction));
       ASSERT_EQ(hits.size(), expected.size());
       for (size_t i = 0; i < hits.size(); ++i) EXPECT_NEAR(hits[i].distance(), expected[i].distance, 1e-5);
@@ -187,7 +187,7 @@ TEST(MeshPicking, MatchesBruteForceOnRandomMeshesAndRays) {
         EXPECT_EQ(face.c, static_cast<int64_t>(expected[0].c));
         EXPECT_EQ(face.materialIndex, 0);
         const glm::dvec3 point = toGlm(origin) + expected[0].distance * toGlm(direction);
-        test::expectVectorNear(hits[0].point(), point.x, point.y, point.z, 1e-5);
+        terravox_test::expectVectorNear(hits[0].point(), point.x, point.y, point.z, 1e-5);
         EXPECT_EQ(hits[0].object(), made.mesh);
       }
     }

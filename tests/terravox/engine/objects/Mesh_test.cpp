@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "../math/MathTestSupport.h"
-#include "PickingTestSupport.h"
 #include "platform/Console.h"
+#include "support/MathTestSupport.h"
+#include "support/PickingTestSupport.h"
 #include "terravox/engine/constants.h"
 #include "terravox/engine/core/Uint32BufferAttribute.h"
 #include "terravox/engine/materials/MeshBasicMaterial.h"
@@ -17,9 +17,9 @@
 namespace terravox::engine {
 namespace {
 
-using test::expectVectorNear;
-using test::geometryOf;
-using test::pick;
+using terravox_test::expectVectorNear;
+using terravox_test::geometryOf;
+using terravox_test::pick;
 
 std::shared_ptr<Material> sided(int side) {
   auto material = std::make_shared<MeshBasicMaterial>();
@@ -54,9 +54,9 @@ TEST(Mesh, Construction) {
 
 TEST(Mesh, MorphTargetsFromTheFirstList) {
   auto geometry = geometryOf(twoTriangles());
-  auto smile = test::pointAttribute(twoTriangles());
+  auto smile = terravox_test::pointAttribute(twoTriangles());
   smile->name = "smile";
-  auto unnamed = test::pointAttribute(twoTriangles());
+  auto unnamed = terravox_test::pointAttribute(twoTriangles());
   geometry->morphAttributes.set("position", {smile, unnamed});
   const auto mesh = std::make_shared<Mesh>(geometry, sided(FrontSide));
   EXPECT_EQ(*mesh->morphTargetInfluences, (std::vector<double>{0, 0}));
@@ -65,7 +65,7 @@ TEST(Mesh, MorphTargetsFromTheFirstList) {
 
 TEST(Mesh, CloneSharesGeometryAndMaterialWithoutChildren) {
   auto geometry = geometryOf(twoTriangles());
-  geometry->morphAttributes.set("position", {test::pointAttribute(twoTriangles())});
+  geometry->morphAttributes.set("position", {terravox_test::pointAttribute(twoTriangles())});
   const auto material = sided(FrontSide);
   const auto mesh = std::make_shared<Mesh>(geometry, material);
   mesh->name = "m";
@@ -170,7 +170,7 @@ TEST(MeshPicking, MorphedPositions) {
   auto geometry = geometryOf(twoTriangles());
   std::vector<Vector3> shifted;
   for (const Vector3& p : twoTriangles()) shifted.push_back(Vector3(p).add(Vector3(0, 0, 2)));
-  geometry->morphAttributes.set("position", {test::pointAttribute(shifted)});
+  geometry->morphAttributes.set("position", {terravox_test::pointAttribute(shifted)});
   const auto mesh = std::make_shared<Mesh>(geometry, sided(FrontSide));
   EXPECT_DOUBLE_EQ(pickFirst(mesh)[0].distance(), 5);  // weight 0: the base positions
   (*mesh->morphTargetInfluences)[0] = 0.5;
@@ -198,7 +198,7 @@ TEST(MeshPicking, ReadsNothingOutsideTheData) {
   // A short morph target limits the vertices that can be picked while its weight is not 0.
   std::vector<Vector3> shortTarget = twoTriangles();
   shortTarget.resize(4);
-  geometry->morphAttributes.set("position", {test::pointAttribute(shortTarget)});
+  geometry->morphAttributes.set("position", {terravox_test::pointAttribute(shortTarget)});
   mesh->updateMorphTargets();
   (*mesh->morphTargetInfluences)[0] = 0.5;
   EXPECT_EQ(pickFirst(mesh).size(), 2u);

@@ -8,9 +8,9 @@
 
 #include <glm/glm.hpp>
 
-#include "../math/MathTestSupport.h"
-#include "PickingTestSupport.h"
 #include "platform/Console.h"
+#include "support/MathTestSupport.h"
+#include "support/PickingTestSupport.h"
 #include "terravox/engine/constants.h"
 #include "terravox/engine/core/Event.h"
 #include "terravox/engine/core/PropertyHandle.h"
@@ -26,10 +26,10 @@ namespace {
 
 using terravox_gl::Float32Array;
 using terravox_gl::Uint16Array;
-using test::expectMatrixNear;
-using test::expectVectorNear;
-using test::RandomSource;
-using test::toGlm;
+using terravox_test::expectMatrixNear;
+using terravox_test::expectVectorNear;
+using terravox_test::RandomSource;
+using terravox_test::toGlm;
 
 // A random chain-and-branch rig: bone i hangs below a random earlier bone, all under one root node.
 struct Rig {
@@ -63,7 +63,7 @@ struct Rig {
 std::shared_ptr<BufferGeometry> skinnedGeometry(const std::vector<Vector3>& points,
                                                 const std::vector<uint16_t>& indices,
                                                 const std::vector<double>& weights) {
-  auto geometry = test::geometryOf(points);
+  auto geometry = terravox_test::geometryOf(points);
   geometry->setAttribute("skinIndex", std::make_shared<Uint16BufferAttribute>(Uint16Array::from(indices), 4));
   geometry->setAttribute("skinWeight", std::make_shared<Float32BufferAttribute>(Float32Array::from(weights), 4));
   return geometry;
@@ -127,7 +127,7 @@ TEST(Skeleton, UpdateWritesWorldTimesInversePerBone) {
     for (size_t i = 0; i < rig.bones.size(); ++i) {
       SCOPED_TRACE("round " + std::to_string(round) + " bone " + std::to_string(i));
       const glm::dmat4 expected = toGlm(rig.bones[i]->matrixWorld) * toGlm((*skeleton.boneInverses)[i]);
-      test::expectMatrixNear<4>(matrices.data() + 16 * i, expected, 1e-5);
+      terravox_test::expectMatrixNear<4>(matrices.data() + 16 * i, expected, 1e-5);
     }
     for (size_t e = 16 * rig.bones.size(); e < matrices.size(); ++e) ASSERT_EQ(matrices[e], 0) << e;
   }
@@ -360,14 +360,14 @@ TEST(SkinnedMesh, PickedWhereTheBonesPutIt) {
   mesh->bind(std::make_shared<Skeleton>(std::vector<std::shared_ptr<Bone>>{bone}), Matrix4());
   bone->position.set(0, 0, 3);
   root->updateMatrixWorld();
-  const std::vector<Intersection> hits = test::pick(mesh, Vector3(0.25, 0.25, 10), Vector3(0, 0, -1));
+  const std::vector<Intersection> hits = terravox_test::pick(mesh, Vector3(0.25, 0.25, 10), Vector3(0, 0, -1));
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_NEAR(hits[0].distance(), 7, 1e-6);
   expectVectorNear(*hits[0].face()->normal, 0, 0, 1, 1e-12);
 
   // Without a skeleton the vertices cannot be placed, and nothing is hit.
   mesh->skeleton = nullptr;
-  EXPECT_TRUE(test::pick(mesh, Vector3(0.25, 0.25, 10), Vector3(0, 0, -1)).empty());
+  EXPECT_TRUE(terravox_test::pick(mesh, Vector3(0.25, 0.25, 10), Vector3(0, 0, -1)).empty());
 }
 
 }  // namespace

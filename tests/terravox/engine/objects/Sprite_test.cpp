@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "../math/MathTestSupport.h"
-#include "PickingTestSupport.h"
+#include "support/MathTestSupport.h"
+#include "support/PickingTestSupport.h"
 #include "terravox/engine/cameras/OrthographicCamera.h"
 #include "terravox/engine/cameras/PerspectiveCamera.h"
 #include "terravox/engine/materials/SpriteMaterial.h"
@@ -16,7 +16,7 @@
 namespace terravox::engine {
 namespace {
 
-using test::expectVectorNear;
+using terravox_test::expectVectorNear;
 
 // A perspective camera at (0, 0, 5) looking down -z, and rays parallel to its axis through (x, y).
 class SpritePicking : public ::testing::Test {
@@ -37,7 +37,7 @@ class SpritePicking : public ::testing::Test {
   }
 
   std::vector<Intersection> at(const std::shared_ptr<Sprite>& node, double x, double y) {
-    return test::pick(node, Vector3(x, y, 5), Vector3(0, 0, -1), raycaster);
+    return terravox_test::pick(node, Vector3(x, y, 5), Vector3(0, 0, -1), raycaster);
   }
   bool hits(const std::shared_ptr<Sprite>& node, double x, double y) { return !at(node, x, y).empty(); }
 

@@ -7,14 +7,14 @@
 #include <memory>
 #include <vector>
 
-#include "InterpolantTestSupport.h"
+#include "support/InterpolantTestSupport.h"
 
 namespace terravox::engine {
 namespace {
 
-using test::buffer;
-using test::numbers;
-using test::upperBound;
+using terravox_test::buffer;
+using terravox_test::numbers;
+using terravox_test::upperBound;
 
 constexpr int zeroCurvature = Interpolant::ZeroCurvatureEnding;
 constexpr int zeroSlope = Interpolant::ZeroSlopeEnding;
@@ -89,7 +89,7 @@ TEST(CubicInterpolantTest, EvenKeysGiveCatmullRom) {
 
 // Every key's sample is met exactly, from the interval that starts there, for every ending.
 TEST(CubicInterpolantTest, PassesThroughEveryKey) {
-  test::KeyRandom random(71);
+  terravox_test::KeyRandom random(71);
   for (int start : {zeroCurvature, zeroSlope, wrapAround}) {
     for (int end : {zeroCurvature, zeroSlope, wrapAround}) {
       const std::vector<double> keys = random.keys(2 + random.index(10));
@@ -106,7 +106,7 @@ TEST(CubicInterpolantTest, PassesThroughEveryKey) {
 }
 
 TEST(CubicInterpolantTest, MatchesHermiteReference) {
-  test::KeyRandom random(72);
+  terravox_test::KeyRandom random(72);
   const int modes[] = {zeroCurvature, zeroSlope, wrapAround};
   for (int track = 0; track < 300; ++track) {
     const size_t n = 1 + random.index(track < 30 ? 3 : 25), valueSize = 1 + random.index(3);

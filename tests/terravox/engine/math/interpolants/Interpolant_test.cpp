@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "InterpolantTestSupport.h"
+#include "support/InterpolantTestSupport.h"
 #include "terravox/engine/math/interpolants/DiscreteInterpolant.h"
 #include "terravox/engine/math/interpolants/LinearInterpolant.h"
 #include "terravox/engine/math/interpolants/QuaternionLinearInterpolant.h"
@@ -16,9 +16,9 @@
 namespace terravox::engine {
 namespace {
 
-using test::buffer;
-using test::numbers;
-using test::upperBound;
+using terravox_test::buffer;
+using terravox_test::numbers;
+using terravox_test::upperBound;
 
 // Writes which interval it was asked for and counts the interval changes, so that the search can be checked on
 // its own.
@@ -45,7 +45,7 @@ class RecordingInterpolant : public Interpolant {
 };
 
 TEST(InterpolantTest, SearchMatchesUpperBound) {
-  test::KeyRandom random(61);
+  terravox_test::KeyRandom random(61);
   for (int track = 0; track < 300; ++track) {
     const size_t n = 1 + random.index(track < 30 ? 3 : 40);
     const std::vector<double> keys = random.keys(n);
@@ -118,7 +118,7 @@ TEST(InterpolantTest, LinearEdgeCases) {
 }
 
 TEST(InterpolantTest, LinearMatchesTheBlendOfTheUpperBoundInterval) {
-  test::KeyRandom random(62);
+  terravox_test::KeyRandom random(62);
   for (int track = 0; track < 200; ++track) {
     const size_t n = 1 + random.index(20), valueSize = 1 + random.index(4);
     const std::vector<double> keys = random.keys(n);
@@ -152,7 +152,7 @@ TEST(InterpolantTest, DiscreteHoldsTheKeyAtOrBefore) {
   EXPECT_EQ(discrete.evaluate(0)[0], 0);
   EXPECT_EQ(discrete.evaluate(-4)[0], 0);
 
-  test::KeyRandom random(63);
+  terravox_test::KeyRandom random(63);
   for (int track = 0; track < 100; ++track) {
     const size_t n = 1 + random.index(20);
     const std::vector<double> keys = random.keys(n);

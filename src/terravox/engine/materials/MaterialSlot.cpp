@@ -1,5 +1,8 @@
 #include "terravox/engine/core/MaterialSlot.h"
 
+#include <utility>
+
+#include "terravox/engine/core/Object3dMeta.h"
 #include "terravox/engine/materials/Material.h"
 
 namespace terravox::engine {
@@ -33,6 +36,20 @@ platform::Value MaterialSlot::toValue() const {
     return values;
   }
   return nullptr;
+}
+
+std::optional<platform::Value> MaterialSlot::toJSON(Object3dMeta& meta) const {
+  const auto store = [&meta](const Material& used) {
+    if (!meta.materials.contains(used.uuid)) meta.materials.set(used.uuid, used.toJSON(&meta));
+    return platform::Value(used.uuid);
+  };
+  if (const Pointer& material = single()) return store(*material);
+  if (!isList()) return std::nullopt;
+  platform::ValueList uuids;
+  for (const Pointer& entry : list()) {
+    if (entry) uuids.push_back(store(*entry));
+  }
+  return platform::Value(std::move(uuids));
 }
 
 }  // namespace terravox::engine

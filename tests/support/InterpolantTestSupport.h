@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-namespace terravox::engine::test {
+namespace terravox_test {
 
 using SharedNumbers = std::shared_ptr<const std::vector<double>>;
 
@@ -75,4 +75,4 @@ class KeyRandom {
   std::mt19937 engine_;
 };
 
-}  // namespace terravox::engine::test
+}  // namespace terravox_test

@@ -15,7 +15,9 @@
 #include "terravox/engine/math/Quaternion.h"
 #include "terravox/engine/math/Vector3.h"
 
-namespace terravox::engine::test {
+namespace terravox_test {
+
+namespace engine = terravox::engine;
 
 // Same double including the sign of zero; NaN matches NaN.
 inline void expectSameDouble(double actual, double expected) {
@@ -28,7 +30,7 @@ inline void expectSameDouble(double actual, double expected) {
 }
 
 // Same kind (integer or double) and same value, as expectSameDouble compares doubles.
-inline void expectSameNumber(Number actual, Number expected) {
+inline void expectSameNumber(engine::Number actual, engine::Number expected) {
   ASSERT_EQ(actual.isInteger(), expected.isInteger()) << actual.toString() << " vs " << expected.toString();
   if (expected.isInteger()) {
     EXPECT_EQ(actual.toInt(), expected.toInt());
@@ -37,23 +39,23 @@ inline void expectSameNumber(Number actual, Number expected) {
   }
 }
 
-inline void expectVectorNear(const Vector3& v, double x, double y, double z, double tolerance) {
+inline void expectVectorNear(const engine::Vector3& v, double x, double y, double z, double tolerance) {
   EXPECT_NEAR(v.x, x, tolerance);
   EXPECT_NEAR(v.y, y, tolerance);
   EXPECT_NEAR(v.z, z, tolerance);
 }
 
 // The stored floats of our matrices, widened, as glm double matrices (both are column-major).
-inline glm::dmat4 toGlm(const Matrix4& m) {
+inline glm::dmat4 toGlm(const engine::Matrix4& m) {
   return glm::dmat4(glm::make_mat4(m.elements.data()));
 }
-inline glm::dmat3 toGlm(const Matrix3& m) {
+inline glm::dmat3 toGlm(const engine::Matrix3& m) {
   return glm::dmat3(glm::make_mat3(m.elements.data()));
 }
-inline glm::dquat toGlm(const Quaternion& q) {
+inline glm::dquat toGlm(const engine::Quaternion& q) {
   return glm::dquat(q.w(), q.x(), q.y(), q.z());
 }
-inline glm::dvec3 toGlm(const Vector3& v) {
+inline glm::dvec3 toGlm(const engine::Vector3& v) {
   return glm::dvec3(v.x, v.y, v.z);
 }
 
@@ -68,10 +70,10 @@ void expectMatrixNear(const float* actual, const glm::mat<N, N, double>& expecte
     }
   }
 }
-inline void expectMatrixNear(const Matrix4& actual, const glm::dmat4& expected, double tolerance) {
+inline void expectMatrixNear(const engine::Matrix4& actual, const glm::dmat4& expected, double tolerance) {
   expectMatrixNear<4>(actual.elements.data(), expected, tolerance);
 }
-inline void expectMatrixNear(const Matrix3& actual, const glm::dmat3& expected, double tolerance) {
+inline void expectMatrixNear(const engine::Matrix3& actual, const glm::dmat3& expected, double tolerance) {
   expectMatrixNear<3>(actual.elements.data(), expected, tolerance);
 }
 
@@ -80,19 +82,19 @@ class RandomSource {
  public:
   explicit RandomSource(unsigned seed) : engine_(seed) {}
   double uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(engine_); }
-  Vector3 vector(double low, double high) {
-    return Vector3(uniform(low, high), uniform(low, high), uniform(low, high));
+  engine::Vector3 vector(double low, double high) {
+    return engine::Vector3(uniform(low, high), uniform(low, high), uniform(low, high));
   }
   // A uniformly distributed unit quaternion.
-  Quaternion unitQuaternion() {
+  engine::Quaternion unitQuaternion() {
     std::normal_distribution<double> normal;
     const double x = normal(engine_), y = normal(engine_), z = normal(engine_), w = normal(engine_);
     const double length = std::sqrt(x * x + y * y + z * z + w * w);
-    return Quaternion(x / length, y / length, z / length, w / length);
+    return engine::Quaternion(x / length, y / length, z / length, w / length);
   }
   // A diagonally dominant matrix: entries in [-1, 1], the diagonal pushed to at least 4 in magnitude.
-  Matrix4 wellConditionedMatrix() {
-    Matrix4 m;
+  engine::Matrix4 wellConditionedMatrix() {
+    engine::Matrix4 m;
     for (int i = 0; i < 16; ++i) m.elements[i] = static_cast<float>(uniform(-1, 1));
     for (int i : {0, 5, 10, 15}) m.elements[i] += m.elements[i] < 0 ? -4.0f : 4.0f;
     return m;
@@ -102,4 +104,4 @@ class RandomSource {
   std::mt19937 engine_;
 };
 
-}  // namespace terravox::engine::test
+}  // namespace terravox_test

@@ -14,7 +14,7 @@
 #include "support/RunLoop.h"
 #include "support/TempFolder.h"
 
-namespace terravox::engine {
+namespace terravox_test {
 
 class LoaderFixture : public ::testing::Test {
  protected:
@@ -33,15 +33,15 @@ class LoaderFixture : public ::testing::Test {
   platform::Future<T> settled(platform::Future<T> future) {
     bool delivered = false;
     future.onComplete([&](const platform::Future<T>&) { delivered = true; });
-    EXPECT_TRUE(terravox::testing::runLoopUntil(loop, [&] { return delivered; }));
+    EXPECT_TRUE(runLoopUntil(loop, [&] { return delivered; }));
     return future;
   }
 
-  bool runUntil(const std::function<bool()>& done) { return terravox::testing::runLoopUntil(loop, done); }
+  bool runUntil(const std::function<bool()>& done) { return runLoopUntil(loop, done); }
 
   platform::EventLoop loop;
-  terravox::testing::TempFolder root;
-  terravox::testing::TempFolder outside;
+  TempFolder root;
+  TempFolder outside;
 };
 
-}  // namespace terravox::engine
+}  // namespace terravox_test

@@ -14,31 +14,34 @@
 #include "terravox/engine/core/Raycaster.h"
 #include "terravox/engine/math/Vector3.h"
 
-namespace terravox::engine::test {
+namespace terravox_test {
+
+namespace engine = terravox::engine;
 
 // A float "position" attribute (or any three-component attribute) over the points.
-inline std::shared_ptr<Float32BufferAttribute> pointAttribute(const std::vector<Vector3>& points) {
+inline std::shared_ptr<engine::Float32BufferAttribute> pointAttribute(const std::vector<engine::Vector3>& points) {
   terravox_gl::Float32Array array(points.size() * 3);
   for (size_t i = 0; i < points.size(); ++i) {
     array[3 * i] = points[i].x;
     array[3 * i + 1] = points[i].y;
     array[3 * i + 2] = points[i].z;
   }
-  return std::make_shared<Float32BufferAttribute>(std::move(array), 3);
+  return std::make_shared<engine::Float32BufferAttribute>(std::move(array), 3);
 }
 
-inline std::shared_ptr<BufferGeometry> geometryOf(const std::vector<Vector3>& points,
-                                                  const std::vector<double>& index = {}) {
-  auto geometry = std::make_shared<BufferGeometry>();
+inline std::shared_ptr<engine::BufferGeometry> geometryOf(const std::vector<engine::Vector3>& points,
+                                                          const std::vector<double>& index = {}) {
+  auto geometry = std::make_shared<engine::BufferGeometry>();
   geometry->setAttribute("position", pointAttribute(points));
   if (!index.empty()) geometry->setIndex(index);
   return geometry;
 }
 
-inline std::vector<Intersection> pick(const Object3D::Pointer& node, const Vector3& origin, const Vector3& direction,
-                                      Raycaster raycaster = Raycaster()) {
-  raycaster.set(origin, Vector3(direction).normalize());
-  return raycaster.intersectObjects(std::vector<Object3D::Pointer>{node}, false);
+inline std::vector<engine::Intersection> pick(const engine::Object3D::Pointer& node, const engine::Vector3& origin,
+                                              const engine::Vector3& direction,
+                                              engine::Raycaster raycaster = engine::Raycaster()) {
+  raycaster.set(origin, engine::Vector3(direction).normalize());
+  return raycaster.intersectObjects(std::vector<engine::Object3D::Pointer>{node}, false);
 }
 
 // Moller-Trumbore in double, edges included: the distance along the unit direction, or nothing. With `cull`, a
@@ -62,4 +65,4 @@ inline std::optional<double> rayTriangle(const glm::dvec3& origin, const glm::dv
   return t;
 }
 
-}  // namespace terravox::engine::test
+}  // namespace terravox_test
