@@ -83,7 +83,7 @@ std::string terrainText() {
 }
 
 std::string wusonText() {
-  const std::string folder = TV_ASSIMP_TEST_MODELS;
+  const std::string folder = TV_ASSIMP_MODELS_DIR;
   if (folder.empty()) return "";
   std::ifstream in(std::filesystem::path(folder) / "OBJ" / "WusonOBJ.obj", std::ios::binary);
   std::ostringstream text;

@@ -21,11 +21,11 @@ using engine::Material;
 
 // A PNG `width` pixels wide and one high, so a test can tell which file a texture came from.
 std::vector<uint8_t> pngOfWidth(uint32_t width) {
-  terravox::testing::PngFile file;
+  terravox_test::PngFile file;
   file.width = width;
   file.height = 1;
   file.rows.assign(static_cast<size_t>(width) * 3, 200);
-  return terravox::testing::writePng(file);
+  return terravox_test::writePng(file);
 }
 
 int widthOf(const std::shared_ptr<engine::Texture>& texture) {
@@ -154,7 +154,7 @@ TEST_F(MTLLoaderTest, AMaterialOutsideTheLibraryHasOnlyItsNameAndSide) {
 // Unusable texture statements each print one line and load nothing; the material is made all the same.
 TEST_F(MTLLoaderTest, TexturesThatCannotBeUsedAreReportedOnce) {
   std::atomic<int> requests = 0;
-  terravox::testing::LoopbackServer server([&](httplib::Server& routes) {
+  terravox_test::LoopbackServer server([&](httplib::Server& routes) {
     routes.Get(".*", [&](const httplib::Request&, httplib::Response& reply) {
       ++requests;
       reply.set_content(std::string(), "image/png");

@@ -25,7 +25,7 @@ namespace terravox::addons {
 
 // The folder of the package's OBJ/ samples; empty when the package is not installed.
 inline std::filesystem::path sampleFolder() {
-  const std::string root = TV_ASSIMP_TEST_MODELS;
+  const std::string root = TV_ASSIMP_MODELS_DIR;
   return root.empty() ? std::filesystem::path() : std::filesystem::path(root) / "OBJ";
 }
 
@@ -43,7 +43,7 @@ class ObjLoaderFixture : public ::testing::Test {
   platform::Future<T> settled(platform::Future<T> future) {
     bool delivered = false;
     future.onComplete([&](const platform::Future<T>&) { delivered = true; });
-    EXPECT_TRUE(terravox::testing::runLoopUntil(loop, [&] { return delivered; }));
+    EXPECT_TRUE(terravox_test::runLoopUntil(loop, [&] { return delivered; }));
     return future;
   }
 
@@ -61,7 +61,7 @@ class ObjLoaderFixture : public ::testing::Test {
   }
 
   platform::EventLoop loop;
-  terravox::testing::TempFolder root;
+  terravox_test::TempFolder root;
 };
 
 // The values of a named float attribute; empty when the geometry lacks it.
