@@ -20,21 +20,24 @@ struct Corner {
 };
 
 Corner cornerOf(std::string_view token) {
+  // Scanned by hand: the parts are a few characters long, too short for a library search to pay off.
+  size_t slashes[2];
+  size_t found = 0;
+  for (size_t i = 0; i < token.size() && found < 2; ++i) {
+    if (token[i] == '/') slashes[found++] = i;
+  }
   Corner corner;
-  const size_t first = token.find('/');
-  if (first == std::string_view::npos) {
+  if (found == 0) {
     corner.vertex = token;
     return corner;
   }
-  corner.vertex = token.substr(0, first);
-  const std::string_view rest = token.substr(first + 1);
-  const size_t second = rest.find('/');
-  if (second == std::string_view::npos) {
-    corner.uv = rest;
+  corner.vertex = token.substr(0, slashes[0]);
+  if (found == 1) {
+    corner.uv = token.substr(slashes[0] + 1);
     return corner;
   }
-  corner.uv = rest.substr(0, second);
-  const std::string_view last = rest.substr(second + 1);
+  corner.uv = token.substr(slashes[0] + 1, slashes[1] - slashes[0] - 1);
+  const std::string_view last = token.substr(slashes[1] + 1);
   corner.normal = last.substr(0, last.find('/'));
   return corner;
 }

@@ -85,13 +85,6 @@ bool parseReal(std::string_view token, double& value) {
   return error == std::errc() && stop == end && std::isfinite(value);
 }
 
-bool parseInteger(std::string_view token, int64_t& value) {
-  if (!dropPlus(token)) return false;
-  const char* end = token.data() + token.size();
-  const auto [stop, error] = std::from_chars(token.data(), end, value, 10);
-  return error == std::errc() && stop == end;
-}
-
 std::string quoted(std::string_view token) {
   std::string text;
   text.reserve(token.size() + 2);

@@ -5,6 +5,7 @@
 // number parsing. Nothing here allocates; pieces are views into the caller's text.
 
 #include <cstddef>
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -89,8 +90,17 @@ class CharSplitter {
 // A real number written in decimal (optionally signed, "+" accepted, with fraction and exponent) that fills the
 // whole token; false for anything else, also for "inf", "nan", hexadecimal forms and values beyond the range.
 bool parseReal(std::string_view token, double& value);
-// A base-10 integer that fills the whole token ("+" accepted); false otherwise or beyond 64 bits.
-bool parseInteger(std::string_view token, int64_t& value);
+// A base-10 integer that fills the whole token ("+" accepted); false otherwise or beyond 64 bits. Inline: the OBJ
+// reader reads up to three of these per face corner.
+inline bool parseInteger(std::string_view token, int64_t& value) {
+  if (!token.empty() && token.front() == '+') {
+    token.remove_prefix(1);
+    if (!token.empty() && (token.front() == '+' || token.front() == '-')) return false;
+  }
+  const char* end = token.data() + token.size();
+  const auto [stop, error] = std::from_chars(token.data(), end, value, 10);
+  return !token.empty() && error == std::errc() && stop == end;
+}
 
 // The token in double quotes, for messages.
 std::string quoted(std::string_view token);
