@@ -19,7 +19,18 @@ class WebGLRenderTarget : public RenderTarget {
   // The options the target was made with (shared with whoever made them).
   std::shared_ptr<WebGLRenderTargetOptions> options;
 
+  // Takes `source`'s size, viewport, scissor (not its scissor test), depth and stencil switches and sample count,
+  // and a clone of its texture marked as a render-target texture over a new source with an image record of the
+  // same size, so the copy gets GL objects of its own. A plain target prints a reminder that samples must be set before the target is
+  // first made current. Returns this target.
+  virtual WebGLRenderTarget& copy(const WebGLRenderTarget& source);
+  // A new target of the same kind, made with the same size and the same options record, then copied from this one.
+  virtual std::shared_ptr<WebGLRenderTarget> clone() const;
+
  protected:
+  // The copy's steps shared by the kinds: everything but the sample count.
+  void copyTargetFields(const WebGLRenderTarget& source);
+
   struct WithoutTexture {};
   // The target with its options applied but no colour texture yet: the kind makes its own and calls
   // useColorTexture.

@@ -98,6 +98,15 @@ std::shared_ptr<Texture> Texture::clone() const {
   return texture;
 }
 
+void Texture::useNewSource(SourceData data) {
+  auto source = std::make_shared<Source>(std::move(data));
+  // Only the count is given up: the old source's images may be the ones the new source holds.
+  if (usesSource_) source_->releaseUser();
+  source_ = std::move(source);
+  source_->addUser();
+  usesSource_ = true;
+}
+
 void Texture::dispose() {
   dispatchEvent(Event("dispose"));
   if (!usesSource_) return;

@@ -93,6 +93,10 @@ class Texture : public EventDispatcher, public WeakMapKey {
   Texture& copy(const Texture& source);
   // A new plain Texture with this one's settings and source.
   std::shared_ptr<Texture> clone() const;
+  // Gives the texture a Source of its own over `data` (a fresh identifier, version 0), leaving the old source and
+  // its pixels to the textures still using it; copies of render targets use it so that each copy gets its own GL
+  // texture.
+  void useNewSource(SourceData data);
 
   // Dispatches "dispose" (the renderer frees the GL texture). The first dispose of a texture also gives up its use
   // of the source; the source's pixels are freed when no texture using it is left undisposed.

@@ -235,6 +235,29 @@ TEST(Texture, CopyMovesTheUseToTheNewSource) {
   EXPECT_EQ(fresh.source()->users(), 2);
 }
 
+TEST(Texture, ANewSourceLeavesTheOldOneToItsOtherUsers) {
+  auto image = rgbaImage(1, 1);
+  Texture original(image);
+  Texture copy;
+  copy.copy(original);
+  copy.setNeedsUpdate(true);
+  const auto sharedSource = original.source();
+
+  const auto view = std::make_shared<ImageElement>(std::shared_ptr(image->data->viewArray()), 1, 1);
+  copy.useNewSource(view);
+  EXPECT_NE(copy.source(), sharedSource);
+  EXPECT_EQ(copy.source()->version, 0);
+  EXPECT_EQ(copy.source()->image(), view);
+  EXPECT_EQ(copy.source()->users(), 1);
+  EXPECT_EQ(sharedSource->users(), 1);
+
+  original.dispose();
+  EXPECT_TRUE(image->data->disposed());
+  EXPECT_FALSE(view->data->disposed());
+  copy.dispose();
+  EXPECT_TRUE(view->data->disposed());
+}
+
 TEST(Texture, ADataTextureOverAViewLeavesTheOwnersArrayUsable) {
   Float32Array boneMatrices(16);
   boneMatrices[0] = 1.5f;
