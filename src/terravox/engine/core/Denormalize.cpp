@@ -21,8 +21,7 @@ Vector4& denormalize(Vector4& morph, const BaseBufferAttribute& attribute) {
       denominator = 2147483647;
       break;
     default:
-      platform::Console::print("ENGINE.WebGLMorphtargets: Unsupported morph attribute data type: " +
-                               array.typeName());
+      platform::Console::print("ENGINE.WebGLMorphtargets: Unsupported morph attribute data type: " + array.typeName());
   }
   return morph.divideScalar(denominator);
 }

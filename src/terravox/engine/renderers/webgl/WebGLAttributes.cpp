@@ -27,7 +27,9 @@ std::pair<int, int> describe(const std::string& type) {
   return {Gl::FLOAT, 4};
 }
 
-bool isInterleaved(const BaseBufferAttribute& attribute) { return attribute.type == "InterleavedBufferAttribute"; }
+bool isInterleaved(const BaseBufferAttribute& attribute) {
+  return attribute.type == "InterleavedBufferAttribute";
+}
 
 // The object the GL buffer belongs to: the shared buffer of an interleaved attribute, else the attribute.
 const WeakMapKey& owner(const BaseBufferAttribute& attribute) {

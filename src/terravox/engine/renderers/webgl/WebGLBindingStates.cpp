@@ -26,7 +26,9 @@ bool sameObject(const std::weak_ptr<T>& cached, const std::shared_ptr<U>& object
   return !cached.owner_before(object) && !object.owner_before(cached);
 }
 
-bool isInterleaved(const BaseBufferAttribute& attribute) { return attribute.type == "InterleavedBufferAttribute"; }
+bool isInterleaved(const BaseBufferAttribute& attribute) {
+  return attribute.type == "InterleavedBufferAttribute";
+}
 
 }  // namespace
 
@@ -72,7 +74,9 @@ void WebGLBindingStates::reset() {
 
 void WebGLBindingStates::resetDefaultState() {}
 
-void WebGLBindingStates::dispose() { reset(); }
+void WebGLBindingStates::dispose() {
+  reset();
+}
 
 void WebGLBindingStates::releaseStatesOfGeometry(const BufferGeometry& geometry) {
   const auto found = bindingStates_.find(geometry.id);
@@ -100,8 +104,8 @@ void WebGLBindingStates::deleteState(BindingState& state) {
   if (&state == currentState_) currentState_ = defaultState_.get();
 }
 
-WebGLBindingStates::BindingState* WebGLBindingStates::getBindingState(const BufferGeometry& geometry,
-                                                                      int64_t programId, const Material& material) {
+WebGLBindingStates::BindingState* WebGLBindingStates::getBindingState(const BufferGeometry& geometry, int64_t programId,
+                                                                      const Material& material) {
   std::unique_ptr<BindingState>& state = bindingStates_[geometry.id][programId][material.wireframe];
   if (!state) state = createBindingState(gl_.createVertexArray());
   return state.get();
@@ -197,10 +201,18 @@ void WebGLBindingStates::setupVertexAttributes(const Material& material, const P
       std::vector<double> values;
       for (const platform::Value& component : value->asList()) values.push_back(component.asDouble());
       switch (values.size()) {
-        case 2: gl_.vertexAttrib2fv(location, values); break;
-        case 3: gl_.vertexAttrib3fv(location, values); break;
-        case 4: gl_.vertexAttrib4fv(location, values); break;
-        default: gl_.vertexAttrib1fv(location, values); break;
+        case 2:
+          gl_.vertexAttrib2fv(location, values);
+          break;
+        case 3:
+          gl_.vertexAttrib3fv(location, values);
+          break;
+        case 4:
+          gl_.vertexAttrib4fv(location, values);
+          break;
+        default:
+          gl_.vertexAttrib1fv(location, values);
+          break;
       }
     }
   }

@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "terravox/engine/core/NamedMap.h"
@@ -111,7 +110,8 @@ class WebGLBindingStates {
   [[maybe_unused]] WebGLCapabilities& capabilities_;
   std::unique_ptr<BindingState> defaultState_;
   BindingState* currentState_;
-  std::unordered_map<int64_t, ProgramStates> bindingStates_;
+  // Ordered, so releases delete in a stable order.
+  std::map<int64_t, ProgramStates> bindingStates_;
   bool forceUpdate_ = false;
 };
 

@@ -51,7 +51,8 @@ std::shared_ptr<UniformList> WebGLClipping::projectPlanes(std::span<const Plane>
       const Matrix4& viewMatrix = camera->matrixWorldInverse;
       viewNormalMatrix_.getNormalMatrix(viewMatrix);
       const size_t flatSize = dstOffset + 4 * planes.size();
-      if (!dstArray || dstArray->size() < flatSize) dstArray = std::make_shared<UniformList>(flatSize, UniformValue(0.0));
+      if (!dstArray || dstArray->size() < flatSize)
+        dstArray = std::make_shared<UniformList>(flatSize, UniformValue(0.0));
       for (size_t i = 0, i4 = dstOffset; i < planes.size(); ++i, i4 += 4) {
         plane_.copy(planes[i]).applyMatrix4(viewMatrix, viewNormalMatrix_);
         (*dstArray)[i4] = plane_.normal.x;

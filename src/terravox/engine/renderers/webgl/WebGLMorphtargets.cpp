@@ -103,12 +103,10 @@ WebGLMorphtargets::Entry& WebGLMorphtargets::entryFor(BufferGeometry& geometry, 
     const size_t targetVertices = target ? std::min(target->count(), vertexCount) : 0;
     for (size_t j = 0; j < targetVertices; ++j) {
       const size_t stride = j * vertexDataCount * 4;
-      size_t texel = 0;
       for (size_t kind = 0; kind < kinds.size(); ++kind) {
-        if (kinds[kind]->empty()) continue;
-        const size_t offset = layerFloats * i + stride + texel * 4;
-        ++texel;
+        // Each kind has its fixed texel (position 0, normal 1, colour 2); the texels of absent kinds stay 0.
         if (i >= kinds[kind]->size()) continue;
+        const size_t offset = layerFloats * i + stride + kind * 4;
         const BaseBufferAttribute* attribute = (*kinds[kind])[i].get();
         if (attribute == nullptr || j >= attribute->count()) continue;
         morph_.fromBufferAttribute(*attribute, j);

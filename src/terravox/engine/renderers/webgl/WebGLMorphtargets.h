@@ -19,11 +19,12 @@ class WebGLCapabilities;
 class WebGLTextures;
 
 // Feeds blend shapes to the vertex shader. All morph targets of a geometry are packed once into one float RGBA
-// 2D-array texture, one layer per target; per draw only the influence weights change. Vertex j of a layer takes
-// one texel per kind the geometry has morph data for (position, then normal, then colour), so a layer is
-// vertices x kinds texels wide, wrapped into rows of the GPU's largest texture size. Only as many vertices as both
-// the base "position" attribute and the target hold are packed, so a morph attribute longer than its geometry
-// writes nothing past the layer. Normalised signed integer data is scaled back to -1..1.
+// 2D-array texture, one layer per target; per draw only the influence weights change. Vertex j of a layer has its
+// position, normal and colour at fixed texels 0, 1 and 2 of its run; the run is as long as the last kind present
+// needs (3 texels with colour data, 2 with normals, 1 with positions only), so a layer is vertices x run texels
+// wide, wrapped into rows of the GPU's largest texture size. Only as many vertices as both the base "position"
+// attribute and the target hold are packed, so a morph attribute longer than its geometry writes nothing past the
+// layer. Normalised signed integer data is scaled back to -1..1.
 //
 // The texture is rebuilt only when the number of targets changes, and disposed (which frees its GL texture) when
 // the geometry raises "dispose" or when it is replaced.

@@ -24,6 +24,8 @@ BufferGeometry& WebGLObjects::update(Object3D& object) {
   return geometry;
 }
 
-void WebGLObjects::dispose() { updateMap_.clear(); }
+void WebGLObjects::dispose() {
+  updateMap_.clear();
+}
 
 }  // namespace terravox::engine

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Managers.h"
+#include "support/WebGLManagers.h"
 #include "terravox/engine/constants.h"
 #include "terravox/engine/renderers/WebGLCubeRenderTarget.h"
 #include "terravox/engine/renderers/WebGLMultisampleRenderTarget.h"
@@ -16,7 +16,7 @@ namespace terravox::engine {
 namespace {
 
 using Calls = std::vector<std::string>;
-using webgl_test::Managers;
+using Managers = terravox_test::WebGLManagers;
 
 constexpr int kMaxSamples = 36183;
 

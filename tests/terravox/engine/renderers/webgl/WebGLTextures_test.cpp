@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Managers.h"
 #include "platform/Console.h"
+#include "support/WebGLManagers.h"
 #include "terravox/engine/constants.h"
 #include "terravox/engine/textures/CubeTexture.h"
 #include "terravox/engine/textures/DataArrayTexture.h"
@@ -21,8 +21,8 @@ namespace terravox::engine {
 namespace {
 
 using Calls = std::vector<std::string>;
-using webgl_test::Managers;
-using webgl_test::rgbaImage;
+using Managers = terravox_test::WebGLManagers;
+using terravox_test::rgbaImage;
 
 // The placeholders take the first two texture names, so the first texture the manager makes is 3.
 constexpr uint32_t kFirstTexture = 3;
