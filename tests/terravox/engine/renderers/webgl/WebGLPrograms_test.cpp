@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Managers.h"
+#include "support/WebGLManagers.h"
 #include "platform/Console.h"
 #include "ProgramTestSupport.h"
 #include "terravox/engine/core/BufferGeometry.h"
@@ -46,7 +46,7 @@ std::shared_ptr<Float32BufferAttribute> attribute(size_t count, int itemSize) {
 
 class WebGLProgramsTest : public ::testing::Test {
  protected:
-  webgl_test::Managers managers;
+  terravox_test::WebGLManagers managers;
   terravox_test::RecordingGl& gl = managers.gl;
   webgl_test::TestProgramRenderer renderer{gl};
   NullRenderer sceneRenderer;

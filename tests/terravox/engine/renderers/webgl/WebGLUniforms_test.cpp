@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Managers.h"
+#include "support/WebGLManagers.h"
 #include "terravox/engine/renderers/shaders/UniformRecord.h"
 #include "terravox/engine/renderers/shaders/UniformsMap.h"
 #include "terravox/engine/renderers/webgl/PureArrayUniform.h"
@@ -37,7 +37,7 @@ class WebGLUniformsTest : public ::testing::Test {
     return tree;
   }
 
-  webgl_test::Managers managers;
+  terravox_test::WebGLManagers managers;
   terravox_test::RecordingGl& gl = managers.gl;
 };
 
