@@ -147,6 +147,15 @@ TEST_F(WebGLProgramsTest, ParametersFollowMaterialGeometryAndRenderer) {
   EXPECT_EQ(p->morphTextureStride, 3);
   EXPECT_EQ(p->morphTargetsCount, 2);
 
+  const platform::ValueMap json = p->toJSON();
+  EXPECT_EQ(json.size(), 96u);
+  EXPECT_EQ(json.keys().front(), "isWebGL2");
+  EXPECT_EQ(json.keys().back(), "morphTextureStride");
+  EXPECT_EQ(json.at("shaderID").asString(), "basic");
+  EXPECT_TRUE(json.at("customVertexShaderID").isNull());
+  EXPECT_EQ(json.at("morphTargetsCount").asInt(), 2);
+  EXPECT_TRUE(json.at("cubeUVHeight").isNull());
+
   Object3D bare;
   EXPECT_THROW(programs.getParameters(material, {}, 0, nullptr, bare), std::invalid_argument);
 }
