@@ -203,6 +203,15 @@ TEST_F(WebGLProgramsTest, ProgramsAreSharedCountedAndRebuiltAfterDestruction) {
   const auto rebuilt = programs.acquireProgram(parameters, "k");
   EXPECT_GT(rebuilt->id, firstId);
   EXPECT_TRUE(rebuilt->usable());
+
+  // Its vertex arrays go with it.
+  MeshBasicMaterial material;
+  bindingStates.setup(material, rebuilt->id, rebuilt->getAttributes(), *geometry, nullptr);
+  const size_t vertexArraysMade = gl.count("createVertexArray");
+  ASSERT_GT(vertexArraysMade, 0u);
+  gl.clearCalls();
+  programs.releaseProgram(*rebuilt);
+  EXPECT_EQ(gl.count("deleteVertexArray"), vertexArraysMade);
 }
 
 TEST_F(WebGLProgramsTest, AFailedProgramStaysCachedAndIsNeitherRebuiltNorReportedAgain) {
