@@ -16,9 +16,10 @@ namespace terravox::engine {
 //
 // A plain value: the defines and the shader texts are copies, so a record stays valid after its material is gone
 // (a program outlives the material that first asked for it). `uniforms` is the uniform map a new program starts
-// with, shared with the material. Flags that no material of this system switches on keep their places, since the
+// with, shared with the material. The field list in the source file drives `toJSON`. Flags that no material of this system switches on keep their places, since the
 // key and the assembly read them.
-struct WebGLParameters {
+class WebGLParameters {
+ public:
   bool isWebGL2 = true;
   std::optional<int64_t> customVertexShaderID;
   std::optional<int64_t> customFragmentShaderID;
@@ -116,6 +117,9 @@ struct WebGLParameters {
   int morphTargetsCount = 0;
   std::optional<double> cubeUVHeight;
   int morphTextureStride = 0;
+
+  // Every field under its own name, absent values as null; `uniforms` as the map object itself.
+  platform::ValueMap toJSON() const;
 };
 
 }  // namespace terravox::engine

@@ -6,7 +6,7 @@
 
 namespace terravox::engine {
 
-struct WebGLParameters;
+class WebGLParameters;
 
 // The source assembly of a program: the generated prefixes (precision, defines, uniform and attribute
 // declarations, output encoding and tone mapping) and the expansion of shader bodies (chunk includes, light and

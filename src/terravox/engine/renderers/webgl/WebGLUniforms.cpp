@@ -1,5 +1,6 @@
 #include "terravox/engine/renderers/webgl/WebGLUniforms.h"
 
+#include "terravox/engine/objects/SkinnedMesh.h"
 #include "terravox/engine/renderers/shaders/UniformsMap.h"
 #include "terravox/engine/renderers/webgl/PureArrayUniform.h"
 #include "terravox/engine/renderers/webgl/SingleUniform.h"
@@ -94,6 +95,17 @@ WebGLUniformsHelper* WebGLUniforms::find(const std::string& name) const {
 
 void WebGLUniforms::setValue(const std::string& name, const UniformValue& value, WebGLTextures* textures) {
   if (WebGLUniformsHelper* node = find(name)) node->setValue(gl, value, textures);
+}
+
+void WebGLUniforms::setOptional(const Object3D& object, const std::string& name) {
+  const auto* mesh = dynamic_cast<const SkinnedMesh*>(&object);
+  if (!mesh) return;
+  const Matrix4* matrix = nullptr;
+  if (name == "bindMatrix" && mesh->bindMatrix) matrix = &*mesh->bindMatrix;
+  if (name == "bindMatrixInverse") matrix = &mesh->bindMatrixInverse;
+  if (!matrix) return;
+  // A handle that does not own the mesh's matrix: the setter only reads it during the call.
+  setValue(name, UniformValue(std::shared_ptr<Matrix4>(std::shared_ptr<Matrix4>(), const_cast<Matrix4*>(matrix))));
 }
 
 void WebGLUniforms::upload(terravox_gl::OpenGLContextDesktop& gl, const Seq& seq, const UniformsMap& values,

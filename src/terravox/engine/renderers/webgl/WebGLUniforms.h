@@ -16,6 +16,7 @@ struct ActiveInfo;
 
 namespace terravox::engine {
 
+class Object3D;
 class UniformsMap;
 class UniformValue;
 
@@ -37,6 +38,10 @@ class WebGLUniforms : public WebGLUniform, public MorphUniformSetter {
 
   // Sets a top-level uniform; a name the program lacks does nothing. `textures` is needed by samplers only.
   void setValue(const std::string& name, const UniformValue& value, WebGLTextures* textures = nullptr);
+
+  // Sets the uniform of that name from the object's value of that name, when it has one: the bind matrices
+  // ("bindMatrix", "bindMatrixInverse") of a skinned mesh; anything else does nothing.
+  void setOptional(const Object3D& object, const std::string& name);
 
   // Uploads every node of `seq` from its entry in `values`. An entry whose "needsUpdate" is false is skipped unless
   // the node is a sampler: samplers take their unit and bind on every upload, since the unit they held may have

@@ -147,6 +147,15 @@ TEST_F(WebGLProgramsTest, ParametersFollowMaterialGeometryAndRenderer) {
   EXPECT_EQ(p->morphTextureStride, 3);
   EXPECT_EQ(p->morphTargetsCount, 2);
 
+  const platform::ValueMap json = p->toJSON();
+  EXPECT_EQ(json.size(), 96u);
+  EXPECT_EQ(json.keys().front(), "isWebGL2");
+  EXPECT_EQ(json.keys().back(), "morphTextureStride");
+  EXPECT_EQ(json.at("shaderID").asString(), "basic");
+  EXPECT_TRUE(json.at("customVertexShaderID").isNull());
+  EXPECT_EQ(json.at("morphTargetsCount").asInt(), 2);
+  EXPECT_TRUE(json.at("cubeUVHeight").isNull());
+
   Object3D bare;
   EXPECT_THROW(programs.getParameters(material, {}, 0, nullptr, bare), std::invalid_argument);
 }
@@ -194,6 +203,15 @@ TEST_F(WebGLProgramsTest, ProgramsAreSharedCountedAndRebuiltAfterDestruction) {
   const auto rebuilt = programs.acquireProgram(parameters, "k");
   EXPECT_GT(rebuilt->id, firstId);
   EXPECT_TRUE(rebuilt->usable());
+
+  // Its vertex arrays go with it.
+  MeshBasicMaterial material;
+  bindingStates.setup(material, rebuilt->id, rebuilt->getAttributes(), *geometry, nullptr);
+  const size_t vertexArraysMade = gl.count("createVertexArray");
+  ASSERT_GT(vertexArraysMade, 0u);
+  gl.clearCalls();
+  programs.releaseProgram(*rebuilt);
+  EXPECT_EQ(gl.count("deleteVertexArray"), vertexArraysMade);
 }
 
 TEST_F(WebGLProgramsTest, AFailedProgramStaysCachedAndIsNeitherRebuiltNorReportedAgain) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "support/WebGLManagers.h"
+#include "terravox/engine/objects/Mesh.h"
+#include "terravox/engine/objects/SkinnedMesh.h"
 #include "terravox/engine/renderers/shaders/UniformRecord.h"
 #include "terravox/engine/renderers/shaders/UniformsMap.h"
 #include "terravox/engine/renderers/webgl/PureArrayUniform.h"
@@ -154,6 +156,24 @@ TEST_F(WebGLUniformsTest, ArraysReadNoMoreThanTheListHolds) {
   const double influences[] = {0.25, 0.5};
   tree->setFloatList("weights", influences);
   EXPECT_EQ(gl.callTexts("uniform1fv"), std::vector<std::string>{"uniform1fv(11, [0.25, 0.5])"});
+}
+
+TEST_F(WebGLUniformsTest, OptionalValuesComeFromSkinnedMeshesOnly) {
+  auto tree = build({{"bindMatrix", 1, 35676}, {"bindMatrixInverse", 1, 35676}});
+  SkinnedMesh skinned;
+  Mesh plain;
+  plain.bindMatrix = Matrix4();
+  tree->setOptional(plain, "bindMatrix");
+  tree->setOptional(skinned, "modelMatrix");
+  EXPECT_TRUE(gl.calls().empty());
+  skinned.bindMatrix = Matrix4();
+  skinned.bindMatrix->elements[12] = 5;
+  tree->setOptional(skinned, "bindMatrix");
+  tree->setOptional(skinned, "bindMatrixInverse");
+  tree->setOptional(skinned, "bindMatrix");
+  const std::vector<std::string> calls = gl.callTexts("uniformMatrix4fv");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_NE(calls[0].find("5.0"), std::string::npos) << calls[0];
 }
 
 TEST_F(WebGLUniformsTest, NamesTheProgramLacksAndUnknownTypesAreHandled) {
