@@ -215,6 +215,19 @@ void WebGLRenderer::render(const std::shared_ptr<Object3D>& scenePointer, const 
   currentRenderState_ = &renderStates.get(scene, renderStateStack_.size());
   currentRenderState_->init();
   renderStateStack_.push_back(currentRenderState_);
+  // Whatever leaves this call (a callback's or the light set-up's exception included), the stacks shrink again,
+  // so that the next call starts from a consistent state.
+  struct StackGuard {
+    WebGLRenderer& renderer;
+    size_t lists;
+    ~StackGuard() {
+      renderer.renderStateStack_.pop_back();
+      renderer.currentRenderState_ =
+          renderer.renderStateStack_.empty() ? nullptr : renderer.renderStateStack_.back();
+      renderer.renderListStack_.resize(lists);
+      renderer.currentRenderList_ = renderer.renderListStack_.empty() ? nullptr : renderer.renderListStack_.back();
+    }
+  } guard{*this, renderListStack_.size()};
 
   projScreenMatrix_.multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse);
   frustum_.setFromProjectionMatrix(projScreenMatrix_);
@@ -244,11 +257,6 @@ void WebGLRenderer::render(const std::shared_ptr<Object3D>& scenePointer, const 
   bindingStates.resetDefaultState();
   currentMaterialId_ = -1;
   currentCamera_ = nullptr;
-
-  renderStateStack_.pop_back();
-  currentRenderState_ = renderStateStack_.empty() ? nullptr : renderStateStack_.back();
-  renderListStack_.pop_back();
-  currentRenderList_ = renderListStack_.empty() ? nullptr : renderListStack_.back();
 }
 
 void WebGLRenderer::projectObject(const std::shared_ptr<Object3D>& objectPointer, const Camera& camera) {
@@ -309,8 +317,7 @@ void WebGLRenderer::projectObject(const std::shared_ptr<Object3D>& objectPointer
 
 void WebGLRenderer::renderScene(WebGLRenderList& renderList, Object3D& scene, Camera& camera) {
   currentRenderState_->setupLightsView(camera);
-  // The lists are copied: a nested render call from a before-render callback reuses no list of this depth, but
-  // the copies keep this loop independent of it all the same.
+  // A nested render call from a before-render callback works on the list of its own depth, so these stay intact.
   for (const auto* list : {&renderList.opaque(), &renderList.transmissive(), &renderList.transparent()}) {
     if (!list->empty()) renderObjects(*list, scene, camera);
   }

@@ -1,6 +1,7 @@
 // Call-sequence checks of the renderer on the recording gl object.
 #include "terravox/engine/renderers/WebGLRenderer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "GeometryManagers.h"
 #include "support/RecordingGl.h"
 #include "terravox/engine/cameras/PerspectiveCamera.h"
+#include "terravox/engine/lights/AmbientLight.h"
 #include "terravox/engine/materials/MeshBasicMaterial.h"
 #include "terravox/engine/objects/Mesh.h"
 #include "terravox/engine/renderers/WebGLRenderTarget.h"
@@ -159,6 +161,48 @@ TEST_F(RendererTest, DrawRangesAndGroupsOverlap) {
     EXPECT_EQ(draws(), std::vector<std::string>{c.draw});
     scene->remove(*mesh);
   }
+}
+
+TEST_F(RendererTest, AProgramThatFailedToLinkIsNotDrawn) {
+  gl.linkStatus = 0;
+  square(std::make_shared<MeshBasicMaterial>());
+  renderer->render(scene, camera);
+  EXPECT_TRUE(draws().empty());
+  // A later frame neither draws nor builds it again.
+  gl.clearCalls();
+  renderer->render(scene, camera);
+  EXPECT_TRUE(draws().empty());
+  EXPECT_EQ(gl.count("linkProgram"), 0u);
+}
+
+TEST_F(RendererTest, AMaterialListWithoutGroupsDrawsInListOrder) {
+  std::vector<std::shared_ptr<Material>> list;
+  for (const double opacity : {0.25, 0.5, 0.75}) {
+    auto material = std::make_shared<MeshBasicMaterial>();
+    material->transparent = true;
+    material->opacity = opacity;
+    list.push_back(material);
+  }
+  // The list is given in the reverse of the materials' creation order.
+  std::reverse(list.begin(), list.end());
+  auto mesh = square(nullptr);
+  mesh->material = MaterialSlot(list);
+  renderer->render(scene, camera);
+  EXPECT_EQ(draws().size(), 3u);
+  EXPECT_EQ(gl.callTexts("uniform1f"),
+            (std::vector<std::string>{"uniform1f(7, 0.75)", "uniform1f(7, 0.5)", "uniform1f(7, 0.25)"}));
+}
+
+TEST_F(RendererTest, ALightOfAnUnknownKindEndsTheCallButNotTheRenderer) {
+  auto light = std::make_shared<AmbientLight>(0xffffff);
+  light->type = "Light";
+  scene->add(light);
+  square(std::make_shared<MeshBasicMaterial>());
+  EXPECT_THROW(renderer->render(scene, camera), std::runtime_error);
+  scene->remove(*light);
+  gl.clearCalls();
+  renderer->render(scene, camera);
+  EXPECT_EQ(draws().size(), 1u);
 }
 
 }  // namespace
