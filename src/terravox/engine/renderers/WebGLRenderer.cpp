@@ -574,11 +574,13 @@ std::shared_ptr<WebGLProgram> WebGLRenderer::getProgram(Material& material, Obje
 
   if (!mp.programs) {
     mp.programs = std::make_shared<std::vector<std::pair<std::string, std::shared_ptr<WebGLProgram>>>>();
-    mp.disposeListener = material.addEventListener("dispose", [this](Event& event) {
-      auto* disposed = dynamic_cast<Material*>(event.target);
-      if (disposed == nullptr) return;
-      deallocateMaterial(*disposed);
-    });
+    // The listener may outlive the renderer (a material disposed after it); it then does nothing.
+    mp.disposeListener =
+        material.addEventListener("dispose", [this, alive = std::weak_ptr<const bool>(alive_)](Event& event) {
+          auto* disposed = dynamic_cast<Material*>(event.target);
+          if (alive.expired() || disposed == nullptr) return;
+          deallocateMaterial(*disposed);
+        });
   }
 
   std::shared_ptr<WebGLProgram> program;

@@ -225,6 +225,8 @@ class WebGLRenderer : public Renderer,
   WebGLRenderList* currentRenderList_ = nullptr;
   WebGLRenderState* currentRenderState_ = nullptr;
   WeakMap<WeakMapKey, MaterialProperties> materialProperties_;
+  // Expires with the renderer, so that material listeners left behind know it is gone.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace terravox::engine

@@ -163,6 +163,22 @@ TEST_F(RendererTest, DrawRangesAndGroupsOverlap) {
   }
 }
 
+TEST_F(RendererTest, DisposingADrawnMaterialReleasesItsProgramOnce) {
+  auto material = std::make_shared<MeshBasicMaterial>();
+  auto mesh = square(material);
+  renderer->render(scene, camera);
+  gl.clearCalls();
+  material->dispose();
+  material->dispose();
+  EXPECT_EQ(gl.count("deleteProgram"), 1u);
+  // A material disposed after the renderer is gone finds nothing to release.
+  auto other = std::make_shared<MeshBasicMaterial>();
+  mesh->material = MaterialSlot(other);
+  renderer->render(scene, camera);
+  renderer.reset();
+  other->dispose();
+}
+
 TEST_F(RendererTest, AProgramThatFailedToLinkIsNotDrawn) {
   gl.linkStatus = 0;
   square(std::make_shared<MeshBasicMaterial>());
