@@ -236,6 +236,23 @@ TEST_F(SpaceMotion, PlacingWithoutDelayEndsThePositionLerpButNotTheSurfaceLerp) 
   EXPECT_EQ(object->position.y, 1);
 }
 
+TEST_F(SpaceMotion, StepsAlongAHeadingAreTwoUnitsAndDelayedPlacementsOutliveClearedTimers) {
+  Space::worldToLocalSurfaceObj(object, 1, 1, 0);
+  Space::objMoveAngleSurface(object, 30, 0.5);
+  const Vector3 place = Space::localToWorldObj(*object);
+  EXPECT_NEAR(std::hypot(place.x - 1, place.y - 1), 2, 1e-12);
+  EXPECT_NEAR(Math::getAngleBetweenPoints(Vector3(1, 1), place), 30, 1e-9);
+  EXPECT_EQ(object->position.y, 1.5);
+
+  Space::worldToLocalSurfaceObj(object, 5, 6, 0, 1);
+  BaseObject::clearTimers(*object);
+  world.advance(999);
+  EXPECT_NE(object->position.x, 5);
+  world.advance(1);
+  EXPECT_EQ(object->position.x, 5);
+  EXPECT_EQ(object->position.z, -6);
+}
+
 TEST_F(SpaceMotion, HidingByDistanceUsesAnInclusiveSquareOnEveryTenthFrame) {
   auto mesh = std::make_shared<engine::Mesh>(nullptr, std::make_shared<engine::MeshBasicMaterial>());
   Space::worldToLocalSurfaceObjHide(mesh, 0, 0, 0, 4, 2.0);
