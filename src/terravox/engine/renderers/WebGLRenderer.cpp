@@ -74,6 +74,13 @@ const std::vector<std::string>& lightUniformNames() {
   return names;
 }
 
+// A uniform value that refers to an object of the scene without owning or copying it: the per-draw matrices are
+// read at once by the upload, so no allocation is needed for them.
+template <typename T>
+UniformValue borrowed(T& object) {
+  return UniformValue(std::shared_ptr<T>(std::shared_ptr<void>(), &object));
+}
+
 }  // namespace
 
 WebGLRenderer::WebGLRenderer(terravox_gl::OpenGLContextDesktop& gl, const platform::ValueMap& options)
@@ -494,7 +501,7 @@ WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument,
   }
 
   if (refreshProgram || &camera != currentCamera_) {
-    pUniforms.setValue("projectionMatrix", UniformValue(camera.projectionMatrix));
+    pUniforms.setValue("projectionMatrix", borrowed(camera.projectionMatrix));
     if (capabilities.logarithmicDepthBuffer) {
       const double far = camera.far ? camera.far->toDouble() : 2000;
       pUniforms.setValue("logDepthBufFC", 2.0 / (std::log(far + 1.0) / std::log(2.0)));
@@ -507,13 +514,13 @@ WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument,
     const bool cameraMaterial = isShader(material) || isStandard(material) || isPhong(material);
     if (cameraMaterial || materialEnvMap) {
       tempPosition_.setFromMatrixPosition(camera.matrixWorld);
-      pUniforms.setValue("cameraPosition", UniformValue(tempPosition_));
+      pUniforms.setValue("cameraPosition", borrowed(tempPosition_));
     }
     const bool viewMaterial = cameraMaterial || dynamic_cast<MeshBasicMaterial*>(&material) != nullptr;
     if (viewMaterial) {
       pUniforms.setValue("isOrthographic", dynamic_cast<OrthographicCamera*>(&camera) != nullptr);
     }
-    if (viewMaterial || isSkinned) pUniforms.setValue("viewMatrix", UniformValue(camera.matrixWorldInverse));
+    if (viewMaterial || isSkinned) pUniforms.setValue("viewMatrix", borrowed(camera.matrixWorldInverse));
   }
 
   if (morphTargets || morphNormals || morphColors) morphtargets.update(object, geometry, pUniforms);
@@ -544,9 +551,9 @@ WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument,
     if (auto* sprite = dynamic_cast<Sprite*>(&object)) pUniforms.setValue("center", UniformValue(sprite->center));
   }
 
-  pUniforms.setValue("modelViewMatrix", UniformValue(object.modelViewMatrix));
-  pUniforms.setValue("normalMatrix", UniformValue(object.normalMatrix));
-  pUniforms.setValue("modelMatrix", UniformValue(object.matrixWorld));
+  pUniforms.setValue("modelViewMatrix", borrowed(object.modelViewMatrix));
+  pUniforms.setValue("normalMatrix", borrowed(object.normalMatrix));
+  pUniforms.setValue("modelMatrix", borrowed(object.matrixWorld));
   return program.get();
 }
 
