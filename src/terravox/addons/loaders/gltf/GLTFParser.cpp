@@ -8,6 +8,7 @@
 #include "terravox/addons/loaders/gltf/detail/GLTFJson.h"
 #include "terravox/engine/animation/PropertyBinding.h"
 #include "terravox/engine/materials/Material.h"
+#include "terravox/engine/materials/MeshStandardMaterial.h"
 #include "terravox/engine/textures/Texture.h"
 
 namespace terravox::addons {
@@ -27,6 +28,16 @@ GLTFParser::GLTFParser(Value json, GLTFParserOptions options)
 
   ownHooks.markDefs = [this] { return markDefs(); };
   ownHooks.loadBufferView = [this](size_t index) { return loadBufferView(index); };
+  ownHooks.createNodeMesh = [this](size_t index) { return createNodeMesh(index); };
+  ownHooks.loadMesh = [this](size_t index) { return loadMesh(index); };
+  ownHooks.loadMaterial = [this](size_t index) { return loadMaterial(index); };
+  ownHooks.loadTexture = [this](size_t index) { return loadTexture(index); };
+  ownHooks.getMaterialType = [](size_t) {
+    return platform::makeReadyFuture(GLTFExtension::MaterialType{
+        "MeshStandardMaterial", [](const platform::ValueMap& params) -> std::shared_ptr<engine::Material> {
+          return std::make_shared<engine::MeshStandardMaterial>(params);
+        }});
+  };
 }
 
 const Value& GLTFParser::definition(const std::string& listName, size_t index) const {
@@ -121,7 +132,19 @@ platform::Future<GLTFValue> GLTFParser::loadDependency(std::string type, size_t 
           return extension.loadTexture(index);
         });
     value = co_await loading;
-  } else if (type == "scene" || type == "node" || type == "skin" || type == "animation" || type == "camera") {
+  } else if (type == "scene") {
+    platform::Future<std::shared_ptr<engine::Group>> loading = loadScene(index);
+    value = co_await loading;
+  } else if (type == "node") {
+    platform::Future<std::shared_ptr<engine::Object3D>> loading = loadNode(index);
+    value = co_await loading;
+  } else if (type == "skin") {
+    platform::Future<std::shared_ptr<GLTFSkinEntry>> loading = loadSkin(index);
+    value = co_await loading;
+  } else if (type == "camera") {
+    platform::Future<std::shared_ptr<engine::Camera>> loading = loadCamera(index);
+    value = co_await loading;
+  } else if (type == "animation") {
     throw detail::gltfError("Loading of " + type + " definitions is not available.");
   } else {
     throw std::runtime_error("GLTFParser getDependency Unknown type: " + type);
