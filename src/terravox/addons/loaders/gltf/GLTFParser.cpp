@@ -59,6 +59,9 @@ platform::Future<GLTFResult> GLTFParser::parse() {
   });
   co_await marking;
 
+  // A "scene" of the wrong form fails before anything is loaded for it.
+  const std::optional<uint64_t> sceneIndex = detail::readUnsigned(json, "scene", "document");
+
   platform::Future<GLTFValue::List> loadingScenes = getDependencies("scene");
   const GLTFValue::List scenes = co_await loadingScenes;
   platform::Future<GLTFValue::List> loadingAnimations = getDependencies("animation");
@@ -71,7 +74,6 @@ platform::Future<GLTFResult> GLTFParser::parse() {
   for (const GLTFValue& clip : animations) result.animations.push_back(clip.object<engine::AnimationClip>());
   for (const GLTFValue& camera : cameras) result.cameras.push_back(camera.object<engine::Camera>());
   // Without "scene" the first scene is the default; a "scene" that names no scene is a broken document.
-  const std::optional<uint64_t> sceneIndex = detail::readUnsigned(json, "scene", "document");
   if (sceneIndex) {
     if (*sceneIndex >= result.scenes.size()) {
       throw detail::gltfError("\"scene\" " + std::to_string(*sceneIndex) + " is out of range (" +
@@ -155,6 +157,10 @@ platform::Future<GLTFValue> GLTFParser::loadDependency(std::string type, size_t 
 }
 
 platform::Future<GLTFValue::List> GLTFParser::getDependencies(const std::string& type) {
+  return loadDependencies(type);
+}
+
+platform::Future<GLTFValue::List> GLTFParser::loadDependencies(std::string type) {
   GLTFValue cached = cache.get(type);
   if (const auto list = cached.list()) co_return *list;
 

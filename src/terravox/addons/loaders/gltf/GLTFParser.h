@@ -191,7 +191,9 @@ class GLTFParser : public std::enable_shared_from_this<GLTFParser> {
   std::vector<GLTFExtension*> pluginsThenParser();
   std::vector<GLTFExtension*> parserThenPlugins();
 
+  // The coroutines behind getDependency and getDependencies own their type text: it must outlive every wait.
   platform::Future<GLTFValue> loadDependency(std::string type, size_t index);
+  platform::Future<GLTFValue::List> loadDependencies(std::string type);
   // `ancestors` holds the nodes from the scene root down to the parent, so a cycle is caught where it closes while
   // one node may still sit under two parents.
   platform::Future<void> buildNodeHierarchy(size_t nodeIndex, std::shared_ptr<engine::Object3D> parent,
