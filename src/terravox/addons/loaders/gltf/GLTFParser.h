@@ -179,6 +179,8 @@ class GLTFParser : public std::enable_shared_from_this<GLTFParser> {
   // One finished texture per "<image uri or buffer view>:<sampler or null>", and the first texture of each image.
   std::unordered_map<std::string, std::shared_ptr<engine::Texture>> textureCache;
   std::unordered_map<size_t, std::shared_ptr<engine::Texture>> sourceCache;
+  // Images that could not be read, decoded or were refused; each is reported once and not tried again.
+  std::unordered_set<size_t> failedSources;
   // Materials whose normal-scale y has been turned for tangent-less geometry: done once per material.
   std::unordered_set<std::string> normalScaleFlipped;
   engine::TextureLoader textureLoader;

@@ -22,6 +22,25 @@ namespace terravox::addons {
 
 using platform::Value;
 
+namespace {
+
+// A copy of the material of its own kind. The point and line kinds copy themselves but have no clone of their own.
+std::shared_ptr<engine::Material> cloneMaterial(const engine::Material& material) {
+  if (dynamic_cast<const engine::PointsMaterial*>(&material)) {
+    auto made = std::make_shared<engine::PointsMaterial>();
+    made->copy(material);
+    return made;
+  }
+  if (dynamic_cast<const engine::LineBasicMaterial*>(&material)) {
+    auto made = std::make_shared<engine::LineBasicMaterial>();
+    made->copy(material);
+    return made;
+  }
+  return material.clone();
+}
+
+}  // namespace
+
 const std::map<std::string, int> WEBGL_CONSTANTS = {
     {"FLOAT", 5126},        {"FLOAT_MAT3", 35675},  {"FLOAT_MAT4", 35676},    {"FLOAT_VEC2", 35664},
     {"FLOAT_VEC3", 35665},  {"FLOAT_VEC4", 35666},  {"LINEAR", 9729},         {"REPEAT", 10497},
@@ -213,7 +232,7 @@ void GLTFParser::assignFinalMaterial(engine::Object3D& object) {
     if (useFlatShading) key += "flat-shading:";
     auto cached = cache.get(key).object<engine::Material>();
     if (!cached) {
-      cached = material->clone();
+      cached = cloneMaterial(*material);
       if (useVertexColors) cached->vertexColors = true;
       if (useFlatShading) cached->flatShading = true;
       cache.add(key, cached);

@@ -232,13 +232,13 @@ platform::Future<std::shared_ptr<engine::Object3D>> GLTFParser::createNodeMesh(s
       values.push_back(weight.asDouble());
     }
     node->traverse([&](engine::Object3D& object) {
-      if (!object.morphTargetInfluences) return;
-      std::vector<double>& influences = *object.morphTargetInfluences;
-      if (values.size() > influences.size()) {
+      if (!object.geometry) return;
+      const size_t targets = object.morphTargetInfluences ? object.morphTargetInfluences->size() : 0;
+      if (values.size() > targets) {
         throw detail::gltfError(where + " has " + std::to_string(values.size()) + " weights for " +
-                                std::to_string(influences.size()) + " morph targets.");
+                                std::to_string(targets) + " morph targets.");
       }
-      std::copy(values.begin(), values.end(), influences.begin());
+      if (targets > 0) std::copy(values.begin(), values.end(), object.morphTargetInfluences->begin());
     });
   }
   co_return node;

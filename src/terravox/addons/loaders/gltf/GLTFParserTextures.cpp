@@ -104,6 +104,8 @@ platform::Future<std::shared_ptr<engine::Texture>> GLTFParser::loadImageSource(s
     co_return copy;
   }
 
+  // An image that failed once is not read again: it was reported, and its maps stay unset.
+  if (failedSources.contains(sourceIndex)) co_return nullptr;
   const Value image = definition("images", sourceIndex);
   const std::string where = detail::entryName("images", sourceIndex);
   const std::optional<uint64_t> bufferView = detail::readUnsigned(image, "bufferView", where);
@@ -139,6 +141,7 @@ platform::Future<std::shared_ptr<engine::Texture>> GLTFParser::loadImageSource(s
                                             : "in buffer view " + std::to_string(*bufferView);
     platform::Console::print("ENGINE.GLTFLoader: Image " + std::to_string(sourceIndex) + " (" + name +
                              ") could not be loaded; its maps are left unset: " + failure);
+    failedSources.insert(sourceIndex);
     co_return nullptr;
   }
   sourceCache[sourceIndex] = texture;
