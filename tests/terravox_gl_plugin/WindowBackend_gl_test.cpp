@@ -7,8 +7,8 @@
 
 #include "PluginChannel.h"
 #include "TestRenderTarget.h"
-#include "XvfbServer.h"
 #include "support/Image.h"
+#include "support/XvfbServer.h"
 
 // Xlib's macros (None, Bool, Status) clash with names in the headers above, so it comes last.
 #include <SDL2/SDL_syswm.h>
