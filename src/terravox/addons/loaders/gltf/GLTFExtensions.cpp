@@ -143,10 +143,6 @@ void dropMap(const platform::Value& entry, const std::string& member, const std:
                            " is not supported; its texture is not loaded.");
 }
 
-platform::Future<void> awaitAll(std::vector<platform::Future<std::shared_ptr<engine::Texture>>> work) {
-  for (auto& assigning : work) co_await assigning;
-}
-
 std::string entryWhere(const std::string& name, size_t materialIndex) {
   return detail::entryName("materials", materialIndex) + " " + name;
 }

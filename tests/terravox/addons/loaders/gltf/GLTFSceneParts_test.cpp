@@ -114,7 +114,9 @@ TEST_F(GLTFScenePartsTest, DrawModesGiveTheirObjectKinds) {
     const auto object = dependency<engine::Object3D>(parser, "mesh", 0);
     ASSERT_TRUE(object);
     EXPECT_EQ(object->type, c.type);
-    if (!c.indices.empty()) EXPECT_EQ(indicesOf(*object->geometry), c.indices);
+    if (!c.indices.empty()) {
+      EXPECT_EQ(indicesOf(*object->geometry), c.indices);
+    }
   }
   auto parser = parse(R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"mode":7}]}])");
   EXPECT_EQ(errorOf(parser->getDependency("mesh", 0)), "ENGINE.GLTFLoader: Primitive mode unsupported: 7");
