@@ -22,7 +22,9 @@ namespace {
 constexpr FT_Int32 kLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP;
 
 // 26.6 fixed point to whole pixels, halves rounded up.
-long roundPixels(FT_Pos value) { return (value + 32) >> 6; }
+long roundPixels(FT_Pos value) {
+  return (value + 32) >> 6;
+}
 
 std::u32string decodeCodePoints(const std::string& text) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -54,7 +56,8 @@ struct Glyph {
 };
 
 Glyph renderGlyph(FT_Face face, FT_UInt index) {
-  if (FT_Load_Glyph(face, index, kLoadFlags) != 0) throw std::runtime_error("TextRenderer: FreeType cannot load a glyph");
+  if (FT_Load_Glyph(face, index, kLoadFlags) != 0)
+    throw std::runtime_error("TextRenderer: FreeType cannot load a glyph");
   FT_GlyphSlot slot = face->glyph;
   Glyph glyph;
   glyph.advance = roundPixels(slot->advance.x);
@@ -162,7 +165,8 @@ struct TextRenderer::Fonts {
 
   TextImage render(const std::string& text, const TextStyle& style, double maxWidth) {
     if (!(style.fontSize > 0) || !std::isfinite(style.fontSize)) {
-      throw std::invalid_argument("TextRenderer: font size " + std::to_string(style.fontSize) + " is not a positive number");
+      throw std::invalid_argument("TextRenderer: font size " + std::to_string(style.fontSize) +
+                                  " is not a positive number");
     }
     if (std::isnan(maxWidth)) throw std::invalid_argument("TextRenderer: the maximum width is not a number");
     const std::u32string codePoints = decodeCodePoints(text);
@@ -295,7 +299,8 @@ struct TextRenderer::Fonts {
         for (int c = 0; c < 3; ++c) {
           const int shift = 16 - 8 * c;
           const double value =
-              (channel(style.color, shift) * front + channel(style.backgroundColor, shift) * back * (1 - front)) / alpha;
+              (channel(style.color, shift) * front + channel(style.backgroundColor, shift) * back * (1 - front)) /
+              alpha;
           out[c] = static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
         }
         out[3] = static_cast<uint8_t>(std::clamp(std::lround(alpha * 255), 0L, 255L));
@@ -307,7 +312,9 @@ struct TextRenderer::Fonts {
 
 TextRenderer::TextRenderer() : fonts_(std::make_shared<Fonts>()), pool_(1) {}
 
-TextRenderer::~TextRenderer() { pool_.shutdown(); }
+TextRenderer::~TextRenderer() {
+  pool_.shutdown();
+}
 
 TextRenderer& TextRenderer::shared() {
   static TextRenderer renderer;

@@ -201,9 +201,9 @@ TEST_F(TextRendererTest, LongLinesBreakAtBlanksAndLongWordsBetweenCharacters) {
 }
 
 TEST_F(TextRendererTest, Width200WrapsIntoATruncatedImageNoWiderThan200) {
-  const TextImage image = render(
-      "Under the old bridge the river talks all night about the ships that never came back to the harbour.",
-      myeongjo(0xFFFFFFFF, 0xFF000000), 200);
+  const TextImage image =
+      render("Under the old bridge the river talks all night about the ships that never came back to the harbour.",
+             myeongjo(0xFFFFFFFF, 0xFF000000), 200);
   const double lineHeight = render("x", myeongjo(), 10000).height;
   EXPECT_LE(image.width, 200);
   EXPECT_GT(image.height, 2 * lineHeight);

@@ -19,8 +19,8 @@ TEST(ColorLibTest, NamesPickTheirPaletteColourByWeightedCodeUnits) {
       {"empty is yellow", "", 0xFFFFEB3B},
       {"ab: 97 + 98 x 2 = 293, orange", "ab", 0xFFFF9800},
       {"h: 104 = 293 - 21 x 9, orange too", "h", 0xFFFF9800},
-      {"Hangul and a letter: 45208 + 97 x 2, the faint white", "\xEB\x82\x98" "a", 0x61FFFFFF},
-      {"outside the BMP counts two surrogates: 0xD83D + 0xDE00 x 2, red", "\xF0\x9F\x98\x80", 0xFFF44336},
+      {"Hangul and a letter: 45208 + 97 x 2, the faint white", "\uB098a", 0x61FFFFFF},
+      {"outside the BMP counts two surrogates: 0xD83D + 0xDE00 x 2, red", "\U0001F600", 0xFFF44336},
       {"nine z: 122 x 45, a multiple of 9, yellow", "zzzzzzzzz", 0xFFFFEB3B},
   };
   for (const Case& c : cases) {
@@ -37,11 +37,8 @@ TEST(ColorLibTest, HexStringsBecomeEngineColours) {
     double r, g, b;
   };
   const std::vector<Case> cases = {
-      {"#ff8000", 1, 128 / 255.0, 0},
-      {"ff8000", 1, 128 / 255.0, 0},
-      {"#FF#80#00", 1, 128 / 255.0, 0},
-      {"#1ff8000", 1, 128 / 255.0, 0},
-      {"#000001", 0, 0, 1 / 255.0},
+      {"#ff8000", 1, 128 / 255.0, 0},  {"ff8000", 1, 128 / 255.0, 0}, {"#FF#80#00", 1, 128 / 255.0, 0},
+      {"#1ff8000", 1, 128 / 255.0, 0}, {"#000001", 0, 0, 1 / 255.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -50,7 +47,8 @@ TEST(ColorLibTest, HexStringsBecomeEngineColours) {
     EXPECT_DOUBLE_EQ(colour->g, c.g);
     EXPECT_DOUBLE_EQ(colour->b, c.b);
   }
-  EXPECT_NE(ColorLib::colorFromHexString("#ff8000"), ColorLib::colorFromHexString("#ff8000")) << "a new colour each time";
+  EXPECT_NE(ColorLib::colorFromHexString("#ff8000"), ColorLib::colorFromHexString("#ff8000"))
+      << "a new colour each time";
   for (const char* bad : {"#zz", "#", "", "-ff", "+ff", "ff 00", "0xff", "#11112222333344445"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(ColorLib::colorFromHexString(bad), std::invalid_argument);
