@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/Value.h"
+#include "terravox/engine/animation/TrackNameParser.h"
 
 namespace terravox::engine {
 
@@ -30,13 +33,7 @@ class Vector3;
 // hold would keep that root alive forever. Reads and writes on a node that has gone do nothing.
 class PropertyBinding {
  public:
-  struct ParsedPath {
-    std::optional<std::string> nodeName;
-    std::optional<std::string> objectName;
-    std::optional<std::string> objectIndex;
-    std::optional<std::string> propertyName;
-    std::optional<std::string> propertyIndex;
-  };
+  using ParsedPath = TrackNameParser::Parsed;
 
   enum BindingType { Direct = 0, EntireArray = 1, ArrayElement = 2, HasFromToArray = 3 };
   enum Versioning { None = 0, NeedsUpdate = 1, MatrixWorldNeedsUpdate = 2 };
@@ -46,10 +43,7 @@ class PropertyBinding {
   PropertyBinding(const PropertyBinding&) = delete;
   PropertyBinding& operator=(const PropertyBinding&) = delete;
 
-  // Splits a track name into an optional directory (dropped), node name, object name and index, and the property
-  // name and index: "[dir/]node[.object[index]].property[index]". The node name may hold dots; the last dotted
-  // word is the property, and a node name ending in ".material", ".materials" or ".bones" gives that word as the
-  // object name. Throws std::invalid_argument "PropertyBinding: Cannot parse trackName: <name>" for other names.
+  // TrackNameParser::parse: the node name, object name and index, property name and index of a track name.
   static ParsedPath parseTrackName(const std::string& trackName);
   // The root for no name, "", "." or the root's own name or uuid; otherwise the first node of that name or uuid
   // in depth-first pre-order below the root, or null.
@@ -57,11 +51,13 @@ class PropertyBinding {
                                             const std::optional<std::string>& nodeName);
   static std::shared_ptr<Object3D> searchNodeSubtree(const std::vector<std::shared_ptr<Object3D>>& children,
                                                      const std::string& nodeName);
-  // Every white-space character becomes "_", then the characters [ ] . : / are removed.
+  // TrackNameParser::sanitizeNodeName.
   static std::string sanitizeNodeName(const std::string& name);
 
-  // Resolves the property and sets up the accessors. An unknown property name of a node throws the node's
-  // std::invalid_argument; a missing object or property prints a message and leaves the binding inert.
+  // Resolves the property to its storage: a vector, quaternion or colour object, a list of numbers or one of its
+  // entries, or the field of a number or flag. An object index picks an element of the node's material list. An
+  // unknown property name of a node throws the node's std::invalid_argument; a missing object, element or property
+  // prints a message and leaves the binding inert.
   void bind();
   // buffer[offset ..] = the property's value / the property = buffer[offset ..]. The first call binds. A range
   // that does not fit the buffer reads or writes nothing.
@@ -81,31 +77,38 @@ class PropertyBinding {
 
  private:
   enum class State { Unbound, Bound, Unavailable };
-  // The value a property holds, as the accessors reach it.
-  enum class Slot { Vector3Value, QuaternionValue, ColorValue, NumberList, Number, Flag, Integer };
 
-  // Where the property lives once bound: its owner (held weakly, see above), the raw pointer into it, and for the
-  // direct kind the node or material whose accessor by name reads and writes it.
+  // A colour: the binding keeps a colour the owner holds by shared pointer alive, since the owner may replace it
+  // at any time (then `held` holds it; a colour inside the owner leaves it empty).
+  struct ColourValue {
+    Color* colour;
+    std::shared_ptr<Color> held;
+  };
+  // One entry of a list of numbers, by position.
+  struct ListElement {
+    std::vector<double>* list;
+    size_t index;
+  };
+  // The bound property's own storage. Numbers and flags are the field itself: an integer field takes the buffer
+  // value rounded to the nearest integer.
+  using Target = std::variant<Vector3*, Quaternion*, ColourValue, std::vector<double>*, ListElement, double*, bool*,
+                              int*, int64_t*>;
+
+  // Where the property lives once bound: its owner (held weakly, see above), the node or material that owns it (for
+  // the update marks) and the storage itself.
   struct Resolved {
     std::weak_ptr<const void> owner;
     Object3D* targetNode = nullptr;
     Material* targetMaterial = nullptr;
-    void* value = nullptr;
-    // A colour the owner holds by shared pointer: kept alive here, since the owner may replace it at any time.
-    std::shared_ptr<void> heldValue;
-    Slot slot = Slot::Number;
-    size_t element = 0;
+    Target target = static_cast<double*>(nullptr);
   };
 
   void unavailable(const std::string& message);
-  // Writes a directly bound property through its owner's accessor by name.
-  void setDirect(const platform::Value& value) const;
   void markUpdated() const;
 
   State state_ = State::Unbound;
   BindingType bindingType_ = Direct;
   Versioning versioning_ = MatrixWorldNeedsUpdate;
-  std::string propertyName_;
   Resolved resolved_;
 };
 

@@ -374,6 +374,14 @@ Object3D& Object3D::setProperty(const std::string& name, const platform::Value& 
   return *this;
 }
 
+ScalarStorage Object3D::scalarStorage(const std::string& name) {
+  if (name == "id") return &id;
+  if (name == "castShadow") return &castShadow;
+  if (name == "receiveShadow") return &receiveShadow;
+  if (name == "visible") return &visible;
+  return {};
+}
+
 platform::Value Object3D::getValue(const std::string& name) {
   if (name == "bindMatrix") return bindMatrix ? handleTo(*bindMatrix) : platform::Value();
   throw std::invalid_argument("Object3D.getValue type: " + type + " name: " + name + " is not support .... ");

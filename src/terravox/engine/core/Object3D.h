@@ -15,6 +15,7 @@
 #include "terravox/engine/core/MaterialSlot.h"
 #include "terravox/engine/core/Object3dMeta.h"
 #include "terravox/engine/core/PropertyHandle.h"
+#include "terravox/engine/core/ScalarStorage.h"
 #include "terravox/engine/math/Color.h"
 #include "terravox/engine/math/Euler.h"
 #include "terravox/engine/math/Matrix3.h"
@@ -113,6 +114,9 @@ class alignas(64) Object3D : public EventDispatcher, public WeakMapKey, public s
   virtual platform::Value getProperty(const std::string& name);
   virtual Object3D& setProperty(const std::string& name, const platform::Value& value);
   virtual platform::Value getValue(const std::string& name);
+  // The storage of the number and flag properties getProperty knows ("id", "castShadow", "receiveShadow",
+  // "visible"), which the animation binding writes directly; empty for other names.
+  virtual ScalarStorage scalarStorage(const std::string& name);
 
   // The node tree in the scene graph's JSON object format 4.5. The root call (no meta) adds "metadata" and the
   // library sections; a nested call returns {"object": record}.

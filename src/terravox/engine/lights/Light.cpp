@@ -29,6 +29,11 @@ Object3D& Light::setProperty(const std::string& name, const platform::Value& val
   return *this;
 }
 
+ScalarStorage Light::scalarStorage(const std::string& name) {
+  if (name == "intensity") return &intensity;
+  return Object3D::scalarStorage(name);
+}
+
 Object3D& Light::copy(const Object3D& source, bool) {
   const auto* light = dynamic_cast<const Light*>(&source);
   if (light == nullptr) throw std::invalid_argument("Light.copy: the source " + source.type + " is not a light");

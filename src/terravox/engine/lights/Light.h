@@ -47,6 +47,8 @@ class Light : public Object3D {
   platform::Value getProperty(const std::string& name) override;
   // "intensity" takes a double (std::invalid_argument otherwise); other names go to the node.
   Object3D& setProperty(const std::string& name, const platform::Value& value) override;
+  // "intensity", then the node's.
+  ScalarStorage scalarStorage(const std::string& name) override;
   // The node copy without children (whatever `recursive` says), then the source's colour values into this
   // light's colour object and its intensity. Throws std::invalid_argument, changing nothing, when the source is
   // not a light.

@@ -14,13 +14,17 @@ LineBasicMaterial::LineBasicMaterial(const platform::ValueMap& parameters) {
   setValues(parameters);
 }
 
+const std::vector<CopiedField>& LineBasicMaterial::copiedFields() {
+  using detail::copied;
+  static const std::vector<CopiedField> rows{
+      copied("color", CopyMode::IntoOwn), copied("linewidth"), copied("linecap"), copied("linejoin"), copied("fog"),
+  };
+  return rows;
+}
+
 LineBasicMaterial& LineBasicMaterial::copy(const Material& source) {
   Material::copy(source);
-  detail::copyIntoOwn(color, source.color, type, "color");
-  linewidth = source.linewidth;
-  linecap = source.linecap;
-  linejoin = source.linejoin;
-  fog = source.fog;
+  detail::copyFields(*this, source, copiedFields());
   return *this;
 }
 

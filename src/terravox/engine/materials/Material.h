@@ -5,12 +5,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Value.h"
 #include "terravox/engine/WeakMapKey.h"
 #include "terravox/engine/constants.h"
 #include "terravox/engine/core/EventDispatcher.h"
+#include "terravox/engine/core/ScalarStorage.h"
+#include "terravox/engine/materials/MaterialField.h"
 #include "terravox/engine/math/Color.h"
 #include "terravox/engine/math/Plane.h"
 #include "terravox/engine/math/Vector2.h"
@@ -28,6 +31,10 @@ struct Object3dMeta;
 // its colours, factors and maps into shader uniforms, and the program builder derives a shader program from its
 // switches. The concrete kinds (MeshBasicMaterial, MeshStandardMaterial, ...) choose a type string, set their own
 // defaults and copy their own subset of fields.
+//
+// One table, fields(), names the fields: setting by parameter key, by-name property access, the common copy and
+// the JSON record walk its rows, and each kind lists the rows its copy takes in a table of its own
+// (copiedFields()). A field added to the record is a row in that table and, when the kinds copy it, in theirs.
 //
 // Materials are built from string-keyed parameter maps (setValues) by the model loaders, the game layer and the
 // effects; the animation binding reads and writes a few properties by name. `version` tells the renderer that a
@@ -111,6 +118,12 @@ class Material : public EventDispatcher, public WeakMapKey {
   double metalness = 0.0;
   double roughness = 1.0;
   std::shared_ptr<Texture> matcap;
+  // The constant texture fields (clearcoatMap, clearcoatRoughnessMap, clearcoatNormalMap, displacementMap,
+  // specularIntensityMap, specularColorMap, sheenColorMap, sheenRoughnessMap, transmissionMap, thicknessMap,
+  // lightMap, bumpMap) are fixed at none: the record gives them no parameter key and no writer, so the shader
+  // features they would switch on stay off. They are kept so that the program builder and the uniform refresh
+  // read one record for every kind. Making one non-constant and giving it a settable row in fields() is how such a
+  // map would become settable.
   const std::shared_ptr<Texture> clearcoatMap;
   const std::shared_ptr<Texture> clearcoatRoughnessMap;
   const std::shared_ptr<Texture> clearcoatNormalMap;
@@ -228,6 +241,13 @@ class Material : public EventDispatcher, public WeakMapKey {
   // message naming the key when the value is of a type the key does not take.
   void setValue(const std::string& key, const platform::Value& value);
 
+  // The named fields, in the JSON record's key order (rows it leaves out follow); see MaterialField.
+  static const std::vector<MaterialField>& fields();
+  // The row of a key, or null.
+  static const MaterialField* field(std::string_view key);
+  // The rows the common copy takes (those copied by every kind); each kind has its own copiedFields() beside it.
+  static const std::vector<CopiedField>& copiedFields();
+
   // By-name access for the animation binding: "opacity", "color", "emissive", "flatShading", "wireframe",
   // "vertexColors", "transparent", "depthTest", "depthWrite", "visible", "blending", "side", "roughness",
   // "metalness" (and "vertexParameters", the colour, for reading). Colours are handed out as the material's own
@@ -235,6 +255,9 @@ class Material : public EventDispatcher, public WeakMapKey {
   // "Material.getProperty type: <type> propertyName: <name> is not support " (setProperty alike).
   platform::Value getProperty(const std::string& name) const;
   void setProperty(const std::string& name, const platform::Value& value);
+  // The storage of a number or flag property of that list, which the animation binding writes directly (a write
+  // there does not raise `version`; the binding does). Empty for other names.
+  ScalarStorage scalarStorage(const std::string& name);
 
   // Copies the common settings (not the colours, factors and maps, which the kinds copy) and returns this material.
   // Throws std::invalid_argument, before changing anything, when the source's userData holds an engine object.

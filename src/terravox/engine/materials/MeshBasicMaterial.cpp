@@ -15,13 +15,31 @@ MeshBasicMaterial::MeshBasicMaterial(const platform::ValueMap& parameters) {
   setValues(parameters);
 }
 
+const std::vector<CopiedField>& MeshBasicMaterial::copiedFields() {
+  using detail::copied;
+  static const std::vector<CopiedField> rows{
+      copied("color", CopyMode::IntoOwn),
+      copied("map"),
+      copied("lightMapIntensity"),
+      copied("aoMap"),
+      copied("aoMapIntensity"),
+      copied("alphaMap"),
+      copied("envMap"),
+      copied("combine"),
+      copied("reflectivity"),
+      copied("refractionRatio"),
+      copied("wireframe"),
+      copied("wireframeLinewidth"),
+      copied("wireframeLinecap"),
+      copied("wireframeLinejoin"),
+      copied("fog"),
+  };
+  return rows;
+}
+
 MeshBasicMaterial& MeshBasicMaterial::copy(const Material& source) {
   Material::copy(source);
-  detail::copyIntoOwn(color, source.color, type, "color");
-  detail::copyMaps(*this, source);
-  detail::copyEnvironment(*this, source);
-  detail::copyWireframe(*this, source);
-  fog = source.fog;
+  detail::copyFields(*this, source, copiedFields());
   return *this;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/Value.h"
 #include "terravox/engine/materials/Material.h"
@@ -14,6 +15,8 @@ class MeshBasicMaterial : public Material {
  public:
   explicit MeshBasicMaterial(const platform::ValueMap& parameters = {});
 
+  // The fields the copy takes after the base kind's, in order.
+  static const std::vector<CopiedField>& copiedFields();
   MeshBasicMaterial& copy(const Material& source) override;
   std::shared_ptr<Material> clone() const override;
 };

@@ -13,15 +13,18 @@ MeshDepthMaterial::MeshDepthMaterial(const platform::ValueMap& parameters) {
   setValues(parameters);
 }
 
+const std::vector<CopiedField>& MeshDepthMaterial::copiedFields() {
+  using detail::copied;
+  static const std::vector<CopiedField> rows{
+      copied("depthPacking"),     copied("map"),       copied("alphaMap"),           copied("displacementScale"),
+      copied("displacementBias"), copied("wireframe"), copied("wireframeLinewidth"),
+  };
+  return rows;
+}
+
 MeshDepthMaterial& MeshDepthMaterial::copy(const Material& source) {
   Material::copy(source);
-  depthPacking = source.depthPacking;
-  map = source.map;
-  alphaMap = source.alphaMap;
-  displacementScale = source.displacementScale;
-  displacementBias = source.displacementBias;
-  wireframe = source.wireframe;
-  wireframeLinewidth = source.wireframeLinewidth;
+  detail::copyFields(*this, source, copiedFields());
   return *this;
 }
 

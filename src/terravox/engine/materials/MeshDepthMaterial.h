@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/Value.h"
 #include "terravox/engine/materials/Material.h"
@@ -13,6 +14,8 @@ class MeshDepthMaterial : public Material {
  public:
   explicit MeshDepthMaterial(const platform::ValueMap& parameters = {});
 
+  // The fields the copy takes after the base kind's, in order.
+  static const std::vector<CopiedField>& copiedFields();
   MeshDepthMaterial& copy(const Material& source) override;
   std::shared_ptr<Material> clone() const override;
 };

@@ -11,6 +11,17 @@ MeshDistanceMaterial::MeshDistanceMaterial(const platform::ValueMap& parameters)
   setValues(parameters);
 }
 
+const std::vector<CopiedField>& MeshDistanceMaterial::copiedFields() {
+  using detail::copied;
+  static const std::vector<CopiedField> rows{
+      copied("map"),
+      copied("alphaMap"),
+      copied("displacementScale"),
+      copied("displacementBias"),
+  };
+  return rows;
+}
+
 MeshDistanceMaterial& MeshDistanceMaterial::copy(const Material& source) {
   Material::copy(source);
   if (const auto* distance = dynamic_cast<const MeshDistanceMaterial*>(&source)) {
@@ -18,10 +29,7 @@ MeshDistanceMaterial& MeshDistanceMaterial::copy(const Material& source) {
     nearDistance = distance->nearDistance;
     farDistance = distance->farDistance;
   }
-  map = source.map;
-  alphaMap = source.alphaMap;
-  displacementScale = source.displacementScale;
-  displacementBias = source.displacementBias;
+  detail::copyFields(*this, source, copiedFields());
   return *this;
 }
 

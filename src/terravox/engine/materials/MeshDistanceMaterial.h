@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/Value.h"
 #include "terravox/engine/materials/Material.h"
@@ -20,6 +21,8 @@ class MeshDistanceMaterial : public Material {
   double farDistance = 1000;
 
   // The three distance fields come only from another distance material; from another kind they stay as they are.
+  // The fields the copy takes after the base kind's, in order.
+  static const std::vector<CopiedField>& copiedFields();
   MeshDistanceMaterial& copy(const Material& source) override;
   std::shared_ptr<Material> clone() const override;
 };

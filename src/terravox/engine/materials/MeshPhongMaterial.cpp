@@ -23,19 +23,42 @@ MeshPhongMaterial::MeshPhongMaterial(const platform::ValueMap& parameters) {
   setValues(parameters);
 }
 
+const std::vector<CopiedField>& MeshPhongMaterial::copiedFields() {
+  using detail::copied;
+  static const std::vector<CopiedField> rows{
+      copied("color", CopyMode::IntoOwn),
+      copied("specular", CopyMode::IntoOwn),
+      copied("shininess"),
+      copied("map"),
+      copied("lightMapIntensity"),
+      copied("aoMap"),
+      copied("aoMapIntensity"),
+      copied("alphaMap"),
+      copied("emissive", CopyMode::IntoOwn),
+      copied("emissiveMap"),
+      copied("bumpScale"),
+      copied("normalMap"),
+      copied("normalMapType"),
+      copied("displacementScale"),
+      copied("displacementBias"),
+      copied("normalScale", CopyMode::IntoOwn),
+      copied("envMap"),
+      copied("combine"),
+      copied("reflectivity"),
+      copied("refractionRatio"),
+      copied("wireframe"),
+      copied("wireframeLinewidth"),
+      copied("wireframeLinecap"),
+      copied("wireframeLinejoin"),
+      copied("flatShading"),
+      copied("fog"),
+  };
+  return rows;
+}
+
 MeshPhongMaterial& MeshPhongMaterial::copy(const Material& source) {
   Material::copy(source);
-  detail::copyIntoOwn(color, source.color, type, "color");
-  detail::copyIntoOwn(specular(), source.specular(), type, "specular");
-  shininess = source.shininess;
-  detail::copyMaps(*this, source);
-  detail::copyIntoOwn(emissive, source.emissive, type, "emissive");
-  detail::copySurfaceDetail(*this, source);
-  detail::copyIntoOwn(normalScale, source.normalScale, type, "normalScale");
-  detail::copyEnvironment(*this, source);
-  detail::copyWireframe(*this, source);
-  flatShading = source.flatShading;
-  fog = source.fog;
+  detail::copyFields(*this, source, copiedFields());
   return *this;
 }
 

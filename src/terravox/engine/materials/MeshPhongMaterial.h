@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/Value.h"
 #include "terravox/engine/materials/Material.h"
@@ -15,6 +16,8 @@ class MeshPhongMaterial : public Material {
   explicit MeshPhongMaterial(const platform::ValueMap& parameters = {});
 
   // Throws std::invalid_argument when the source or this material lacks specular, emissive or normalScale.
+  // The fields the copy takes after the base kind's, in order.
+  static const std::vector<CopiedField>& copiedFields();
   MeshPhongMaterial& copy(const Material& source) override;
   std::shared_ptr<Material> clone() const override;
 };

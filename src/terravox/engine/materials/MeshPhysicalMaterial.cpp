@@ -32,27 +32,30 @@ void MeshPhysicalMaterial::setReflectivity(std::optional<double> value) {
   ior = (1 + 0.4 * *value) / (1 - 0.4 * *value);
 }
 
+const std::vector<CopiedField>& MeshPhysicalMaterial::copiedFields() {
+  using detail::copied;
+  static const std::vector<CopiedField> rows{
+      copied("clearcoat"),
+      copied("clearcoatRoughness"),
+      copied("clearcoatNormalScale", CopyMode::IntoOwn),
+      copied("ior"),
+      copied("sheen"),
+      copied("sheenColor", CopyMode::IntoOwnOrNew),
+      copied("sheenRoughness"),
+      copied("transmission"),
+      copied("thickness"),
+      copied("attenuationColor", CopyMode::IntoOwn),
+      copied("attenuationDistance"),
+      copied("specularIntensity"),
+      copied("specularColor", CopyMode::IntoOwn),
+  };
+  return rows;
+}
+
 MeshPhysicalMaterial& MeshPhysicalMaterial::copy(const Material& source) {
   MeshStandardMaterial::copy(source);
   defines = platform::ValueMap{{"STANDARD", ""}, {"PHYSICAL", ""}};
-  setClearcoat(source.clearcoat());
-  clearcoatRoughness = source.clearcoatRoughness;
-  detail::copyIntoOwn(clearcoatNormalScale, source.clearcoatNormalScale, type, "clearcoatNormalScale");
-  ior = source.ior;
-  sheen = source.sheen;
-  if (!source.sheenColor) {
-    sheenColor = nullptr;
-  } else {
-    if (!sheenColor) sheenColor = std::make_shared<Color>(0.0, 0.0, 0.0);
-    sheenColor->copy(*source.sheenColor);
-  }
-  sheenRoughness = source.sheenRoughness;
-  setTransmission(source.transmission());
-  thickness = source.thickness;
-  detail::copyIntoOwn(attenuationColor, source.attenuationColor, type, "attenuationColor");
-  attenuationDistance = source.attenuationDistance;
-  specularIntensity = source.specularIntensity;
-  detail::copyIntoOwn(specularColor, source.specularColor, type, "specularColor");
+  detail::copyFields(*this, source, copiedFields());
   return *this;
 }
 

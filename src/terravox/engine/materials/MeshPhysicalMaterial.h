@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/Value.h"
 #include "terravox/engine/materials/MeshStandardMaterial.h"
@@ -22,6 +23,8 @@ class MeshPhysicalMaterial : public MeshStandardMaterial {
   // Sets ior = (1 + 0.4 r) / (1 - 0.4 r); none clears ior.
   void setReflectivity(std::optional<double> value) override;
 
+  // The fields the copy takes after the base kind's, in order.
+  static const std::vector<CopiedField>& copiedFields();
   MeshPhysicalMaterial& copy(const Material& source) override;
   std::shared_ptr<Material> clone() const override;
 };

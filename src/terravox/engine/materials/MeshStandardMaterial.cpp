@@ -24,23 +24,43 @@ MeshStandardMaterial::MeshStandardMaterial(const platform::ValueMap& parameters)
   setValues(parameters);
 }
 
+const std::vector<CopiedField>& MeshStandardMaterial::copiedFields() {
+  using detail::copied;
+  static const std::vector<CopiedField> rows{
+      copied("color", CopyMode::Fresh),
+      copied("roughness"),
+      copied("metalness"),
+      copied("map"),
+      copied("lightMapIntensity"),
+      copied("aoMap"),
+      copied("aoMapIntensity"),
+      copied("alphaMap"),
+      copied("emissive", CopyMode::Fresh),
+      copied("emissiveMap"),
+      copied("bumpScale"),
+      copied("normalMap"),
+      copied("normalMapType"),
+      copied("displacementScale"),
+      copied("displacementBias"),
+      copied("normalScale", CopyMode::Fresh),
+      copied("roughnessMap"),
+      copied("metalnessMap"),
+      copied("envMap"),
+      copied("envMapIntensity"),
+      copied("wireframe"),
+      copied("wireframeLinewidth"),
+      copied("wireframeLinecap"),
+      copied("wireframeLinejoin"),
+      copied("flatShading"),
+      copied("fog"),
+  };
+  return rows;
+}
+
 MeshStandardMaterial& MeshStandardMaterial::copy(const Material& source) {
   Material::copy(source);
   defines = platform::ValueMap{{"STANDARD", ""}};
-  color = detail::freshClone(source.color);
-  roughness = source.roughness;
-  metalness = source.metalness;
-  detail::copyMaps(*this, source);
-  emissive = detail::freshClone(source.emissive);
-  detail::copySurfaceDetail(*this, source);
-  normalScale = detail::freshClone(source.normalScale);
-  roughnessMap = source.roughnessMap;
-  metalnessMap = source.metalnessMap;
-  setEnvMap(source.envMap());
-  envMapIntensity = source.envMapIntensity;
-  detail::copyWireframe(*this, source);
-  flatShading = source.flatShading;
-  fog = source.fog;
+  detail::copyFields(*this, source, copiedFields());
   return *this;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/Value.h"
 #include "terravox/engine/materials/Material.h"
@@ -14,6 +15,8 @@ class MeshStandardMaterial : public Material {
  public:
   explicit MeshStandardMaterial(const platform::ValueMap& parameters = {});
 
+  // The fields the copy takes after the base kind's, in order.
+  static const std::vector<CopiedField>& copiedFields();
   MeshStandardMaterial& copy(const Material& source) override;
   std::shared_ptr<Material> clone() const override;
 };

@@ -13,14 +13,18 @@ PointsMaterial::PointsMaterial(const platform::ValueMap& parameters) {
   setValues(parameters);
 }
 
+const std::vector<CopiedField>& PointsMaterial::copiedFields() {
+  using detail::copied;
+  static const std::vector<CopiedField> rows{
+      copied("color", CopyMode::IntoOwn), copied("map"), copied("alphaMap"), copied("size"),
+      copied("sizeAttenuation"),          copied("fog"),
+  };
+  return rows;
+}
+
 PointsMaterial& PointsMaterial::copy(const Material& source) {
   Material::copy(source);
-  detail::copyIntoOwn(color, source.color, type, "color");
-  map = source.map;
-  alphaMap = source.alphaMap;
-  size = source.size;
-  sizeAttenuation = source.sizeAttenuation;
-  fog = source.fog;
+  detail::copyFields(*this, source, copiedFields());
   return *this;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/Value.h"
 #include "terravox/engine/materials/Material.h"
 
@@ -11,6 +13,8 @@ class PointsMaterial : public Material {
  public:
   explicit PointsMaterial(const platform::ValueMap& parameters = {});
 
+  // The fields the copy takes after the base kind's, in order.
+  static const std::vector<CopiedField>& copiedFields();
   PointsMaterial& copy(const Material& source) override;
 };
 

@@ -52,19 +52,24 @@ ShaderMaterial::ShaderMaterial(const platform::ValueMap& parameters) {
   setValues(parameters);
 }
 
+const std::vector<CopiedField>& ShaderMaterial::copiedFields() {
+  using detail::copied;
+  static const std::vector<CopiedField> rows{
+      copied("fragmentShader"),     copied("vertexShader"), copied("wireframe"),
+      copied("wireframeLinewidth"), copied("fog"),          copied("lights"),
+      copied("clipping"),
+  };
+  return rows;
+}
+
 ShaderMaterial& ShaderMaterial::copy(const Material& source) {
+  // The independent copies first: a deep copy that fails must fail before anything changes.
   std::optional<platform::ValueMap> copiedDefines = deepCopy(source.defines, "ShaderMaterial.copy defines");
   std::optional<platform::ValueMap> copiedExtensions = deepCopy(source.extensions, "ShaderMaterial.copy extensions");
   Material::copy(source);
-  fragmentShader = source.fragmentShader;
-  vertexShader = source.vertexShader;
+  detail::copyFields(*this, source, copiedFields());
   uniforms = cloneUniforms(*source.uniforms);
   defines = std::move(copiedDefines);
-  wireframe = source.wireframe;
-  wireframeLinewidth = source.wireframeLinewidth;
-  fog = source.fog;
-  lights = source.lights;
-  clipping = source.clipping;
   extensions = std::move(copiedExtensions);
   return *this;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/Value.h"
 #include "terravox/engine/materials/Material.h"
@@ -19,6 +20,8 @@ class ShaderMaterial : public Material {
   // The uniforms are cloned (cloneUniforms: textures shared, colours, vectors and matrices copied); defines and
   // extensions are deep copies. Throws std::invalid_argument, before changing anything, when the source's
   // userData, defines or extensions hold an engine object.
+  // The fields the copy takes after the base kind's, in order.
+  static const std::vector<CopiedField>& copiedFields();
   ShaderMaterial& copy(const Material& source) override;
   std::shared_ptr<Material> clone() const override;
 };

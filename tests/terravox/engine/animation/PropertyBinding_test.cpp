@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -11,7 +12,9 @@
 
 #include "platform/Console.h"
 #include "terravox/engine/core/Object3D.h"
+#include "terravox/engine/lights/PointLight.h"
 #include "terravox/engine/materials/MeshBasicMaterial.h"
+#include "terravox/engine/materials/MeshStandardMaterial.h"
 #include "terravox/engine/objects/Mesh.h"
 
 namespace terravox::engine {
@@ -272,9 +275,97 @@ TEST(PropertyBinding, MaterialPropertiesThroughTheirNode) {
   PropertyBinding listed(root, "Mesh.material[0].opacity");
   listed.setValue(buffer, 0);
   EXPECT_EQ(console.text(),
-            "ENGINE.PropertyBinding: Trying to update property for track: Mesh opacity  but it wasn't found. "
-            "Instance of 'PropertyBinding'");
+            "ENGINE.PropertyBinding: Trying to bind to objectIndex of objectName, but is null.Instance of "
+            "'PropertyBinding' Instance of 'MeshBasicMaterial'");
   EXPECT_THROW(PropertyBinding(root, "Mesh.material.shine").bind(), std::invalid_argument);
+}
+
+TEST(PropertyBinding, AnIndexedMaterialIsTheElementOfTheNodesList) {
+  platform::Console::Capture console;
+  auto root = makeNode("root");
+  auto first = std::make_shared<MeshBasicMaterial>();
+  auto second = std::make_shared<MeshStandardMaterial>();
+  auto mesh = std::make_shared<Mesh>(nullptr, MaterialSlot::List{first, second});
+  mesh->name = "Mesh";
+  root->add(mesh);
+  std::vector<double> buffer{0.5};
+
+  PropertyBinding opacity(root, "Mesh.material[1].opacity");
+  opacity.setValue(buffer, 0);
+  EXPECT_TRUE(opacity.isBound());
+  EXPECT_EQ(second->opacity, 0.5);
+  EXPECT_EQ(first->opacity, 1);
+
+  // Past the end of the list, or an index that is no position: nothing there.
+  for (const std::string track : {"Mesh.material[2].opacity", "Mesh.material[x].opacity"}) {
+    SCOPED_TRACE(track);
+    console.clear();
+    PropertyBinding outside(root, track);
+    outside.setValue(buffer, 0);
+    EXPECT_FALSE(outside.isBound());
+    EXPECT_EQ(console.text(),
+              "ENGINE.PropertyBinding: Trying to bind to objectIndex of objectName, but is null.Instance of "
+              "'PropertyBinding' [Instance of 'MeshBasicMaterial', Instance of 'MeshStandardMaterial']");
+  }
+}
+
+// A node that counts its accesses by name.
+class CountingNode : public Object3D {
+ public:
+  platform::Value getProperty(const std::string& name) override {
+    ++lookups;
+    return Object3D::getProperty(name);
+  }
+  Object3D& setProperty(const std::string& name, const platform::Value& value) override {
+    ++lookups;
+    return Object3D::setProperty(name, value);
+  }
+  int lookups = 0;
+};
+
+TEST(PropertyBinding, NumbersAndFlagsAreBoundToTheirFieldsOnce) {
+  auto root = makeNode("root");
+  auto node = std::make_shared<CountingNode>();
+  node->name = "Node";
+  root->add(node);
+  auto light = std::make_shared<PointLight>(0xffffff);
+  light->name = "Lamp";
+  root->add(light);
+  auto standard = std::make_shared<MeshStandardMaterial>();
+  auto mesh = std::make_shared<Mesh>(nullptr, standard);
+  mesh->name = "Mesh";
+  root->add(mesh);
+
+  struct Case {
+    std::string track;
+    std::vector<double> written;
+    std::function<double()> field;
+    double expected;
+  };
+  const std::vector<Case> cases{
+      {"Node.visible", {0}, [&] { return node->visible ? 1.0 : 0.0; }, 0},
+      {"Node.castShadow", {0.25}, [&] { return node->castShadow ? 1.0 : 0.0; }, 1},
+      {"Node.id", {41.6}, [&] { return static_cast<double>(node->id); }, 42},
+      {"Lamp.intensity", {2.5}, [&] { return light->intensity; }, 2.5},
+      {"Mesh.material.roughness", {0.125}, [&] { return standard->roughness; }, 0.125},
+      {"Mesh.material.depthWrite", {0}, [&] { return standard->depthWrite ? 1.0 : 0.0; }, 0},
+      {"Mesh.material.blending", {2.4}, [&] { return static_cast<double>(standard->blending); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.track);
+    PropertyBinding binding(root, c.track);
+    binding.bind();
+    ASSERT_TRUE(binding.isBound());
+    EXPECT_EQ(binding.bindingType(), PropertyBinding::Direct);
+    const int lookups = node->lookups;
+    for (int frame = 0; frame < 3; ++frame) binding.setValue(c.written, 0);
+    EXPECT_EQ(c.field(), c.expected);
+    std::vector<double> read{-1};
+    binding.getValue(read, 0);
+    EXPECT_EQ(read[0], c.expected);
+    // Bound once: updates reach the field without asking the node by name.
+    EXPECT_EQ(node->lookups, lookups);
+  }
 }
 
 TEST(PropertyBinding, ANodeThatHasGoneIsLeftAlone) {

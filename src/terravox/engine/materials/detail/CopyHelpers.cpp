@@ -4,35 +4,16 @@
 
 namespace terravox::engine::detail {
 
-void copyMaps(Material& target, const Material& source) {
-  target.map = source.map;
-  target.lightMapIntensity = source.lightMapIntensity;
-  target.aoMap = source.aoMap;
-  target.aoMapIntensity = source.aoMapIntensity;
-  target.alphaMap = source.alphaMap;
+void copyFields(Material& target, const Material& source, const std::vector<CopiedField>& fields) {
+  for (const CopiedField& row : fields) row.field->copy(target, source, row.mode, row.field->key);
 }
 
-void copyEnvironment(Material& target, const Material& source) {
-  target.setEnvMap(source.envMap());
-  target.combine = source.combine;
-  target.setReflectivity(source.reflectivity());
-  target.refractionRatio = source.refractionRatio;
-}
-
-void copySurfaceDetail(Material& target, const Material& source) {
-  target.emissiveMap = source.emissiveMap;
-  target.bumpScale = source.bumpScale;
-  target.normalMap = source.normalMap;
-  target.normalMapType = source.normalMapType;
-  target.displacementScale = source.displacementScale;
-  target.displacementBias = source.displacementBias;
-}
-
-void copyWireframe(Material& target, const Material& source) {
-  target.wireframe = source.wireframe;
-  target.wireframeLinewidth = source.wireframeLinewidth;
-  target.wireframeLinecap = source.wireframeLinecap;
-  target.wireframeLinejoin = source.wireframeLinejoin;
+CopiedField copied(std::string_view key, CopyMode mode) {
+  const MaterialField* field = Material::field(key);
+  if (field == nullptr || field->copy == nullptr) {
+    throw std::logic_error("no copyable material field " + std::string(key));
+  }
+  return {field, mode};
 }
 
 }  // namespace terravox::engine::detail

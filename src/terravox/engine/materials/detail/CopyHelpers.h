@@ -3,6 +3,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "terravox/engine/materials/MaterialField.h"
 
 namespace terravox::engine {
 class Material;
@@ -15,9 +19,10 @@ namespace terravox::engine::detail {
 // nothing.
 template <typename T>
 void copyIntoOwn(const std::shared_ptr<T>& target, const std::shared_ptr<T>& source, const std::string& kind,
-                 const char* field) {
+                 std::string_view field) {
   if (!target || !source) {
-    throw std::invalid_argument("ENGINE." + kind + ".copy: " + field + " is none on the source or on this material");
+    throw std::invalid_argument("ENGINE." + kind + ".copy: " + std::string(field) +
+                                " is none on the source or on this material");
   }
   target->copy(*source);
 }
@@ -36,16 +41,10 @@ std::shared_ptr<Material> cloneOf(const Kind& source) {
   return material;
 }
 
-// Groups of fields that several kinds copy alike; none of them has a side effect, so their order among a kind's
-// other fields does not matter.
-
-// Colour map, light map intensity, ambient occlusion map and intensity, alpha map.
-void copyMaps(Material& target, const Material& source);
-// The environment map (into a new uniform entry of the target), combine mode, reflectivity and refraction ratio.
-void copyEnvironment(Material& target, const Material& source);
-// Emissive map, bump scale, normal map and type, displacement scale and bias.
-void copySurfaceDetail(Material& target, const Material& source);
-// Wireframe switch, line width, cap and join.
-void copyWireframe(Material& target, const Material& source);
+// Takes each listed field from the source, in the list's order.
+void copyFields(Material& target, const Material& source, const std::vector<CopiedField>& fields);
+// The copy row of a field of Material::fields(); std::logic_error when no field of that key can be copied, which
+// a kind's table meets when it is first built.
+CopiedField copied(std::string_view key, CopyMode mode = CopyMode::Share);
 
 }  // namespace terravox::engine::detail
