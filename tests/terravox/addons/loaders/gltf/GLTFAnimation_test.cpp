@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -275,6 +278,64 @@ TEST_F(GLTFAnimationTest, CubicAndLinearClipsPlayOnOneMixer) {
   EXPECT_NEAR(hips->position.x, 2.5, 1e-6);
   EXPECT_NEAR(hips->position.y, 5, 1e-6);
   EXPECT_NEAR(hips->position.z, 7.5, 1e-6);
+}
+
+}  // namespace
+}  // namespace terravox::addons::gltf_test
+
+namespace terravox::addons::gltf_test {
+namespace {
+
+// The sample cube's two morph weights played through the mixer equal a linear blend of the keys read straight from
+// its .bin file.
+TEST_F(GLTFAnimationTest, SampleMorphCubePlaysItsWeights) {
+  const std::string folder = "glTF2/glTF-Sample-Models/AnimatedMorphCube-glTF/";
+  auto parser = parserForSample(folder + "AnimatedMorphCube.gltf");
+  const GLTFResult result = valueOf(parser->parse());
+  ASSERT_EQ(result.animations.size(), 1u);
+  const auto clip = result.animations[0];
+  EXPECT_EQ(clip->name, "Square");
+  ASSERT_EQ(clip->tracks.size(), 1u);
+  EXPECT_EQ(clip->tracks[0]->name, "AnimatedMorphCube.morphTargetInfluences");
+
+  // Accessors 10 (127 times) and 11 (254 weights), plain floats in their buffer views.
+  std::ifstream file(models / folder / "AnimatedMorphCube.bin", std::ios::binary);
+  const std::vector<char> bin((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const auto floatsOf = [&](size_t accessor) {
+    const platform::Value& a = parser->json.get("accessors").asList()[accessor];
+    const platform::Value& v = parser->json.get("bufferViews").asList()[static_cast<size_t>(a.get("bufferView").asDouble())];
+    const size_t offset = static_cast<size_t>(v.get("byteOffset").asDouble()) +
+                          (a.get("byteOffset").isNull() ? 0 : static_cast<size_t>(a.get("byteOffset").asDouble()));
+    std::vector<double> numbers(static_cast<size_t>(a.get("count").asDouble()));
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      float value;
+      std::memcpy(&value, bin.data() + offset + 4 * i, 4);
+      numbers[i] = value;
+    }
+    return numbers;
+  };
+  const std::vector<double> times = floatsOf(10), weights = floatsOf(11);
+  ASSERT_EQ(weights.size(), 2 * times.size());
+
+  const auto cube = named(*result.scene, "AnimatedMorphCube");
+  ASSERT_NE(cube, nullptr);
+  engine::AnimationMixer mixer(result.scene);
+  mixer.clipAction(clip)->play();
+  double now = 0;
+  for (int i = 0; i < 10; ++i) {
+    const double t = 0.05 + 0.41 * i;
+    mixer.update(t - now);
+    now = t;
+    SCOPED_TRACE("t = " + std::to_string(t));
+    size_t k = 0;
+    while (k + 2 < times.size() && !(t < times[k + 1])) ++k;
+    const double alpha = (t - times[k]) / (times[k + 1] - times[k]);
+    ASSERT_TRUE(cube->morphTargetInfluences);
+    for (size_t w = 0; w < 2; ++w) {
+      const double expected = weights[2 * k + w] * (1 - alpha) + weights[2 * (k + 1) + w] * alpha;
+      EXPECT_NEAR((*cube->morphTargetInfluences)[w], expected, 1e-6);
+    }
+  }
 }
 
 }  // namespace
