@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "platform/Console.h"
 #include "terravox/addons/loaders/gltf/GLTFCubicSplineInterpolant.h"
 #include "terravox/addons/loaders/gltf/GLTFParser.h"
+#include "terravox/addons/utils/SkeletonUtils.h"
 #include "terravox/engine/animation/AnimationAction.h"
 #include "terravox/engine/animation/AnimationMixer.h"
 #include "terravox/engine/animation/tracks/NumberKeyframeTrack.h"
@@ -335,6 +337,26 @@ TEST_F(GLTFAnimationTest, SampleMorphCubePlaysItsWeights) {
       const double expected = weights[2 * k + w] * (1 - alpha) + weights[2 * (k + 1) + w] * alpha;
       EXPECT_NEAR((*cube->morphTargetInfluences)[w], expected, 1e-6);
     }
+  }
+}
+
+}  // namespace
+}  // namespace terravox::addons::gltf_test
+
+namespace terravox::addons::gltf_test {
+namespace {
+
+// The sample skin's joints hang below its skinned mesh, whose clone has no children: cloning it fails, naming the
+// first joint by its index (it has no name).
+TEST_F(GLTFAnimationTest, SampleSkinWithJointsBelowTheMeshCannotBeCloned) {
+  const GLTFResult result = valueOf(parserForSample("glTF2/simple_skin/simple_skin.gltf")->parse());
+  ASSERT_NE(result.scene, nullptr);
+  try {
+    SkeletonUtils::clone(result.scene);
+    ADD_FAILURE() << "no error";
+  } catch (const std::invalid_argument& error) {
+    EXPECT_THAT(error.what(), HasSubstr("bone 0 of"));
+    EXPECT_THAT(error.what(), HasSubstr("has no counterpart in the clone"));
   }
 }
 
