@@ -143,10 +143,6 @@ void dropMap(const platform::Value& entry, const std::string& member, const std:
                            " is not supported; its texture is not loaded.");
 }
 
-platform::Future<void> awaitAll(std::vector<platform::Future<std::shared_ptr<engine::Texture>>> work) {
-  for (auto& assigning : work) co_await assigning;
-}
-
 std::string entryWhere(const std::string& name, size_t materialIndex) {
   return detail::entryName("materials", materialIndex) + " " + name;
 }
@@ -275,16 +271,13 @@ GLTFTextureWebPExtension::GLTFTextureWebPExtension(GLTFParser& parser)
     : GLTFExtension(EXTENSIONS.at("EXT_TEXTURE_WEBP"), &parser) {
   loadTexture = [this](size_t textureIndex) {
     const platform::Value& entry = this->parser->definition("textures", textureIndex).get("extensions").get(name);
-    if (entry.isNull()) return platform::makeReadyFuture(std::shared_ptr<engine::Texture>());
-    const std::string where = detail::entryName("textures", textureIndex) + " " + name;
-    const std::optional<uint64_t> source = detail::readUnsigned(entry, "source", where);
-    if (!source) {
-      if (detail::listsName(this->parser->json.get("extensionsRequired"), name)) {
-        throw detail::gltfError(where + " has no \"source\" image, and the file requires " + name + ".");
-      }
-      return platform::makeReadyFuture(std::shared_ptr<engine::Texture>());
+    // The image decoder reads PNG and JPEG only: a WebP image is never decoded, and the texture's own "source" (the
+    // fallback every file that does not require WebP carries) is loaded instead.
+    if (!entry.isNull() && detail::listsName(this->parser->json.get("extensionsRequired"), name)) {
+      throw detail::gltfError(detail::entryName("textures", textureIndex) + " needs " + name +
+                              ", which is required by the file and cannot be decoded here.");
     }
-    return this->parser->loadTextureImage(textureIndex, static_cast<size_t>(*source));
+    return platform::makeReadyFuture(std::shared_ptr<engine::Texture>());
   };
 }
 

@@ -162,8 +162,8 @@ class GLTFTextureBasisUExtension : public GLTFExtension {
   explicit GLTFTextureBasisUExtension(GLTFParser& parser);
 };
 
-// A WebP texture loads the image its extension entry names. A file that requires the extension fails when that
-// image is missing; any other falls back to the texture's own "source".
+// WebP images cannot be decoded here: a WebP texture loads its own "source" (the PNG or JPEG fallback), and a file
+// that requires the extension fails clearly.
 class GLTFTextureWebPExtension : public GLTFExtension {
  public:
   explicit GLTFTextureWebPExtension(GLTFParser& parser);

@@ -62,8 +62,9 @@ struct GLTFSkinEntry : platform::DynamicObject {
 // std::runtime_error whose message starts "ENGINE.GLTFLoader: "; problems the loader can go on from are printed.
 //
 // The loading of each definition kind lives in its own source file: buffers, buffer views and accessors
-// (GLTFParserBuffers.cpp) and primitive geometry (GLTFParserGeometry.cpp) here; scenes, nodes, skins, meshes,
-// materials, textures, animations and cameras join the `getDependency` dispatch beside them.
+// (GLTFParserBuffers.cpp), primitive geometry (GLTFParserGeometry.cpp), meshes (GLTFParserMeshes.cpp), materials
+// (GLTFParserMaterials.cpp), textures (GLTFParserTextures.cpp) and scenes, nodes, skins and cameras
+// (GLTFParserNodes.cpp). Animations are not loaded yet: a document with animations fails its parse.
 class GLTFParser : public std::enable_shared_from_this<GLTFParser> {
  public:
   // A finished primitive geometry and the primitive definition that built it.

@@ -114,7 +114,9 @@ TEST_F(GLTFScenePartsTest, DrawModesGiveTheirObjectKinds) {
     const auto object = dependency<engine::Object3D>(parser, "mesh", 0);
     ASSERT_TRUE(object);
     EXPECT_EQ(object->type, c.type);
-    if (!c.indices.empty()) EXPECT_EQ(indicesOf(*object->geometry), c.indices);
+    if (!c.indices.empty()) {
+      EXPECT_EQ(indicesOf(*object->geometry), c.indices);
+    }
   }
   auto parser = parse(R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"mode":7}]}])");
   EXPECT_EQ(errorOf(parser->getDependency("mesh", 0)), "ENGINE.GLTFLoader: Primitive mode unsupported: 7");
@@ -350,11 +352,14 @@ TEST_F(GLTFScenePartsTest, BasisUTextures) {
 }
 
 TEST_F(GLTFScenePartsTest, WebPTexturesLoadTheirOwnSource) {
-  auto parser = parse(R"("textures":[{"source":5,"extensions":{"EXT_texture_webp":{"source":0}}}])");
-  EXPECT_TRUE(dependency<engine::Texture>(parser, "texture", 0));
-  auto required = parse(R"("extensionsRequired":["EXT_texture_webp"],"textures":[{"source":0,
-      "extensions":{"EXT_texture_webp":{}}}])");
-  EXPECT_THAT(errorOf(required->getDependency("texture", 0)), HasSubstr("EXT_texture_webp"));
+  // Image 1 would be the WebP one; it is never read.
+  const std::string textures = R"("textures":[{"source":0,"extensions":{"EXT_texture_webp":{"source":1}}}])";
+  auto parser = parse(R"("extensionsUsed":["EXT_texture_webp"],)" + textures);
+  const auto texture = dependency<engine::Texture>(parser, "texture", 0);
+  ASSERT_TRUE(texture);
+  EXPECT_TRUE(parser->sourceCache.contains(0));
+  auto required = parse(R"("extensionsUsed":["EXT_texture_webp"],"extensionsRequired":["EXT_texture_webp"],)" + textures);
+  EXPECT_THAT(errorOf(required->getDependency("texture", 0)), HasSubstr("ENGINE.GLTFLoader: textures[0] needs EXT_texture_webp"));
 }
 
 TEST_F(GLTFScenePartsTest, NodeObjectsAndTransforms) {
