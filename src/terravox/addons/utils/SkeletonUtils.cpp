@@ -16,7 +16,8 @@ using engine::Object3D;
 namespace {
 
 std::string describeBone(const std::shared_ptr<engine::Bone>& bone, size_t index, const Object3D& mesh) {
-  const std::string which = bone && !bone->name.empty() ? "bone \"" + bone->name + "\"" : "bone " + std::to_string(index);
+  const std::string which =
+      bone && !bone->name.empty() ? "bone \"" + bone->name + "\"" : "bone " + std::to_string(index);
   const std::string meshName = mesh.name.empty() ? "an unnamed skinned mesh" : "skinned mesh \"" + mesh.name + "\"";
   return "SkeletonUtils.clone: " + which + " of " + meshName + " has no counterpart in the clone";
 }

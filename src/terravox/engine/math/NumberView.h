@@ -54,13 +54,20 @@ class NumberView {
   double nativeAt(size_t index) const {
     const std::byte* element = bytes_ + index * elementSize_;
     switch (kind_) {
-      case terravox_gl::NativeArray::Kind::Float32: return load<float>(element);
-      case terravox_gl::NativeArray::Kind::Uint8: return load<uint8_t>(element);
-      case terravox_gl::NativeArray::Kind::Uint16: return load<uint16_t>(element);
-      case terravox_gl::NativeArray::Kind::Uint32: return load<uint32_t>(element);
-      case terravox_gl::NativeArray::Kind::Int8: return load<int8_t>(element);
-      case terravox_gl::NativeArray::Kind::Int16: return load<int16_t>(element);
-      case terravox_gl::NativeArray::Kind::Int32: return load<int32_t>(element);
+      case terravox_gl::NativeArray::Kind::Float32:
+        return load<float>(element);
+      case terravox_gl::NativeArray::Kind::Uint8:
+        return load<uint8_t>(element);
+      case terravox_gl::NativeArray::Kind::Uint16:
+        return load<uint16_t>(element);
+      case terravox_gl::NativeArray::Kind::Uint32:
+        return load<uint32_t>(element);
+      case terravox_gl::NativeArray::Kind::Int8:
+        return load<int8_t>(element);
+      case terravox_gl::NativeArray::Kind::Int16:
+        return load<int16_t>(element);
+      case terravox_gl::NativeArray::Kind::Int32:
+        return load<int32_t>(element);
     }
     return 0;
   }

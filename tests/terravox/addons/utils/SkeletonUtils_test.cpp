@@ -167,9 +167,8 @@ TEST(SkeletonUtilsTest, ParallelTraversePairsByIndexAndPadsWithNull) {
   a->children()[2]->add(std::make_shared<Object3D>());
   b->add(std::make_shared<Object3D>());
   std::vector<std::pair<Object3D*, Object3D*>> pairs;
-  SkeletonUtils::parallelTraverse(a, b, [&](const Object3D::Pointer& x, const Object3D::Pointer& y) {
-    pairs.emplace_back(x.get(), y.get());
-  });
+  SkeletonUtils::parallelTraverse(
+      a, b, [&](const Object3D::Pointer& x, const Object3D::Pointer& y) { pairs.emplace_back(x.get(), y.get()); });
   const std::vector<std::pair<Object3D*, Object3D*>> expected{{a.get(), b.get()},
                                                               {a->children()[0].get(), b->children()[0].get()},
                                                               {a->children()[1].get(), nullptr},

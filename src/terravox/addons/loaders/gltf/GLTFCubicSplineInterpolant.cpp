@@ -5,8 +5,7 @@
 namespace terravox::addons {
 
 GLTFCubicSplineInterpolant::GLTFCubicSplineInterpolant(engine::NumberView parameterPositions,
-                                                       engine::NumberView sampleValues,
-                                                       size_t valueSize,
+                                                       engine::NumberView sampleValues, size_t valueSize,
                                                        std::shared_ptr<std::vector<double>> resultBuffer)
     : Interpolant(std::move(parameterPositions), std::move(sampleValues), valueSize, std::move(resultBuffer),
                   valueSize * 3) {}

@@ -38,7 +38,8 @@ const GLTFPathPropertyTable PATH_PROPERTIES{{
 
 const std::string& GLTFPathPropertyTable::getValue(const std::string& path) const {
   const auto found = entries.find(path);
-  if (found == entries.end()) throw std::runtime_error("GLTFHelper PATH_PROPERTIES getValue k: " + path + " is not support ");
+  if (found == entries.end())
+    throw std::runtime_error("GLTFHelper PATH_PROPERTIES getValue k: " + path + " is not support ");
   return found->second;
 }
 

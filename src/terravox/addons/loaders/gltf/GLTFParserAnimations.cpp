@@ -44,11 +44,16 @@ size_t samplerAccessor(const Value& sampler, const std::string& key, const Value
 double normalizedScale(terravox_gl::NativeArray::Kind kind) {
   using Kind = terravox_gl::NativeArray::Kind;
   switch (kind) {
-    case Kind::Int8: return GLTFHelper::getNormalizedComponentScale(5120);
-    case Kind::Uint8: return GLTFHelper::getNormalizedComponentScale(5121);
-    case Kind::Int16: return GLTFHelper::getNormalizedComponentScale(5122);
-    case Kind::Uint16: return GLTFHelper::getNormalizedComponentScale(5123);
-    default: return GLTFHelper::getNormalizedComponentScale(0);
+    case Kind::Int8:
+      return GLTFHelper::getNormalizedComponentScale(5120);
+    case Kind::Uint8:
+      return GLTFHelper::getNormalizedComponentScale(5121);
+    case Kind::Int16:
+      return GLTFHelper::getNormalizedComponentScale(5122);
+    case Kind::Uint16:
+      return GLTFHelper::getNormalizedComponentScale(5123);
+    default:
+      return GLTFHelper::getNormalizedComponentScale(0);
   }
 }
 
@@ -56,7 +61,7 @@ double normalizedScale(terravox_gl::NativeArray::Kind kind) {
 // a new float array with the numbers in element order, scaled to their normalized range. An interleaved accessor
 // is read item by item, since its array is the whole shared buffer.
 engine::KeyframeTrack::NumberList keyNumbers(const std::shared_ptr<engine::BaseBufferAttribute>& attribute,
-                                              bool scaleNormalized, const std::string& what) {
+                                             bool scaleNormalized, const std::string& what) {
   if (!attribute) throw detail::gltfError(what + " accessor holds no data.");
   const bool interleaved = attribute->data() != nullptr;
   const bool scaled = scaleNormalized && attribute->normalized;
@@ -81,11 +86,13 @@ engine::KeyframeTrack::NumberList keyNumbers(const std::shared_ptr<engine::BaseB
 void useCubicSpline(engine::KeyframeTrack& track) {
   // The factory lives in the track and refers back to it; tracks are never copied or moved.
   engine::KeyframeTrack* owner = &track;
-  track.createInterpolant = [owner](std::shared_ptr<std::vector<double>> result) -> std::unique_ptr<engine::Interpolant> {
+  track.createInterpolant =
+      [owner](std::shared_ptr<std::vector<double>> result) -> std::unique_ptr<engine::Interpolant> {
     return std::make_unique<GLTFCubicSplineInterpolant>(owner->times, owner->values, owner->getValueSize() / 3,
                                                         std::move(result));
   };
-  platform::Console::print("GLTFParser.loadAnimation isInterpolantFactoryMethodGLTFCubicSpline TODO ?? how to handle this case ??? ");
+  platform::Console::print(
+      "GLTFParser.loadAnimation isInterpolantFactoryMethodGLTFCubicSpline TODO ?? how to handle this case ??? ");
 }
 
 }  // namespace
@@ -118,8 +125,12 @@ platform::Future<std::shared_ptr<engine::AnimationClip>> GLTFParser::loadAnimati
     if (!node && !target.get("id").isNull()) node = detail::readUnsigned(target, "id", channelWhere + " target");
 
     const std::string samplerWhere = where + " samplers[" + std::to_string(samplerIndex) + "]";
-    Channel channel{&sampler, &target, std::nullopt, samplerAccessor(sampler, "input", parameters, samplerWhere),
-                    samplerAccessor(sampler, "output", parameters, samplerWhere), channelWhere};
+    Channel channel{&sampler,
+                    &target,
+                    std::nullopt,
+                    samplerAccessor(sampler, "input", parameters, samplerWhere),
+                    samplerAccessor(sampler, "output", parameters, samplerWhere),
+                    channelWhere};
     if (node) {
       channel.node = static_cast<size_t>(*node);
       if (!nodeRequests.contains(*channel.node)) {
@@ -145,12 +156,14 @@ platform::Future<std::shared_ptr<engine::AnimationClip>> GLTFParser::loadAnimati
     node->matrixAutoUpdate = true;
 
     const Value& path = channel.target->get("path");
-    const TypedKeyframeTrack typedTrack(PATH_PROPERTIES.getValue(path.isString() ? path.asString() : detail::jsText(path)));
+    const TypedKeyframeTrack typedTrack(
+        PATH_PROPERTIES.getValue(path.isString() ? path.asString() : detail::jsText(path)));
     const Value& interpolationName = channel.sampler->get("interpolation");
     std::optional<int> interpolation = engine::InterpolateLinear;
     bool cubic = false;
     if (!interpolationName.isNull()) {
-      const std::string name = interpolationName.isString() ? interpolationName.asString() : detail::jsText(interpolationName);
+      const std::string name =
+          interpolationName.isString() ? interpolationName.asString() : detail::jsText(interpolationName);
       const auto found = INTERPOLATION.find(name);
       interpolation = found == INTERPOLATION.end() ? std::nullopt : found->second;
       cubic = name == "CUBICSPLINE";

@@ -17,8 +17,7 @@ const Interpolant::Settings defaultSettings;
 
 }  // namespace
 
-CubicInterpolant::CubicInterpolant(NumberView parameterPositions,
-                                   NumberView sampleValues, size_t valueSize,
+CubicInterpolant::CubicInterpolant(NumberView parameterPositions, NumberView sampleValues, size_t valueSize,
                                    std::shared_ptr<std::vector<double>> resultBuffer)
     : Interpolant(std::move(parameterPositions), std::move(sampleValues), valueSize, std::move(resultBuffer)),
       settings(std::make_shared<const Settings>()) {}

@@ -34,8 +34,9 @@ class Interpolant {
     int endingEnd = ZeroCurvatureEnding;
   };
 
-  // The lists are views (a track's own, no copy). Throws std::invalid_argument when either list is missing or there are no keys, and std::out_of_range when
-  // the samples are fewer than valueSize per key. resultBuffer may be null until the first evaluation.
+  // The lists are views (a track's own, no copy). Throws std::invalid_argument when either list is missing or there are
+  // no keys, and std::out_of_range when the samples are fewer than valueSize per key. resultBuffer may be null until
+  // the first evaluation.
   Interpolant(NumberView parameterPositions, NumberView sampleValues, size_t valueSize,
               std::shared_ptr<std::vector<double>> resultBuffer);
   virtual ~Interpolant() = default;

@@ -51,10 +51,11 @@ void useCubicSpline(KeyframeTrack& track) {
 // mixer: the property mixers hold one value (3 and 4 numbers), not the 9 and 12 numbers of a cubic key.
 TEST(GLTFAnimationMixerTest, CubicAndLinearClipsOfOneNodePlayOnOneMixer) {
   const std::vector<double> times{0.5, 1.2, 2.0};
-  const std::vector<double> moves{0, 0,  0, 1, 2, 3,  4, -1, 2,  1, 1, 1,   -2, 5, 0,   0.5, 0, 3,
-                                  3, -3, 1, 6, 1, -4, 0, 0,  0};
-  const std::vector<double> turns{0, 0, 0, 0, 0, 0, 0, 1, 0.3, -0.2, 0.1, 0, 1, -1, 0.5, 0, 0, 0.6, 0.8, 0,
-                                  0.2, 0.2, 0, 0.4, -0.5, 0.1, 0, 0, 0, 0, 0.7071, 0.7071, 0, 0, 0, 0};
+  const std::vector<double> moves{0, 0,   0, 1, 2, 3,  4, -1, 2, 1,  1, 1, -2, 5,
+                                  0, 0.5, 0, 3, 3, -3, 1, 6,  1, -4, 0, 0, 0};
+  const std::vector<double> turns{0,    0,   0,   0, 0, 0,   0,      1,      0.3, -0.2, 0.1, 0,
+                                  1,    -1,  0.5, 0, 0, 0.6, 0.8,    0,      0.2, 0.2,  0,   0.4,
+                                  -0.5, 0.1, 0,   0, 0, 0,   0.7071, 0.7071, 0,   0,    0,   0};
   auto move = std::make_shared<engine::VectorKeyframeTrack>("Hips.position", times, moves);
   auto turn = std::make_shared<engine::QuaternionKeyframeTrack>("Hips.quaternion", times, turns);
   useCubicSpline(*move);

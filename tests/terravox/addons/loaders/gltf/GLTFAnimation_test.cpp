@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,11 +38,11 @@ const char* const cubicTodo = "GLTFParser.loadAnimation isInterpolantFactoryMeth
 const std::vector<float> twoTimes{0, 1};
 const std::vector<float> threeTimes{0.5f, 1.2f, 2.0f};
 // Cubic keys, per key: in-tangent, value, out-tangent.
-const std::vector<float> cubicMoves{0, 0, 0, 1, 2, 3, 4, -1, 2, 1, 1, 1, -2, 5, 0, 0.5f, 0, 3,
-                                    3, -3, 1, 6, 1, -4, 0, 0, 0};
-const std::vector<float> cubicTurns{0,    0,    0,   0,   0,   0,   0,    1,   0.3f, -0.2f, 0.1f, 0,
-                                    1,    -1,   0.5f, 0,  0,   0.6f, 0.8f, 0,  0.2f, 0.2f, 0,    0.4f,
-                                    -0.5f, 0.1f, 0,   0,  0,   0,   0.7071f, 0.7071f, 0, 0, 0,  0};
+const std::vector<float> cubicMoves{0, 0,    0, 1, 2, 3,  4, -1, 2, 1,  1, 1, -2, 5,
+                                    0, 0.5f, 0, 3, 3, -3, 1, 6,  1, -4, 0, 0, 0};
+const std::vector<float> cubicTurns{0,     0,    0,    0, 0, 0,    0,       1,       0.3f, -0.2f, 0.1f, 0,
+                                    1,     -1,   0.5f, 0, 0, 0.6f, 0.8f,    0,       0.2f, 0.2f,  0,    0.4f,
+                                    -0.5f, 0.1f, 0,    0, 0, 0,    0.7071f, 0.7071f, 0,    0,     0,    0};
 
 template <typename T>
 void appendAll(std::vector<uint8_t>& out, const std::vector<T>& values) {
@@ -52,7 +52,9 @@ void appendAll(std::vector<uint8_t>& out, const std::vector<T>& values) {
 // Hermite curve of cubic-spline keys (`size` numbers per group), from the standard basis functions: the first value
 // before the first key, the last from the last key on.
 std::vector<double> hermite(const std::vector<float>& times, const std::vector<float>& keys, size_t size, double t) {
-  const auto at = [&](size_t key, size_t group, size_t i) { return static_cast<double>(keys[(key * 3 + group) * size + i]); };
+  const auto at = [&](size_t key, size_t group, size_t i) {
+    return static_cast<double>(keys[(key * 3 + group) * size + i]);
+  };
   std::vector<double> result(size);
   const size_t last = times.size() - 1;
   if (t < times.front() || t >= times.back()) {
@@ -98,10 +100,14 @@ class GLTFAnimationTest : public GLTFFixture {
     view([&] { append<float>(buffer, {0, 0, 0, 1, 0, 0, 0, 1, 0}); });
     std::string viewList, accessorList;
     const std::vector<std::string> accessors{
-        R"("componentType":5126,"count":2,"type":"SCALAR")",  R"("componentType":5126,"count":2,"type":"VEC3")",
-        R"("componentType":5126,"count":2,"type":"VEC4")",    R"("componentType":5121,"count":4,"type":"SCALAR","normalized":true)",
-        R"("componentType":5126,"count":6,"type":"VEC3")",    R"("componentType":5126,"count":3,"type":"SCALAR")",
-        R"("componentType":5126,"count":9,"type":"VEC3")",    R"("componentType":5126,"count":9,"type":"VEC4")",
+        R"("componentType":5126,"count":2,"type":"SCALAR")",
+        R"("componentType":5126,"count":2,"type":"VEC3")",
+        R"("componentType":5126,"count":2,"type":"VEC4")",
+        R"("componentType":5121,"count":4,"type":"SCALAR","normalized":true)",
+        R"("componentType":5126,"count":6,"type":"VEC3")",
+        R"("componentType":5126,"count":3,"type":"SCALAR")",
+        R"("componentType":5126,"count":9,"type":"VEC3")",
+        R"("componentType":5126,"count":9,"type":"VEC4")",
         R"("componentType":5126,"count":2,"type":"VEC3")",
         R"("componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0])"};
     for (size_t i = 0; i < views.size(); ++i) {
@@ -109,12 +115,14 @@ class GLTFAnimationTest : public GLTFFixture {
                   R"(,"byteLength":)" + std::to_string(views[i].second) + "}";
       accessorList += (i ? "," : "") + std::string(R"({"bufferView":)") + std::to_string(i) + "," + accessors[i] + "}";
     }
-    const std::string mesh = R"({"primitives":[{"attributes":{"POSITION":9},"targets":[{"POSITION":9},{"POSITION":9}]}],"weights":[0,0]})";
-    return R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":)" + std::to_string(buffer.size()) +
-           R"(,"uri":")" + dataUri(buffer) + R"("}],"bufferViews":[)" + viewList + R"(],"accessors":[)" +
-           accessorList + R"(],"meshes":[)" + mesh + "," + mesh +
+    const std::string mesh =
+        R"({"primitives":[{"attributes":{"POSITION":9},"targets":[{"POSITION":9},{"POSITION":9}]}],"weights":[0,0]})";
+    return R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":)" + std::to_string(buffer.size()) + R"(,"uri":")" +
+           dataUri(buffer) + R"("}],"bufferViews":[)" + viewList + R"(],"accessors":[)" + accessorList +
+           R"(],"meshes":[)" + mesh + "," + mesh +
            R"(],"nodes":[{"name":"Hips","matrix":[1,0,0,0,0,1,0,0,0,0,1,0,5,0,0,1]},{"name":"Face","mesh":0,"children":[2]},
-           {"name":"Face","mesh":1},{}],"scenes":[{"nodes":[0,1,3]}],"scene":0,"animations":)" + animations + "}";
+           {"name":"Face","mesh":1},{}],"scenes":[{"nodes":[0,1,3]}],"scene":0,"animations":)" +
+           animations + "}";
   }
 
   GLTFResult load(const std::string& animations) { return valueOf(parserFor(document(animations))->parse()); }
@@ -173,9 +181,15 @@ TEST_F(GLTFAnimationTest, ChannelsBecomeTracksOfTheirKindAndInterpolation) {
     EXPECT_EQ(track.valueTypeName(), rows[i].type);
     EXPECT_EQ(track.getValueSize(), rows[i].valueSize);
     switch (rows[i].interpolation) {
-      case Linear: EXPECT_TRUE(interpolantIs<engine::LinearInterpolant>(track)); break;
-      case Discrete: EXPECT_TRUE(interpolantIs<engine::DiscreteInterpolant>(track)); break;
-      case Spherical: EXPECT_TRUE(interpolantIs<engine::QuaternionLinearInterpolant>(track)); break;
+      case Linear:
+        EXPECT_TRUE(interpolantIs<engine::LinearInterpolant>(track));
+        break;
+      case Discrete:
+        EXPECT_TRUE(interpolantIs<engine::DiscreteInterpolant>(track));
+        break;
+      case Spherical:
+        EXPECT_TRUE(interpolantIs<engine::QuaternionLinearInterpolant>(track));
+        break;
       case Cubic: {
         auto interpolant = track.createInterpolant(nullptr);
         ASSERT_NE(dynamic_cast<GLTFCubicSplineInterpolant*>(interpolant.get()), nullptr);
@@ -305,7 +319,8 @@ TEST_F(GLTFAnimationTest, SampleMorphCubePlaysItsWeights) {
   const std::vector<char> bin((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   const auto floatsOf = [&](size_t accessor) {
     const platform::Value& a = parser->json.get("accessors").asList()[accessor];
-    const platform::Value& v = parser->json.get("bufferViews").asList()[static_cast<size_t>(a.get("bufferView").asDouble())];
+    const platform::Value& v =
+        parser->json.get("bufferViews").asList()[static_cast<size_t>(a.get("bufferView").asDouble())];
     const size_t offset = static_cast<size_t>(v.get("byteOffset").asDouble()) +
                           (a.get("byteOffset").isNull() ? 0 : static_cast<size_t>(a.get("byteOffset").asDouble()));
     std::vector<double> numbers(static_cast<size_t>(a.get("count").asDouble()));
