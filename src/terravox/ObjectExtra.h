@@ -38,6 +38,9 @@ class IndoorsFunction : public platform::DynamicObject {
 class ObjectExtra {
  public:
   // Triggers and timers.
+  static constexpr const char* trigger = "trigger";
+  static constexpr const char* touchTrigger = "touchtrigger";
+  static constexpr const char* customTrigger = "customtrigger";
   static constexpr const char* timers = "timers";
   // Smooth motion and visibility.
   static constexpr const char* lerpFromTime = "lerpfromtime";

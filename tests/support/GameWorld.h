@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/EventLoop.h"
+#include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
 #include "terravox/Light.h"
 #include "terravox/Math.h"
@@ -56,6 +57,7 @@ class GameWorld {
     terravox::Light::reset();
     terravox::Math::reset();
     terravox::System::reset();
+    terravox::BaseObject::reset();
   }
 
   platform::EventLoop loop;

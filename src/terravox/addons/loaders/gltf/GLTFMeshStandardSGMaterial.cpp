@@ -1,5 +1,7 @@
 #include "terravox/addons/loaders/gltf/GLTFMeshStandardSGMaterial.h"
 
+#include "terravox/engine/renderers/webgl/WebGLParameters.h"
+
 #include <stdexcept>
 #include <utility>
 
@@ -81,13 +83,13 @@ GLTFMeshStandardSGMaterial::GLTFMeshStandardSGMaterial(const platform::ValueMap&
   uniforms->set("specularMap", std::make_shared<engine::UniformEntry>(nullptr));
   uniforms->set("glossinessMap", std::make_shared<engine::UniformEntry>(nullptr));
 
-  // The hook needs the renderer's program parameters (uniforms and fragment shader text); the renderer passes
-  // them to patchProgram.
-  onBeforeCompile = CompileHook{"GLTFMeshStandardSGMaterial", [](engine::WebGLParameters&, engine::WebGLRenderer&) {
-                                  throw std::logic_error(
-                                      "GLTFMeshStandardSGMaterial: the program parameters cannot be patched in this "
-                                      "build; call patchProgram.");
-                                }};
+  // The program builder hands over its parameter record: the patch swaps the metal-rough lines of the physical
+  // fragment shader for specular-glossiness ones and shares this material's uniform entries with the program.
+  // The hook lives in this material and is never copied into another, so it may hold `this`.
+  onBeforeCompile =
+      CompileHook{"GLTFMeshStandardSGMaterial", [this](engine::WebGLParameters& params, engine::WebGLRenderer&) {
+                    if (params.uniforms) patchProgram(*params.uniforms, params.fragmentShader);
+                  }};
 
   platform::ValueMap rest;
   for (const auto& [key, value] : parameters) {
@@ -112,9 +114,13 @@ void GLTFMeshStandardSGMaterial::setSpecularMap(std::shared_ptr<engine::Texture>
   uniforms->at("specularMap").setValue(std::move(texture));
 }
 
-double GLTFMeshStandardSGMaterial::glossiness() const { return uniforms->at("glossiness").value().asDouble(); }
+double GLTFMeshStandardSGMaterial::glossiness() const {
+  return uniforms->at("glossiness").value().asDouble();
+}
 
-void GLTFMeshStandardSGMaterial::setGlossiness(double value) { uniforms->at("glossiness").setValue(value); }
+void GLTFMeshStandardSGMaterial::setGlossiness(double value) {
+  uniforms->at("glossiness").setValue(value);
+}
 
 std::shared_ptr<engine::Texture> GLTFMeshStandardSGMaterial::glossinessMap() const {
   return uniforms->at("glossinessMap").value().texture();
