@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -27,6 +28,20 @@ extern const std::map<std::string, std::string> ATTRIBUTES;
 
 // GL constant name -> number; the loader reads the draw modes ("POINTS" 0 .. "TRIANGLE_FAN" 6).
 extern const std::map<std::string, int> WEBGL_CONSTANTS;
+
+// Animation channel target path -> the engine property it animates: "scale", "translation" and "position" ->
+// "scale", "position", "position"; "rotation" -> "quaternion"; "weights" -> "morphTargetInfluences".
+struct GLTFPathPropertyTable {
+  const std::map<std::string, std::string> entries;
+  // The property of the path; any other path throws std::runtime_error "GLTFHelper PATH_PROPERTIES getValue k:
+  // <path> is not support ".
+  const std::string& getValue(const std::string& path) const;
+};
+extern const GLTFPathPropertyTable PATH_PROPERTIES;
+
+// Sampler "interpolation" -> the engine's interpolation code: "STEP" 2300, "LINEAR" 2301, "CUBICSPLINE" none (its
+// tracks stay linear and get the cubic-spline interpolant from the animation loader).
+extern const std::map<std::string, std::optional<int>> INTERPOLATION;
 
 // The glTF loader's geometry and user-data helpers, used by the parser's definition loaders: a primitive's
 // attributes, index, bounds and morph targets, the primitive cache keys, a drawable's morph weights, and the

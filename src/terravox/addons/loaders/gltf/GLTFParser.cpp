@@ -147,7 +147,8 @@ platform::Future<GLTFValue> GLTFParser::loadDependency(std::string type, size_t 
     platform::Future<std::shared_ptr<engine::Camera>> loading = loadCamera(index);
     value = co_await loading;
   } else if (type == "animation") {
-    throw detail::gltfError("Loading of " + type + " definitions is not available.");
+    platform::Future<std::shared_ptr<engine::AnimationClip>> loading = loadAnimation(index);
+    value = co_await loading;
   } else {
     throw std::runtime_error("GLTFParser getDependency Unknown type: " + type);
   }

@@ -135,6 +135,13 @@ class GLTFParser : public std::enable_shared_from_this<GLTFParser> {
   // A perspective or orthographic camera; null (printed "Missing camera parameters.") without its parameters.
   platform::Future<std::shared_ptr<engine::Camera>> loadCamera(size_t cameraIndex);
 
+  // Animations (GLTFParserAnimations.cpp): a clip named after the animation ("animation_<index>" without a name)
+  // with one track "<object name>.<property>" per channel and animated object, in channel order; a "weights"
+  // channel makes one track per morphing object of the node's subtree. Animated nodes get matrixAutoUpdate on.
+  // Channels whose node is not given are skipped. A path outside PATH_PROPERTIES, a normalized output of a
+  // non-integer type or an empty input fail the load.
+  platform::Future<std::shared_ptr<engine::AnimationClip>> loadAnimation(size_t animationIndex);
+
   // Meshes (GLTFParserMeshes.cpp): one drawable per primitive, or a group of them; the default material and the
   // final per-geometry material variant.
   platform::Future<std::shared_ptr<engine::Object3D>> loadMesh(size_t meshIndex);
