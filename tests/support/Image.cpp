@@ -63,13 +63,21 @@ void writePng(const std::string& path, const Image& image) {
   }
 }
 
-std::string writePngOnFailure(const Image& actual, const std::string& label, const Image* expected) {
-  if (!::testing::Test::HasFailure()) return "";
+namespace {
+
+// "test-output/<suite>.<test>.<label>" under the working folder, the folder made when missing.
+std::string outputStem(const std::string& label) {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::filesystem::path folder = std::filesystem::current_path() / "test-output";
   std::filesystem::create_directories(folder);
-  const std::string stem =
-      (folder / (std::string(test->test_suite_name()) + "." + test->name() + "." + label)).string();
+  return (folder / (std::string(test->test_suite_name()) + "." + test->name() + "." + label)).string();
+}
+
+}  // namespace
+
+std::string writePngOnFailure(const Image& actual, const std::string& label, const Image* expected) {
+  if (!::testing::Test::HasFailure()) return "";
+  const std::string stem = outputStem(label);
   writePng(stem + ".png", actual);
   if (expected != nullptr && expected->width == actual.width && expected->height == actual.height) {
     writePng(stem + ".expected.png", *expected);
@@ -81,6 +89,12 @@ std::string writePngOnFailure(const Image& actual, const std::string& label, con
   }
   std::cout << "picture of the failed check: " << stem << ".png" << std::endl;
   return stem + ".png";
+}
+
+std::string writePngAlways(const Image& image, const std::string& label) {
+  const std::string path = outputStem(label) + ".png";
+  writePng(path, image);
+  return path;
 }
 
 }  // namespace terravox_test

@@ -35,4 +35,8 @@ void writePng(const std::string& path, const Image& image);
 // or "" when the test has not failed.
 std::string writePngOnFailure(const Image& actual, const std::string& label, const Image* expected = nullptr);
 
+// Writes the picture whether or not the test failed, as "test-output/<suite>.<test>.<label>.png" under the working
+// folder, for pictures a person is meant to look at; returns the path. Throws std::runtime_error when it cannot.
+std::string writePngAlways(const Image& image, const std::string& label);
+
 }  // namespace terravox_test

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/Promise.h"
+#include "terravox/addons/loaders/detail/LoadOutcome.h"
 #include "terravox/addons/loaders/detail/TextScan.h"
 #include "terravox/engine/loaders/FileLoader.h"
 #include "terravox/engine/loaders/LoaderUtils.h"
@@ -41,19 +41,6 @@ Value colorValues(std::string_view key, std::string_view value) {
   return Value(std::move(numbers));
 }
 
-std::runtime_error namingFile(const std::string& url, std::exception_ptr error) {
-  std::string what;
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& caught) {
-    what = caught.what();
-  } catch (...) {
-    what = "unknown error";
-  }
-  if (what.starts_with(messagePrefix)) what.erase(0, messagePrefix.size());
-  return std::runtime_error(std::string(messagePrefix) + url + ": " + what);
-}
-
 platform::Future<Result> loadAndParse(std::shared_ptr<engine::FileLoader> fileLoader, std::string url,
                                       std::shared_ptr<MTLLoader> parser, std::string basePath) {
   platform::Future<engine::FileLoader::Response> request = fileLoader->loadAsync(url);
@@ -66,7 +53,7 @@ platform::Future<Result> loadAndParse(std::shared_ptr<engine::FileLoader> fileLo
   } catch (...) {
     failure = std::current_exception();
   }
-  throw namingFile(url, failure);
+  throw detail::namingFile(messagePrefix, url, failure);
 }
 
 }  // namespace
@@ -83,19 +70,8 @@ platform::Future<Result> MTLLoader::load(const std::string& url, std::function<v
   auto parser = std::make_shared<MTLLoader>(manager);
   parser->resourcePath = resourcePath;
   parser->crossOrigin = crossOrigin;
-  platform::Future<Result> loaded = loadAndParse(std::move(fileLoader), url, std::move(parser), basePath);
-  if (!onLoad) return loaded;
-  platform::Promise<Result> delivered;
-  loaded.onComplete([onLoad = std::move(onLoad), delivered](const platform::Future<Result>& done) mutable {
-    try {
-      const Result creator = done.get();
-      onLoad(creator);
-      delivered.setValue(creator);
-    } catch (...) {
-      delivered.setError(std::current_exception());
-    }
-  });
-  return delivered.future();
+  return detail::deliveredThrough(loadAndParse(std::move(fileLoader), url, std::move(parser), basePath),
+                                  std::move(onLoad));
 }
 
 platform::Future<Result> MTLLoader::loadAsync(const std::string& url) {

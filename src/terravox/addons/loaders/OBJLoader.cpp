@@ -7,6 +7,7 @@
 
 #include "platform/Promise.h"
 #include "terravox/addons/loaders/ParserState.h"
+#include "terravox/addons/loaders/detail/LoadOutcome.h"
 #include "terravox/addons/loaders/detail/ObjTextReader.h"
 #include "terravox/engine/core/BufferGeometry.h"
 #include "terravox/engine/core/Float32BufferAttribute.h"
@@ -158,20 +159,6 @@ platform::Future<Result> buildGroup(std::shared_ptr<ParserState> state, std::sha
   co_return container;
 }
 
-// The parse's message with the file named after the prefix.
-std::runtime_error namingFile(const std::string& url, std::exception_ptr error) {
-  std::string what;
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& caught) {
-    what = caught.what();
-  } catch (...) {
-    what = "unknown error";
-  }
-  if (what.starts_with(messagePrefix)) what.erase(0, messagePrefix.size());
-  return std::runtime_error(std::string(messagePrefix) + url + ": " + what);
-}
-
 platform::Future<Result> loadAndParse(std::shared_ptr<engine::FileLoader> fileLoader, std::string url,
                                       std::shared_ptr<OBJLoader> parser) {
   platform::Future<engine::FileLoader::Response> request = fileLoader->loadAsync(url);
@@ -184,7 +171,7 @@ platform::Future<Result> loadAndParse(std::shared_ptr<engine::FileLoader> fileLo
   } catch (...) {
     failure = std::current_exception();
   }
-  throw namingFile(url, failure);
+  throw detail::namingFile(messagePrefix, url, failure);
 }
 
 }  // namespace
@@ -204,28 +191,7 @@ platform::Future<Result> OBJLoader::load(const std::string& url, std::function<v
   // The parse runs on a copy of the settings, so the load does not depend on this loader staying alive.
   auto parser = std::make_shared<OBJLoader>(manager);
   parser->materials = materials;
-  platform::Future<Result> loaded = loadAndParse(std::move(fileLoader), url, std::move(parser));
-  if (!onLoad) return loaded;
-  platform::Promise<Result> delivered;
-  loaded.onComplete([onLoad = std::move(onLoad), delivered](const platform::Future<Result>& done) mutable {
-    if (done.hasError()) {
-      try {
-        done.get();
-      } catch (...) {
-        delivered.setError(std::current_exception());
-      }
-      return;
-    }
-    const Result group = done.get();
-    try {
-      onLoad(group);
-    } catch (...) {
-      delivered.setError(std::current_exception());
-      return;
-    }
-    delivered.setValue(group);
-  });
-  return delivered.future();
+  return detail::deliveredThrough(loadAndParse(std::move(fileLoader), url, std::move(parser)), std::move(onLoad));
 }
 
 platform::Future<Result> OBJLoader::loadAsync(const std::string& url) {

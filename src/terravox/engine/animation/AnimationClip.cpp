@@ -34,7 +34,7 @@ AnimationClip::Pointer AnimationClip::findByName(const std::vector<Pointer>& cli
 
 AnimationClip& AnimationClip::resetDuration() {
   double result = 0;
-  for (const auto& track : tracks) result = Math::max(result, track->times->back());
+  for (const auto& track : tracks) result = Math::max(result, track->times.back());
   duration = result;
   return *this;
 }
@@ -48,8 +48,8 @@ platform::ValueMap AnimationClip::toJSON() const {
   for (const auto& track : tracks) {
     trackRecords.emplace_back(platform::ValueMap{{"name", track->name},
                                                  {"type", track->valueTypeName()},
-                                                 {"times", toValueList(*track->times)},
-                                                 {"values", toValueList(*track->values)}});
+                                                 {"times", toValueList(track->times.toVector())},
+                                                 {"values", toValueList(track->values.toVector())}});
   }
   return platform::ValueMap{{"name", name},
                             {"duration", duration},

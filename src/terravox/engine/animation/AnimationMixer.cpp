@@ -39,27 +39,29 @@ std::shared_ptr<AnimationAction> AnimationMixer::clipAction(const std::shared_pt
     if (!known->second.knownActions.empty()) return known->second.knownActions.front();
   }
 
-  // Every name is checked before anything is made, so a bad name leaves the mixer as it was. Tracks of one name
-  // share one property mixer, so they must agree on their value size: a malformed model otherwise fails here
-  // once instead of in every later update.
+  // Every name and size is checked before the action is kept, so a bad clip leaves the mixer as it was. Tracks of
+  // one name share one property mixer, so they must agree on their value size: a malformed model otherwise fails
+  // here once instead of in every later update. The size is that of one value as the track's interpolant writes
+  // it, which for a glTF cubic-spline track is a third of the numbers each key holds (tangents and value).
+  auto action = std::make_shared<AnimationAction>(*this, clip);
   const auto bound = bindingsByRootAndName_.find(rootUuid);
   std::map<std::string, size_t> sizes;
-  for (const auto& track : clip->tracks) {
-    PropertyBinding::parseTrackName(track->name);
-    size_t expected = track->getValueSize();
+  for (size_t i = 0; i < clip->tracks.size(); ++i) {
+    const KeyframeTrack& track = *clip->tracks[i];
+    PropertyBinding::parseTrackName(track.name);
+    const size_t size = action->interpolants_[i]->valueSize;
+    size_t expected = size;
     if (bound != bindingsByRootAndName_.end()) {
-      if (const auto mixer = bound->second.find(track->name); mixer != bound->second.end()) {
+      if (const auto mixer = bound->second.find(track.name); mixer != bound->second.end()) {
         expected = mixer->second->valueSize;
       }
     }
-    expected = sizes.emplace(track->name, expected).first->second;
-    if (track->getValueSize() != expected) {
-      throw std::invalid_argument("ENGINE.AnimationMixer: track " + track->name + " has " +
-                                  std::to_string(track->getValueSize()) + " values per key, but the property is " +
-                                  "animated with " + std::to_string(expected));
+    expected = sizes.emplace(track.name, expected).first->second;
+    if (size != expected) {
+      throw std::invalid_argument("ENGINE.AnimationMixer: track " + track.name + " has " + std::to_string(size) +
+                                  " values per key, but the property is animated with " + std::to_string(expected));
     }
   }
-  auto action = std::make_shared<AnimationAction>(*this, clip);
   bindAction(*action, root, rootUuid);
   addInactiveAction(action, clip->uuid, rootUuid);
   return action;
@@ -150,7 +152,7 @@ void AnimationMixer::bindAction(AnimationAction& action, const std::shared_ptr<O
       binding = found->second;
     } else {
       auto made = std::make_unique<PropertyMixer>(std::make_unique<PropertyBinding>(root, track.name),
-                                                  track.valueTypeName(), track.getValueSize());
+                                                  track.valueTypeName(), action.interpolants_[i]->valueSize);
       binding = made.get();
       addInactiveBinding(std::move(made), rootUuid, track.name);
     }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "terravox/engine/math/NumberView.h"
 #include "terravox_gl/native_array/NativeArray.h"
 
 namespace terravox::engine {
@@ -14,14 +15,14 @@ class AnimationUtils {
  public:
   AnimationUtils() = delete;
 
-  // A shared list is kept as it is (no copy: later writes through either holder are seen by both). Null throws
+  // A shared list or a native array is viewed as it is (no copy: later writes through either holder are seen by
+  // both; a native array's elements are widened to doubles as they are read). Null or a disposed array throws
   // std::invalid_argument.
-  static std::shared_ptr<std::vector<double>> convertArray(std::shared_ptr<std::vector<double>> list);
-  // Other lists and native arrays are copied into a new list of doubles. Interpolants work on doubles, while a
-  // native array holds 32-bit floats or integers, so its elements are widened once here.
-  static std::shared_ptr<std::vector<double>> convertArray(std::vector<double> list);
-  static std::shared_ptr<std::vector<double>> convertArray(std::initializer_list<double> list);
-  static std::shared_ptr<std::vector<double>> convertArray(const terravox_gl::NativeArray& array);
+  static NumberView convertArray(std::shared_ptr<std::vector<double>> list);
+  static NumberView convertArray(const terravox_gl::NativeArray& array);
+  // Other lists become a new shared list.
+  static NumberView convertArray(std::vector<double> list);
+  static NumberView convertArray(std::initializer_list<double> list);
 };
 
 }  // namespace terravox::engine

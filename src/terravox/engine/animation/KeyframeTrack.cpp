@@ -12,20 +12,20 @@
 namespace terravox::engine {
 
 KeyframeTrack::NumberList::NumberList(std::shared_ptr<std::vector<double>> list)
-    : list_(AnimationUtils::convertArray(std::move(list))) {}
+    : view_(AnimationUtils::convertArray(std::move(list))) {}
 KeyframeTrack::NumberList::NumberList(std::vector<double> list)
-    : list_(AnimationUtils::convertArray(std::move(list))) {}
-KeyframeTrack::NumberList::NumberList(std::initializer_list<double> list) : list_(AnimationUtils::convertArray(list)) {}
+    : view_(AnimationUtils::convertArray(std::move(list))) {}
+KeyframeTrack::NumberList::NumberList(std::initializer_list<double> list) : view_(AnimationUtils::convertArray(list)) {}
 KeyframeTrack::NumberList::NumberList(const terravox_gl::NativeArray& array)
-    : list_(AnimationUtils::convertArray(array)) {}
+    : view_(AnimationUtils::convertArray(array)) {}
+KeyframeTrack::NumberList::NumberList(NumberView view) : view_(std::move(view)) {}
 
-KeyframeTrack::KeyframeTrack(std::string name, NumberList times, NumberList values) {
-  if (times.list_->empty()) {
+KeyframeTrack::KeyframeTrack(std::string name, NumberList times, NumberList values)
+    : times(std::move(times.view_)), values(std::move(values.view_)) {
+  if (this->times.empty()) {
     throw std::invalid_argument("ENGINE.KeyframeTrack: no keyframes in track named " + name);
   }
   this->name = std::move(name);
-  this->times = std::move(times.list_);
-  this->values = std::move(values.list_);
 }
 
 void KeyframeTrack::initInterpolation(std::optional<int> interpolation) {
@@ -59,12 +59,12 @@ KeyframeTrack& KeyframeTrack::setInterpolation(int interpolation) {
 }
 
 size_t KeyframeTrack::getValueSize() const {
-  return values->size() / times->size();
+  return values.size() / times.size();
 }
 
 KeyframeTrack& KeyframeTrack::scale(double timeScale) {
   if (timeScale != 1.0) {
-    for (double& time : *times) time *= timeScale;
+    for (size_t i = 0; i < times.size(); ++i) times.set(i, times[i] * timeScale);
   }
   return *this;
 }

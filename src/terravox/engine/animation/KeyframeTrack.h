@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "terravox/engine/constants.h"
+#include "terravox/engine/math/NumberView.h"
 #include "terravox/engine/math/interpolants/Interpolant.h"
 #include "terravox_gl/native_array/NativeArray.h"
 
@@ -27,18 +28,19 @@ class KeyframeTrack {
  public:
   using InterpolantFactory = std::function<std::unique_ptr<Interpolant>(std::shared_ptr<std::vector<double>>)>;
 
-  // Key times or values as a track receives them: a shared list is kept as it is, any other list or native array
-  // is converted (AnimationUtils::convertArray).
+  // Key times or values as a track receives them: a shared list or a native array is kept as it is (a view of
+  // the same numbers, no copy), any other list is moved into a new shared list (AnimationUtils::convertArray).
   class NumberList {
    public:
     NumberList(std::shared_ptr<std::vector<double>> list);
     NumberList(std::vector<double> list);
     NumberList(std::initializer_list<double> list);
     NumberList(const terravox_gl::NativeArray& array);
+    NumberList(NumberView view);
 
    private:
     friend class KeyframeTrack;
-    std::shared_ptr<std::vector<double>> list_;
+    NumberView view_;
   };
 
   virtual ~KeyframeTrack() = default;
@@ -55,7 +57,8 @@ class KeyframeTrack {
 
   // Numbers per key: the number of values divided by the number of keys, truncated.
   size_t getValueSize() const;
-  // Multiplies every key time by timeScale in place, unless it is 1.
+  // Multiplies every key time by timeScale in place, unless it is 1; the holders of the times (a native array the
+  // track was made from) see the change.
   KeyframeTrack& scale(double timeScale);
 
   // Interpolants over this track's times and values, writing into `result` (which may be null until the mixer
@@ -65,9 +68,9 @@ class KeyframeTrack {
   virtual std::unique_ptr<Interpolant> InterpolantFactoryMethodSmooth(std::shared_ptr<std::vector<double>> result);
 
   std::string name;
-  // Never empty; the track's interpolants read them, never write.
-  std::shared_ptr<std::vector<double>> times;
-  std::shared_ptr<std::vector<double>> values;
+  // Never empty; views of the lists the track was given. The track's interpolants read them, never write.
+  NumberView times;
+  NumberView values;
   // Made by setInterpolation; the glTF loader may replace it.
   InterpolantFactory createInterpolant;
 

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "platform/ImageDecoder.h"
+#include "platform/Promise.h"
 #include "platform/WorkerPool.h"
+#include "terravox/engine/loaders/detail/DataUri.h"
 #include "terravox/engine/loaders/detail/ResourceFetch.h"
 
 namespace terravox::engine {
@@ -33,6 +35,22 @@ platform::Future<platform::DecodedImage> readAndDecode(std::string address, bool
 platform::Future<platform::DecodedImage> ImageLoaderLoader::loadImage(ImageRequest request, bool flipY) {
   // A Blob goes straight to the worker, without a file access.
   if (const Blob* blob = std::get_if<Blob>(&request)) return decodeOnWorker(DecodeParam{*blob, flipY});
+  // So does a data: address: its bytes are in the address itself (models embed their images this way).
+  if (const auto dataUri = detail::parseDataUri(std::get<std::string>(request))) {
+    std::vector<uint8_t> bytes;
+    if (dataUri->base64) {
+      try {
+        bytes = detail::decodeBase64(dataUri->data);
+      } catch (const std::invalid_argument& e) {
+        return platform::makeFailedFuture<platform::DecodedImage>(
+            std::make_exception_ptr(std::runtime_error(std::string("ENGINE.ImageLoader: bad data: address: ") + e.what())));
+      }
+    } else {
+      bytes.assign(dataUri->data.begin(), dataUri->data.end());
+    }
+    auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    return decodeOnWorker(DecodeParam{Blob(std::move(shared), {}), flipY});
+  }
   return readAndDecode(std::get<std::string>(std::move(request)), flipY);
 }
 

@@ -17,8 +17,8 @@ using ImageRequest = std::variant<std::string, Blob>;
 // thread never stalls on a large JPEG or PNG. Used by ImageLoader (and through it the texture loader).
 class ImageLoaderLoader {
  public:
-  // The decoded image (8-bit RGBA, flipped top to bottom with `flipY`). The bytes come from the Blob itself, or
-  // from the address like FileLoader's: an HTTP GET ("http..."; a status other than 200 fails with
+  // The decoded image (8-bit RGBA, flipped top to bottom with `flipY`). The bytes come from the Blob itself, from
+  // a data: address (base64 or plain), or from the address like FileLoader's: an HTTP GET ("http..."; a status other than 200 fails with
   // HttpStatusError), the asset bundle ("assets..." or "packages...") or a local file in the allowed folders.
   // A read or decoding failure fails the future with an error naming the address; no cache is kept.
   static platform::Future<platform::DecodedImage> loadImage(ImageRequest request, bool flipY);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,7 @@
 #include "terravox/engine/math/interpolants/LinearInterpolant.h"
 #include "terravox/engine/math/interpolants/QuaternionLinearInterpolant.h"
 #include "terravox_gl/native_array/Float32Array.h"
+#include "terravox_gl/native_array/Int16Array.h"
 
 namespace terravox::engine {
 namespace {
@@ -92,18 +94,56 @@ TEST(KeyframeTrack, ValueSizeTruncates) {
 TEST(KeyframeTrack, SharedListsStayShared_AndScaleWorksInPlace) {
   auto times = std::make_shared<std::vector<double>>(std::vector<double>{0, 0.5, 1});
   VectorKeyframeTrack track("Hips.position", times, std::vector<double>(9, 0));
-  EXPECT_EQ(track.times, times);
+  EXPECT_EQ(track.times.list(), times);
 
   track.scale(1.0);
   EXPECT_EQ(*times, (std::vector<double>{0, 0.5, 1}));
   track.scale(2);
   EXPECT_EQ(*times, (std::vector<double>{0, 1, 2}));
-
-  // A native array's elements are taken over as doubles.
-  terravox_gl::Float32Array keys = terravox_gl::Float32Array::from({0, 0.25, 1.5});
-  VectorKeyframeTrack fromNative("Hips.scale", keys, std::vector<double>(9, 1));
-  EXPECT_EQ(*fromNative.times, (std::vector<double>{0, 0.25, 1.5}));
   EXPECT_THROW(AnimationUtils::convertArray(std::shared_ptr<std::vector<double>>()), std::invalid_argument);
+}
+
+// Loaded clips keep their keys in the native arrays the accessors were decoded into: scaling a clip's tracks shows
+// in those arrays, writes to the arrays show in the tracks, and the interpolants read the arrays' own element types.
+TEST(KeyframeTrack, NativeArraysAreViewedNotCopied) {
+  terravox_gl::Float32Array keys = terravox_gl::Float32Array::from({0, 0.25, 1.5});
+  terravox_gl::Int16Array positions = terravox_gl::Int16Array::from({0, -2, 4, 10, 20, -30, 100, 200, 300});
+  terravox_gl::Float32Array rotations = terravox_gl::Float32Array::from({0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0});
+  auto move = std::make_shared<VectorKeyframeTrack>("Hips.position", keys, positions);
+  auto turn = std::make_shared<QuaternionKeyframeTrack>("Hips.quaternion", keys, rotations);
+  AnimationClip clip("walk", -1, {move, turn});
+  EXPECT_EQ(clip.duration, 1.5);
+  EXPECT_TRUE(move->times.sharesWith(turn->times));
+
+  for (const auto& track : clip.tracks) track->scale(2);
+  // Both tracks view the same key array, so it is scaled twice.
+  EXPECT_EQ(keys[0], 0.0);
+  EXPECT_EQ(keys[1], 1.0);
+  EXPECT_EQ(keys[2], 6.0);
+  EXPECT_EQ(move->times[2], 6.0);
+
+  positions[4] = 40;
+  auto result = std::make_shared<std::vector<double>>(3);
+  auto linear = move->createInterpolant(result);
+  EXPECT_EQ(linear->evaluate(0.5), (std::vector<double>{5, 19, -13}));
+  EXPECT_EQ(linear->evaluate(10), (std::vector<double>{100, 200, 300}));
+
+  // Halfway between the rotations about y and z, read from 32-bit floats.
+  auto quaternion = std::make_shared<std::vector<double>>(4);
+  auto spherical = turn->createInterpolant(quaternion);
+  spherical->evaluate(3.5);
+  const double half = std::sqrt(0.5);
+  EXPECT_NEAR((*quaternion)[0], 0, 1e-12);
+  EXPECT_NEAR((*quaternion)[1], half, 1e-12);
+  EXPECT_NEAR((*quaternion)[2], half, 1e-12);
+  EXPECT_NEAR((*quaternion)[3], 0, 1e-12);
+
+  // The track holds its own holder of the memory: disposing the caller's array leaves the track working.
+  keys.dispose();
+  EXPECT_EQ(move->times[1], 1.0);
+  terravox_gl::Float32Array gone = terravox_gl::Float32Array::from({1});
+  gone.dispose();
+  EXPECT_THROW(AnimationUtils::convertArray(gone), std::invalid_argument);
 }
 
 TEST(AnimationClip, DurationFromTracksWhenNegative) {

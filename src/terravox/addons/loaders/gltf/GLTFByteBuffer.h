@@ -33,6 +33,10 @@ class GLTFByteBuffer {
   // the range passes the end.
   GLTFByteBuffer slice(uint64_t offset, uint64_t length) const;
 
+  // The whole storage the bytes lie in, and where they start in it (for views such as an image Blob).
+  const std::shared_ptr<const std::vector<uint8_t>>& storage() const { return storage_; }
+  size_t offset() const { return offset_; }
+
  private:
   std::shared_ptr<const std::vector<uint8_t>> storage_;
   size_t offset_ = 0;

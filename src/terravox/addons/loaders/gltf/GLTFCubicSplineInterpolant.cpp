@@ -4,9 +4,8 @@
 
 namespace terravox::addons {
 
-GLTFCubicSplineInterpolant::GLTFCubicSplineInterpolant(std::shared_ptr<const std::vector<double>> parameterPositions,
-                                                       std::shared_ptr<const std::vector<double>> sampleValues,
-                                                       size_t valueSize,
+GLTFCubicSplineInterpolant::GLTFCubicSplineInterpolant(engine::NumberView parameterPositions,
+                                                       engine::NumberView sampleValues, size_t valueSize,
                                                        std::shared_ptr<std::vector<double>> resultBuffer)
     : Interpolant(std::move(parameterPositions), std::move(sampleValues), valueSize, std::move(resultBuffer),
                   valueSize * 3) {}
@@ -17,7 +16,7 @@ std::vector<double>& GLTFCubicSplineInterpolant::copySampleValue(size_t index) {
 
 std::vector<double>& GLTFCubicSplineInterpolant::interpolate(size_t i1, double t0, double t, double t1) {
   std::vector<double>& target = result();
-  const std::vector<double>& values = samples();
+  const engine::NumberView& values = samples();
   const size_t groupSize = valueSize;
   const double dt = t1 - t0;
   const double p = (t - t0) / dt;

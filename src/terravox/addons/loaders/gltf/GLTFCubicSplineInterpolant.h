@@ -15,8 +15,7 @@ namespace terravox::addons {
 // group of that key is copied. The result is not normalised, not even for rotations.
 class GLTFCubicSplineInterpolant : public engine::Interpolant {
  public:
-  GLTFCubicSplineInterpolant(std::shared_ptr<const std::vector<double>> parameterPositions,
-                             std::shared_ptr<const std::vector<double>> sampleValues, size_t valueSize,
+  GLTFCubicSplineInterpolant(engine::NumberView parameterPositions, engine::NumberView sampleValues, size_t valueSize,
                              std::shared_ptr<std::vector<double>> resultBuffer);
 
   // Copies the value group of key index (not its tangents).

@@ -27,6 +27,17 @@ namespace terravox::addons {
 
 class GLTFParser;
 
+// How often a mesh, camera or light definition is placed by nodes ("refs", counted before anything is built) and how
+// many copies of it were handed out so far ("uses").
+struct GLTFNodeRefCache {
+  std::map<size_t, int> refs;
+  std::map<size_t, int> uses;
+};
+
+// The parameters gathered for one material. Besides the keys `Material::setValues` takes, it may hold the optional
+// physical keys ("aoMapIntensity", "sheen", "ior", ...), which the parser sets where the material kind has the field.
+using GLTFMaterialParams = platform::ValueMap;
+
 // The 17 extension names the loader knows, by upper-case key ("KHR_MATERIALS_CLEARCOAT" ->
 // "KHR_materials_clearcoat").
 extern const std::map<std::string, std::string> EXTENSIONS;
@@ -43,8 +54,13 @@ inline constexpr uint32_t kGlbChunkBin = 0x004E4942;
 // handlers and outlives every call of their hooks.
 class GLTFExtension {
  public:
-  // The kind of material a material definition becomes: a factory of a new, default material of that kind.
-  using MaterialType = std::function<std::shared_ptr<engine::Material>()>;
+  // The kind of material a material definition becomes: its class name and how to build one from a parameter map
+  // (only keys `Material::setValues` takes). Empty (no name) for "not mine".
+  struct MaterialType {
+    std::string name;
+    std::function<std::shared_ptr<engine::Material>(const platform::ValueMap&)> create;
+    explicit operator bool() const { return static_cast<bool>(create); }
+  };
 
   explicit GLTFExtension(std::string name, GLTFParser* parser = nullptr);
   virtual ~GLTFExtension() = default;
@@ -102,17 +118,52 @@ class GLTFBinaryExtension : public GLTFExtension {
 // consult; it takes part in no parser dispatch.
 std::shared_ptr<GLTFExtension> makeBuiltInExtensionHandler(const std::string& name, GLTFParser& parser);
 
+// The unlit material: a MeshBasicMaterial with the base colour, opacity and base colour map (no encoding).
+class GLTFMaterialsUnlitExtension : public GLTFExtension {
+ public:
+  explicit GLTFMaterialsUnlitExtension(GLTFParser& parser);
+  static MaterialType materialType();
+  platform::Future<void> extendParams(GLTFMaterialParams& materialParams, platform::Value materialDef);
+};
+
+// The specular-glossiness material: diffuse colour and map, specular colour, glossiness and their map, built as a
+// GLTFMeshStandardSGMaterial with fog on.
+class GLTFMaterialsPbrSpecularGlossinessExtension : public GLTFExtension {
+ public:
+  explicit GLTFMaterialsPbrSpecularGlossinessExtension(GLTFParser& parser);
+  static MaterialType materialType();
+  platform::Future<void> extendParams(GLTFMaterialParams& materialParams, platform::Value materialDef);
+  std::shared_ptr<engine::Material> createMaterial(const platform::ValueMap& materialParams) const;
+};
+
+// The texture transform: a transformed copy of a texture, the cached texture left as it is.
+class GLTFTextureTransformExtension : public GLTFExtension {
+ public:
+  explicit GLTFTextureTransformExtension(GLTFParser& parser);
+  // A copy of the texture (flagged for upload) with "offset", "rotation" and "scale" of the transform applied.
+  // Numbers of the wrong form fail with an "ENGINE.GLTFLoader: " message.
+  std::shared_ptr<engine::Texture> extendTexture(const engine::Texture& texture,
+                                                 const platform::Value& transform) const;
+};
+
 // The plug-ins, in the order the loader registers them. Each takes its name from EXTENSIONS and keeps its parser.
+// The six material plug-ins answer MeshPhysicalMaterial for a material that carries their entry and add its
+// parameters; the maps a material cannot hold (clear-coat, sheen, transmission, thickness and specular maps) are
+// not loaded: each is dropped with one printed warning.
 class GLTFMaterialsClearcoatExtension : public GLTFExtension {
  public:
   explicit GLTFMaterialsClearcoatExtension(GLTFParser& parser);
 };
 
+// BasisU textures cannot be decoded here: a file that requires the extension fails, any other loads the texture's
+// own "source".
 class GLTFTextureBasisUExtension : public GLTFExtension {
  public:
   explicit GLTFTextureBasisUExtension(GLTFParser& parser);
 };
 
+// WebP images cannot be decoded here: a WebP texture loads its own "source" (the PNG or JPEG fallback), and a file
+// that requires the extension fails clearly.
 class GLTFTextureWebPExtension : public GLTFExtension {
  public:
   explicit GLTFTextureWebPExtension(GLTFParser& parser);
@@ -143,9 +194,19 @@ class GLTFMaterialsSpecularExtension : public GLTFExtension {
   explicit GLTFMaterialsSpecularExtension(GLTFParser& parser);
 };
 
+// Punctual lights of the document extension "KHR_lights_punctual": counts the nodes that name each light and gives
+// each such node its light (a "_instance_" clone when several nodes name it). Lights are kept in the parser's
+// registry under "light:<index>".
 class GLTFLightsExtension : public GLTFExtension {
  public:
   explicit GLTFLightsExtension(GLTFParser& parser);
+
+  GLTFNodeRefCache cache;
+
+ private:
+  platform::Future<void> markLightDefs();
+  platform::Future<std::shared_ptr<engine::Object3D>> createLightAttachment(size_t nodeIndex);
+  std::shared_ptr<engine::Object3D> loadLight(size_t lightIndex);
 };
 
 // Compressed buffer views: with no decoder in this system, a view that carries the extension reads its fallback

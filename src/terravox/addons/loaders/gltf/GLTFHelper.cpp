@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/Console.h"
 #include "terravox/addons/loaders/gltf/GLTFParser.h"
 #include "terravox/addons/loaders/gltf/detail/GLTFJson.h"
+#include "terravox/engine/constants.h"
 #include "terravox/engine/math/Box3.h"
 #include "terravox/engine/math/Sphere.h"
 #include "terravox/engine/math/Vector3.h"
@@ -25,6 +27,27 @@ namespace terravox::addons {
 
 using platform::Value;
 using Kind = terravox_gl::NativeArray::Kind;
+
+const GLTFPathPropertyTable PATH_PROPERTIES{{
+    {"scale", "scale"},
+    {"translation", "position"},
+    {"rotation", "quaternion"},
+    {"weights", "morphTargetInfluences"},
+    {"position", "position"},
+}};
+
+const std::string& GLTFPathPropertyTable::getValue(const std::string& path) const {
+  const auto found = entries.find(path);
+  if (found == entries.end())
+    throw std::runtime_error("GLTFHelper PATH_PROPERTIES getValue k: " + path + " is not support ");
+  return found->second;
+}
+
+const std::map<std::string, std::optional<int>> INTERPOLATION = {
+    {"CUBICSPLINE", std::nullopt},
+    {"LINEAR", engine::InterpolateLinear},
+    {"STEP", engine::InterpolateDiscrete},
+};
 
 const std::map<std::string, int> WEBGL_TYPE_SIZES = {
     {"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4}, {"MAT2", 4}, {"MAT3", 9}, {"MAT4", 16},

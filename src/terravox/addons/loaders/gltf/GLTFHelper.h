@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -24,6 +25,23 @@ extern const std::map<int64_t, terravox_gl::NativeArray::Kind> WEBGL_COMPONENT_T
 extern const std::map<int64_t, int> WEBGL_COMPONENT_TYPES_BYTES_PER_ELEMENT;
 // glTF attribute name -> the engine's ("TEXCOORD_0" -> "uv"); other names become their lower-case form.
 extern const std::map<std::string, std::string> ATTRIBUTES;
+
+// GL constant name -> number; the loader reads the draw modes ("POINTS" 0 .. "TRIANGLE_FAN" 6).
+extern const std::map<std::string, int> WEBGL_CONSTANTS;
+
+// Animation channel target path -> the engine property it animates: "scale", "translation" and "position" ->
+// "scale", "position", "position"; "rotation" -> "quaternion"; "weights" -> "morphTargetInfluences".
+struct GLTFPathPropertyTable {
+  const std::map<std::string, std::string> entries;
+  // The property of the path; any other path throws std::runtime_error "GLTFHelper PATH_PROPERTIES getValue k:
+  // <path> is not support ".
+  const std::string& getValue(const std::string& path) const;
+};
+extern const GLTFPathPropertyTable PATH_PROPERTIES;
+
+// Sampler "interpolation" -> the engine's interpolation code: "STEP" 2300, "LINEAR" 2301, "CUBICSPLINE" none (its
+// tracks stay linear and get the cubic-spline interpolant from the animation loader).
+extern const std::map<std::string, std::optional<int>> INTERPOLATION;
 
 // The glTF loader's geometry and user-data helpers, used by the parser's definition loaders: a primitive's
 // attributes, index, bounds and morph targets, the primitive cache keys, a drawable's morph weights, and the
@@ -59,6 +77,11 @@ class GLTFHelper {
   static std::string createPrimitiveKey(const platform::Value& primitive);
   // "<name>:<accessor>;" for every attribute, names in ascending order.
   static std::string createAttributesKey(const platform::Value& attributes);
+
+  // A triangle-list copy of a strip (draw mode 1) or fan (2) geometry. A geometry without index first gets
+  // 0..count-1 as its own index; one without index and positions is returned as it is, with a printed message.
+  static std::shared_ptr<engine::BufferGeometry> toTrianglesDrawMode(std::shared_ptr<engine::BufferGeometry> geometry,
+                                                                     int drawMode);
 
   // A map of "extras" is merged into the user data; any other "extras" is printed and ignored.
   static void assignExtrasToUserData(platform::ValueMap& userData, const platform::Value& definition);

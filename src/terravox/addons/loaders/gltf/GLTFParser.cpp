@@ -8,6 +8,7 @@
 #include "terravox/addons/loaders/gltf/detail/GLTFJson.h"
 #include "terravox/engine/animation/PropertyBinding.h"
 #include "terravox/engine/materials/Material.h"
+#include "terravox/engine/materials/MeshStandardMaterial.h"
 #include "terravox/engine/textures/Texture.h"
 
 namespace terravox::addons {
@@ -27,6 +28,16 @@ GLTFParser::GLTFParser(Value json, GLTFParserOptions options)
 
   ownHooks.markDefs = [this] { return markDefs(); };
   ownHooks.loadBufferView = [this](size_t index) { return loadBufferView(index); };
+  ownHooks.createNodeMesh = [this](size_t index) { return createNodeMesh(index); };
+  ownHooks.loadMesh = [this](size_t index) { return loadMesh(index); };
+  ownHooks.loadMaterial = [this](size_t index) { return loadMaterial(index); };
+  ownHooks.loadTexture = [this](size_t index) { return loadTexture(index); };
+  ownHooks.getMaterialType = [](size_t) {
+    return platform::makeReadyFuture(GLTFExtension::MaterialType{
+        "MeshStandardMaterial", [](const platform::ValueMap& params) -> std::shared_ptr<engine::Material> {
+          return std::make_shared<engine::MeshStandardMaterial>(params);
+        }});
+  };
 }
 
 const Value& GLTFParser::definition(const std::string& listName, size_t index) const {
@@ -48,6 +59,9 @@ platform::Future<GLTFResult> GLTFParser::parse() {
   });
   co_await marking;
 
+  // A "scene" of the wrong form fails before anything is loaded for it.
+  const std::optional<uint64_t> sceneIndex = detail::readUnsigned(json, "scene", "document");
+
   platform::Future<GLTFValue::List> loadingScenes = getDependencies("scene");
   const GLTFValue::List scenes = co_await loadingScenes;
   platform::Future<GLTFValue::List> loadingAnimations = getDependencies("animation");
@@ -60,7 +74,6 @@ platform::Future<GLTFResult> GLTFParser::parse() {
   for (const GLTFValue& clip : animations) result.animations.push_back(clip.object<engine::AnimationClip>());
   for (const GLTFValue& camera : cameras) result.cameras.push_back(camera.object<engine::Camera>());
   // Without "scene" the first scene is the default; a "scene" that names no scene is a broken document.
-  const std::optional<uint64_t> sceneIndex = detail::readUnsigned(json, "scene", "document");
   if (sceneIndex) {
     if (*sceneIndex >= result.scenes.size()) {
       throw detail::gltfError("\"scene\" " + std::to_string(*sceneIndex) + " is out of range (" +
@@ -121,8 +134,21 @@ platform::Future<GLTFValue> GLTFParser::loadDependency(std::string type, size_t 
           return extension.loadTexture(index);
         });
     value = co_await loading;
-  } else if (type == "scene" || type == "node" || type == "skin" || type == "animation" || type == "camera") {
-    throw detail::gltfError("Loading of " + type + " definitions is not available.");
+  } else if (type == "scene") {
+    platform::Future<std::shared_ptr<engine::Group>> loading = loadScene(index);
+    value = co_await loading;
+  } else if (type == "node") {
+    platform::Future<std::shared_ptr<engine::Object3D>> loading = loadNode(index);
+    value = co_await loading;
+  } else if (type == "skin") {
+    platform::Future<std::shared_ptr<GLTFSkinEntry>> loading = loadSkin(index);
+    value = co_await loading;
+  } else if (type == "camera") {
+    platform::Future<std::shared_ptr<engine::Camera>> loading = loadCamera(index);
+    value = co_await loading;
+  } else if (type == "animation") {
+    platform::Future<std::shared_ptr<engine::AnimationClip>> loading = loadAnimation(index);
+    value = co_await loading;
   } else {
     throw std::runtime_error("GLTFParser getDependency Unknown type: " + type);
   }
@@ -132,6 +158,10 @@ platform::Future<GLTFValue> GLTFParser::loadDependency(std::string type, size_t 
 }
 
 platform::Future<GLTFValue::List> GLTFParser::getDependencies(const std::string& type) {
+  return loadDependencies(type);
+}
+
+platform::Future<GLTFValue::List> GLTFParser::loadDependencies(std::string type) {
   GLTFValue cached = cache.get(type);
   if (const auto list = cached.list()) co_return *list;
 

@@ -21,6 +21,10 @@
 #include "terravox/addons/loaders/gltf/GLTFValue.h"
 #include "terravox/engine/core/BufferGeometry.h"
 #include "terravox/engine/core/Object3D.h"
+#include "terravox/engine/cameras/Camera.h"
+#include "terravox/engine/materials/Material.h"
+#include "terravox/engine/objects/Group.h"
+#include "terravox/engine/textures/Texture.h"
 #include "terravox/engine/loaders/FileLoader.h"
 #include "terravox/engine/loaders/LoadingManager.h"
 #include "terravox/engine/loaders/TextureLoader.h"
@@ -40,12 +44,13 @@ struct GLTFParserOptions {
   platform::Value meshoptDecoder;
 };
 
-// How often a mesh or camera definition is placed by nodes ("refs", counted before anything is built) and how
-// many copies of it were handed out so far ("uses").
-struct GLTFNodeRefCache {
-  std::map<size_t, int> refs;
-  std::map<size_t, int> uses;
+// A loaded skin: the joint node indices as the document lists them and, when the skin names them, the inverse bind
+// matrices (16 numbers per joint, checked when the skin is loaded).
+struct GLTFSkinEntry : platform::DynamicObject {
+  platform::Value joints;
+  std::shared_ptr<engine::BaseBufferAttribute> inverseBindMatrices;
 };
+
 
 // Turns one decoded glTF 2.0 document into scene objects. The loader (GLTFLoader) makes one per file, gives it the
 // extension handlers and plug-ins, and awaits `parse`; the result keeps the parser. Every definition is loaded on
@@ -57,8 +62,9 @@ struct GLTFNodeRefCache {
 // std::runtime_error whose message starts "ENGINE.GLTFLoader: "; problems the loader can go on from are printed.
 //
 // The loading of each definition kind lives in its own source file: buffers, buffer views and accessors
-// (GLTFParserBuffers.cpp) and primitive geometry (GLTFParserGeometry.cpp) here; scenes, nodes, skins, meshes,
-// materials, textures, animations and cameras join the `getDependency` dispatch beside them.
+// (GLTFParserBuffers.cpp), primitive geometry (GLTFParserGeometry.cpp), meshes (GLTFParserMeshes.cpp), materials
+// (GLTFParserMaterials.cpp), textures (GLTFParserTextures.cpp) and scenes, nodes, skins and cameras
+// (GLTFParserNodes.cpp). Animations are not loaded yet: a document with animations fails its parse.
 class GLTFParser : public std::enable_shared_from_this<GLTFParser> {
  public:
   // A finished primitive geometry and the primitive definition that built it.
@@ -115,6 +121,51 @@ class GLTFParser : public std::enable_shared_from_this<GLTFParser> {
   // One geometry per primitive definition of the list, shared between primitives with equal keys.
   platform::Future<std::vector<std::shared_ptr<engine::BufferGeometry>>> loadGeometries(platform::Value primitives);
 
+  // Scenes, nodes, skins and cameras (GLTFParserNodes.cpp). A scene is the group of its root nodes' trees; a node
+  // is the object it places (mesh, camera, light), a group of them, a bone or an empty object, with its name and
+  // transform; a skin is its joint list and inverse bind matrices. A node that is its own ancestor fails the load,
+  // naming the cycle.
+  platform::Future<std::shared_ptr<engine::Group>> loadScene(size_t sceneIndex);
+  platform::Future<std::shared_ptr<engine::Object3D>> loadNode(size_t nodeIndex);
+  // The mesh object the node places (a "_instance_" clone when several nodes place the mesh), or null.
+  platform::Future<std::shared_ptr<engine::Object3D>> createNodeMesh(size_t nodeIndex);
+  platform::Future<std::shared_ptr<GLTFSkinEntry>> loadSkin(size_t skinIndex);
+  // Attaches the node under `parent`, binds what it places to its skin, then builds its children in order.
+  platform::Future<void> buildNodeHierarchy(size_t nodeIndex, std::shared_ptr<engine::Object3D> parent);
+  // A perspective or orthographic camera; null (printed "Missing camera parameters.") without its parameters.
+  platform::Future<std::shared_ptr<engine::Camera>> loadCamera(size_t cameraIndex);
+
+  // Animations (GLTFParserAnimations.cpp): a clip named after the animation ("animation_<index>" without a name)
+  // with one track "<object name>.<property>" per channel and animated object, in channel order; a "weights"
+  // channel makes one track per morphing object of the node's subtree. Animated nodes get matrixAutoUpdate on.
+  // Channels whose node is not given are skipped. A path outside PATH_PROPERTIES, a normalized output of a
+  // non-integer type or an empty input fail the load.
+  platform::Future<std::shared_ptr<engine::AnimationClip>> loadAnimation(size_t animationIndex);
+
+  // Meshes (GLTFParserMeshes.cpp): one drawable per primitive, or a group of them; the default material and the
+  // final per-geometry material variant.
+  platform::Future<std::shared_ptr<engine::Object3D>> loadMesh(size_t meshIndex);
+  std::shared_ptr<engine::Material> createDefaultMaterial();
+  void assignFinalMaterial(engine::Object3D& object);
+
+  // Materials (GLTFParserMaterials.cpp).
+  platform::Future<std::shared_ptr<engine::Material>> loadMaterial(size_t materialIndex);
+  // A new material of the kind from the parameters; optional physical parameters are set where the kind has the
+  // field and otherwise dropped with a printed warning.
+  std::shared_ptr<engine::Material> createMaterialType(const GLTFExtension::MaterialType& materialType,
+                                                       const GLTFMaterialParams& materialParams);
+
+  // Textures (GLTFParserTextures.cpp). An image that cannot be read, decoded or is refused gives no texture (a null
+  // answer), one printed warning naming it, and no cache entry.
+  platform::Future<std::shared_ptr<engine::Texture>> loadTexture(size_t textureIndex);
+  platform::Future<std::shared_ptr<engine::Texture>> loadTextureImage(size_t textureIndex, size_t sourceIndex);
+  platform::Future<std::shared_ptr<engine::Texture>> loadImageSource(size_t sourceIndex);
+  // Loads the texture the texture-info object names into materialParams[mapName] (nothing when it cannot be
+  // loaded), with the encoding when one is given; the texture is also the answer.
+  platform::Future<std::shared_ptr<engine::Texture>> assignTexture(GLTFMaterialParams& materialParams,
+                                                                   std::string mapName, platform::Value textureInfo,
+                                                                   std::optional<int> encoding = std::nullopt);
+
   // The document's definition `index` of the list `listName` ("accessors", "bufferViews", ...); fails clearly
   // when the list or the entry is missing or the entry is no map.
   const platform::Value& definition(const std::string& listName, size_t index) const;
@@ -126,12 +177,20 @@ class GLTFParser : public std::enable_shared_from_this<GLTFParser> {
   std::vector<std::shared_ptr<GLTFExtension>> plugins;
   GLTFParserOptions options;
   GLTFRegistry cache;
-  // Built object (by its unique id) -> the definition it came from, e.g. {"type": "nodes", "index": 3}.
-  std::unordered_map<uint64_t, platform::ValueMap> associations;
+  // Built object (by its uuid, unique across nodes, materials and textures) -> the definition it came from, e.g.
+  // {"type": "nodes", "index": 3} or {"textures": 2}.
+  std::unordered_map<std::string, platform::ValueMap> associations;
   std::unordered_map<std::string, PrimitiveCacheEntry> primitiveCache;
   GLTFNodeRefCache meshCache;
   GLTFNodeRefCache cameraCache;
   std::unordered_set<std::string> nodeNamesUsed;
+  // One finished texture per "<image uri or buffer view>:<sampler or null>", and the first texture of each image.
+  std::unordered_map<std::string, std::shared_ptr<engine::Texture>> textureCache;
+  std::unordered_map<size_t, std::shared_ptr<engine::Texture>> sourceCache;
+  // Images that could not be read, decoded or were refused; each is reported once and not tried again.
+  std::unordered_set<size_t> failedSources;
+  // Materials whose normal-scale y has been turned for tangent-less geometry: done once per material.
+  std::unordered_set<std::string> normalScaleFlipped;
   engine::TextureLoader textureLoader;
   engine::FileLoader fileLoader;
   // The parser's own hooks, asked after the plug-ins by invokeOne and before them by invokeAll.
@@ -142,7 +201,15 @@ class GLTFParser : public std::enable_shared_from_this<GLTFParser> {
   std::vector<GLTFExtension*> pluginsThenParser();
   std::vector<GLTFExtension*> parserThenPlugins();
 
+  // The coroutines behind getDependency and getDependencies own their type text: it must outlive every wait.
   platform::Future<GLTFValue> loadDependency(std::string type, size_t index);
+  platform::Future<GLTFValue::List> loadDependencies(std::string type);
+  // `ancestors` holds the nodes from the scene root down to the parent, so a cycle is caught where it closes while
+  // one node may still sit under two parents.
+  platform::Future<void> buildNodeHierarchy(size_t nodeIndex, std::shared_ptr<engine::Object3D> parent,
+                                            std::vector<size_t> ancestors);
+  platform::Future<std::shared_ptr<engine::Texture>> loadTextureImageUncached(size_t textureIndex,
+                                                                              size_t sourceIndex, std::string key);
 };
 
 namespace detail {

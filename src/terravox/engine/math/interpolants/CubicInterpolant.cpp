@@ -17,14 +17,13 @@ const Interpolant::Settings defaultSettings;
 
 }  // namespace
 
-CubicInterpolant::CubicInterpolant(std::shared_ptr<const std::vector<double>> parameterPositions,
-                                   std::shared_ptr<const std::vector<double>> sampleValues, size_t valueSize,
+CubicInterpolant::CubicInterpolant(NumberView parameterPositions, NumberView sampleValues, size_t valueSize,
                                    std::shared_ptr<std::vector<double>> resultBuffer)
     : Interpolant(std::move(parameterPositions), std::move(sampleValues), valueSize, std::move(resultBuffer)),
       settings(std::make_shared<const Settings>()) {}
 
 void CubicInterpolant::intervalChanged(size_t i1, double t0, double t1) {
-  const std::vector<double>& keys = *parameterPositions;
+  const NumberView& keys = parameterPositions;
   // An interval exists, so there are at least two keys and 1 <= i1 < n.
   const size_t n = keys.size();
   const Settings& endings = settings ? *settings : defaultSettings;
@@ -67,7 +66,7 @@ void CubicInterpolant::intervalChanged(size_t i1, double t0, double t1) {
 }
 
 std::vector<double>& CubicInterpolant::interpolate(size_t i1, double t0, double t, double t1) {
-  const std::vector<double>& values = samples();
+  const NumberView& values = samples();
   // The samples may have shrunk since this interval was entered; its neighbours are then found again.
   if (std::max(offsetPrev_, offsetNext_) + valueSize > values.size()) intervalChanged(i1, t0, t1);
 

@@ -19,8 +19,7 @@ namespace terravox::engine {
 // neighbour: the curve then continues with zero curvature there, instead of dividing by the zero key gap.
 class CubicInterpolant : public Interpolant {
  public:
-  CubicInterpolant(std::shared_ptr<const std::vector<double>> parameterPositions,
-                   std::shared_ptr<const std::vector<double>> sampleValues, size_t valueSize,
+  CubicInterpolant(NumberView parameterPositions, NumberView sampleValues, size_t valueSize,
                    std::shared_ptr<std::vector<double>> resultBuffer);
 
   // Both endings are zero curvature unless an animation action shares other settings; never null.

@@ -7,31 +7,26 @@
 
 namespace terravox::engine {
 
-Interpolant::Interpolant(std::shared_ptr<const std::vector<double>> parameterPositions,
-                         std::shared_ptr<const std::vector<double>> sampleValues, size_t valueSize,
+Interpolant::Interpolant(NumberView parameterPositions, NumberView sampleValues, size_t valueSize,
                          std::shared_ptr<std::vector<double>> resultBuffer)
     : Interpolant(std::move(parameterPositions), std::move(sampleValues), valueSize, std::move(resultBuffer),
                   valueSize) {}
 
-Interpolant::Interpolant(std::shared_ptr<const std::vector<double>> parameterPositions,
-                         std::shared_ptr<const std::vector<double>> sampleValues, size_t valueSize,
+Interpolant::Interpolant(NumberView parameterPositions, NumberView sampleValues, size_t valueSize,
                          std::shared_ptr<std::vector<double>> resultBuffer, size_t numbersPerKey)
     : parameterPositions(std::move(parameterPositions)),
       sampleValues(std::move(sampleValues)),
       valueSize(valueSize),
       resultBuffer(std::move(resultBuffer)),
       numbersPerKey_(numbersPerKey) {
-  if (!this->parameterPositions || !this->sampleValues) {
-    throw std::invalid_argument("Interpolant: key times and sample values are required");
-  }
   checkLists();
 }
 
 void Interpolant::checkLists() const {
-  const size_t keys = parameterPositions->size();
+  const size_t keys = parameterPositions.size();
   if (keys == 0) throw std::invalid_argument("Interpolant: no key times");
-  if (numbersPerKey_ != 0 && sampleValues->size() / numbersPerKey_ < keys) {
-    throw std::out_of_range("Interpolant: " + std::to_string(sampleValues->size()) + " sample values for " +
+  if (numbersPerKey_ != 0 && sampleValues.size() / numbersPerKey_ < keys) {
+    throw std::out_of_range("Interpolant: " + std::to_string(sampleValues.size()) + " sample values for " +
                             std::to_string(keys) + " keys of " + std::to_string(numbersPerKey_) + " values");
   }
 }
@@ -47,13 +42,13 @@ std::vector<double>& Interpolant::checkedResult() {
 
 std::vector<double>& Interpolant::copySamples(size_t offset) {
   std::vector<double>& target = checkedResult();
-  const std::vector<double>& source = *sampleValues;
+  const NumberView& source = sampleValues;
   if (offset > source.size() || source.size() - offset < valueSize) {
     throw std::out_of_range("Interpolant: sample values " + std::to_string(offset) + " .. " +
                             std::to_string(offset + valueSize) + " lie outside the " + std::to_string(source.size()) +
                             " samples");
   }
-  std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(offset), valueSize, target.begin());
+  for (size_t i = 0; i < valueSize; ++i) target[i] = source[offset + i];
   return target;
 }
 
@@ -68,7 +63,7 @@ std::vector<double>& Interpolant::evaluate(double t) {
   checkedResult();
   const Position position = seek(t);
   const size_t i1 = position.i1;
-  const std::vector<double>& keys = *parameterPositions;
+  const NumberView& keys = parameterPositions;
   switch (position.place) {
     case Place::BeforeStart:
       cachedIndex_ = 0;
@@ -88,7 +83,7 @@ std::vector<double>& Interpolant::evaluate(double t) {
 
 // Key i exists for 0 <= i < n; every read below is of an index known to exist.
 Interpolant::Position Interpolant::seek(double t) const {
-  const std::vector<double>& keys = *parameterPositions;
+  const NumberView& keys = parameterPositions;
   const size_t n = keys.size();
   // The key list may have shrunk since the last evaluation.
   size_t i1 = std::min(cachedIndex_, n);
@@ -118,7 +113,7 @@ Interpolant::Position Interpolant::seek(double t) const {
 }
 
 Interpolant::Position Interpolant::bisect(double t, size_t low, size_t high) const {
-  const std::vector<double>& keys = *parameterPositions;
+  const NumberView& keys = parameterPositions;
   while (low < high) {
     const size_t middle = low + (high - low) / 2;
     if (t < keys[middle]) {

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "terravox/engine/math/NumberView.h"
+
 namespace terravox::engine {
 
 // The base of the keyframe interpolants: evaluates one animated property at a time t by finding the pair of keys
@@ -32,19 +34,19 @@ class Interpolant {
     int endingEnd = ZeroCurvatureEnding;
   };
 
-  // Throws std::invalid_argument when either list is missing or there are no keys, and std::out_of_range when
-  // the samples are fewer than valueSize per key. resultBuffer may be null until the first evaluation.
-  Interpolant(std::shared_ptr<const std::vector<double>> parameterPositions,
-              std::shared_ptr<const std::vector<double>> sampleValues, size_t valueSize,
+  // The lists are views (a track's own, no copy). Throws std::invalid_argument when either list is missing or there are
+  // no keys, and std::out_of_range when the samples are fewer than valueSize per key. resultBuffer may be null until
+  // the first evaluation.
+  Interpolant(NumberView parameterPositions, NumberView sampleValues, size_t valueSize,
               std::shared_ptr<std::vector<double>> resultBuffer);
   virtual ~Interpolant() = default;
   Interpolant(const Interpolant&) = delete;
   Interpolant& operator=(const Interpolant&) = delete;
 
   // Key times, ascending; equal neighbours are allowed.
-  const std::shared_ptr<const std::vector<double>> parameterPositions;
+  const NumberView parameterPositions;
   // valueSize values per key, in key order (the glTF cubic-spline kind keeps three groups per key).
-  const std::shared_ptr<const std::vector<double>> sampleValues;
+  const NumberView sampleValues;
   const size_t valueSize;
   // Receives the value in entries 0 .. valueSize - 1.
   std::shared_ptr<std::vector<double>> resultBuffer;
@@ -62,8 +64,7 @@ class Interpolant {
 
  protected:
   // For kinds that keep more than valueSize numbers per key.
-  Interpolant(std::shared_ptr<const std::vector<double>> parameterPositions,
-              std::shared_ptr<const std::vector<double>> sampleValues, size_t valueSize,
+  Interpolant(NumberView parameterPositions, NumberView sampleValues, size_t valueSize,
               std::shared_ptr<std::vector<double>> resultBuffer, size_t numbersPerKey);
 
   std::vector<double>& beforeStart(size_t index) { return copySampleValue(index); }
@@ -77,7 +78,7 @@ class Interpolant {
   // Copies valueSize samples from sampleValues[offset ..] into the result buffer, both checked.
   std::vector<double>& copySamples(size_t offset);
   std::vector<double>& result() { return *resultBuffer; }
-  const std::vector<double>& samples() const { return *sampleValues; }
+  const NumberView& samples() const { return sampleValues; }
 
  private:
   enum class Place { CachedInterval, NewInterval, BeforeStart, AfterEnd };

@@ -4,7 +4,7 @@ namespace terravox::engine {
 
 std::vector<double>& LinearInterpolant::interpolate(size_t i1, double t0, double t, double t1) {
   std::vector<double>& target = result();
-  const std::vector<double>& values = samples();
+  const NumberView& values = samples();
   const double weight1 = (t - t0) / (t1 - t0);
   const double weight0 = 1 - weight1;
   const size_t offset1 = i1 * valueSize;

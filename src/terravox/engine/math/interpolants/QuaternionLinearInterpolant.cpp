@@ -1,6 +1,6 @@
 #include "terravox/engine/math/interpolants/QuaternionLinearInterpolant.h"
 
-#include <span>
+#include <array>
 
 #include "terravox/engine/math/Quaternion.h"
 
@@ -8,12 +8,18 @@ namespace terravox::engine {
 
 std::vector<double>& QuaternionLinearInterpolant::interpolate(size_t i1, double t0, double t, double t1) {
   std::vector<double>& target = result();
-  const std::span<const double> values(samples());
+  const NumberView& values = samples();
   const double alpha = (t - t0) / (t1 - t0);
   // Every group of four lands in the first four entries; quaternion tracks have exactly one group.
   const size_t end = i1 * valueSize + valueSize;
-  for (size_t offset = i1 * valueSize; offset < end; offset += 4) {
-    Quaternion::slerpFlat(target, 0, values, offset - valueSize, values, offset, alpha);
+  for (size_t offset = i1 * valueSize; offset + 4 <= end; offset += 4) {
+    // The samples may sit in a native array of another element type; the two rotations are read as doubles.
+    std::array<double, 8> pair;
+    for (size_t i = 0; i < 4; ++i) {
+      pair[i] = values[offset - valueSize + i];
+      pair[4 + i] = values[offset + i];
+    }
+    Quaternion::slerpFlat(target, 0, pair, 0, pair, 4, alpha);
   }
   return target;
 }

@@ -32,8 +32,8 @@ class RecordingInterpolant : public Interpolant {
  protected:
   void intervalChanged(size_t i1, double t0, double t1) override {
     ++intervalChanges;
-    EXPECT_EQ(t0, (*parameterPositions)[i1 - 1]);
-    EXPECT_EQ(t1, (*parameterPositions)[i1]);
+    EXPECT_EQ(t0, parameterPositions[i1 - 1]);
+    EXPECT_EQ(t1, parameterPositions[i1]);
   }
   std::vector<double>& interpolate(size_t i1, double t0, double t, double t1) override {
     lastInterpolated = i1;

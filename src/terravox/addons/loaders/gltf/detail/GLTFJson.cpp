@@ -1,6 +1,7 @@
 #include "terravox/addons/loaders/gltf/detail/GLTFJson.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace terravox::addons::detail {
 
@@ -43,6 +44,63 @@ uint64_t requireIndex(const platform::Value& definition, const std::string& key,
                     std::to_string(size) + " entries).");
   }
   return index;
+}
+
+std::optional<double> readNumber(const platform::Value& definition, const std::string& key, const std::string& where) {
+  const platform::Value& value = definition.get(key);
+  if (value.isNull()) return std::nullopt;
+  if (!value.isNumber()) throw gltfError(where + " \"" + key + "\" must be a number, not " + value.toString() + ".");
+  return value.asDouble();
+}
+
+double requireNumber(const platform::Value& definition, const std::string& key, const std::string& where) {
+  const std::optional<double> value = readNumber(definition, key, where);
+  if (!value) throw gltfError(where + " has no \"" + key + "\".");
+  return *value;
+}
+
+std::optional<std::vector<double>> readNumbers(const platform::Value& definition, const std::string& key,
+                                               size_t count, const std::string& where) {
+  const platform::Value& value = definition.get(key);
+  if (value.isNull()) return std::nullopt;
+  if (!value.isList() || value.size() != count) {
+    throw gltfError(where + " \"" + key + "\" must be a list of " + std::to_string(count) + " numbers.");
+  }
+  std::vector<double> numbers;
+  numbers.reserve(count);
+  for (const platform::Value& entry : value.asList()) {
+    if (!entry.isNumber()) {
+      throw gltfError(where + " \"" + key + "\" must be a list of " + std::to_string(count) + " numbers.");
+    }
+    numbers.push_back(entry.asDouble());
+  }
+  return numbers;
+}
+
+std::optional<std::string> readName(const platform::Value& definition, const std::string& where) {
+  const platform::Value& value = definition.get("name");
+  if (value.isNull()) return std::nullopt;
+  if (!value.isString()) throw gltfError(where + " \"name\" must be a text, not " + value.toString() + ".");
+  return value.asString();
+}
+
+bool listsName(const platform::Value& list, const std::string& name) {
+  if (!list.isList()) return false;
+  for (const platform::Value& entry : list.asList()) {
+    if (entry.isString() && entry.asString() == name) return true;
+  }
+  return false;
+}
+
+double lenientNumber(const platform::Value& value) {
+  if (value.isNumber()) return value.asDouble();
+  if (value.isString()) {
+    const std::string& text = value.asString();
+    char* end = nullptr;
+    const double parsed = std::strtod(text.c_str(), &end);
+    if (end != text.c_str()) return parsed;
+  }
+  return 1.0;
 }
 
 std::optional<uint64_t> checkedMultiply(uint64_t a, uint64_t b) {

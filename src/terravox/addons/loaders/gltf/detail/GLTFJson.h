@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/Value.h"
 
@@ -26,6 +27,23 @@ uint64_t requireUnsigned(const platform::Value& definition, const std::string& k
 // A whole number that is a valid index into a list of `size` entries.
 uint64_t requireIndex(const platform::Value& definition, const std::string& key, uint64_t size,
                       const std::string& where);
+
+// A number (integer or real), or none when the key is absent or null; anything else fails naming `where` and the key.
+std::optional<double> readNumber(const platform::Value& definition, const std::string& key, const std::string& where);
+// The same for a key that must be there.
+double requireNumber(const platform::Value& definition, const std::string& key, const std::string& where);
+// A list of exactly `count` numbers, or none when the key is absent or null.
+std::optional<std::vector<double>> readNumbers(const platform::Value& definition, const std::string& key,
+                                               size_t count, const std::string& where);
+// The text of a "name", or none when absent or null; a name that is no text fails.
+std::optional<std::string> readName(const platform::Value& definition, const std::string& where);
+
+// Whether `list` (a document's "extensionsUsed" or "extensionsRequired") holds the text `name`.
+bool listsName(const platform::Value& list, const std::string& name);
+
+// A number written as a number or as text: an integer or real as it is, a text parsed as a real number, 1 for
+// anything that does not parse.
+double lenientNumber(const platform::Value& value);
 
 // a x b and a + b, or none when the result passes 64 bits.
 std::optional<uint64_t> checkedMultiply(uint64_t a, uint64_t b);

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Value.h"
+#include "terravox/CustomTrigger.h"
+#include "terravox/DistanceTrigger.h"
+#include "terravox/Timer.h"
+#include "terravox/TouchTrigger.h"
+#include "terravox/engine/core/Object3D.h"
+
+namespace terravox {
+
+// The game layer's operations on any scene node: the timers that belong to a node and the triggers that wake the
+// town's scripts. A node's timers are listed under its "timers" key so that one call silences the node: a
+// character who dies, starts a scripted scene or switches routine. Timers leave the list when they fire or are
+// cancelled. `clearAll` stops everything a character is doing. Triggers live in the nodes' `extra` maps; the list
+// of nodes whose distance trigger is tested each frame is held (shared) here. All static. UI thread only; throws
+// nothing except `setDistanceTrigger` for missing extents, and whatever a trigger's listener throws.
+class BaseObject {
+ public:
+  using Pointer = std::shared_ptr<engine::Object3D>;
+
+  // Either `dist` (all four sides) or all four extents; numbers as the caller wrote them, for the log line.
+  struct DistanceTriggerBox {
+    std::optional<platform::Value> dist = std::nullopt;
+    std::optional<platform::Value> ndist = std::nullopt;
+    std::optional<platform::Value> edist = std::nullopt;
+    std::optional<platform::Value> sdist = std::nullopt;
+    std::optional<platform::Value> wdist = std::nullopt;
+    bool ignoreifhidden = true;
+  };
+
+  // Gives the object a distance trigger and lists it for the per-frame test, or changes the box of the listed
+  // one (keeping its listeners and `inside`). Throws std::invalid_argument when neither `dist` nor all four
+  // extents are numbers.
+  static void setDistanceTrigger(const Pointer& object, const DistanceTriggerBox& box);
+  // Lists an object that has a distance trigger again; nothing when already listed or without a trigger.
+  static void reenableDistanceTrigger(const Pointer& object);
+  // Unlists the object; its trigger, listeners and `inside` stay.
+  static void disableDistanceTrigger(const engine::Object3D& object);
+  // One new touch trigger for the object and every node now below it.
+  static void setTouchTrigger(engine::Object3D& object);
+  // A new custom trigger, replacing an earlier one with its listeners.
+  static void setCustomTrigger(engine::Object3D& object);
+  static bool hasCustomTrigger(const engine::Object3D& object, const std::string& type);
+  static std::shared_ptr<DistanceTrigger> getDistanceTrigger(const engine::Object3D& object);
+  static std::shared_ptr<CustomTrigger> getCustomTrigger(const engine::Object3D& object);
+  static std::shared_ptr<TouchTrigger> getTouchTrigger(const engine::Object3D& object);
+  // The per-frame distance test: raises "trigger" true or false on each listed object's trigger whose player side
+  // changed. Needs the game camera.
+  static void update();
+  static const std::vector<Pointer>& triggerList();
+  // Empties the trigger list (the page's close, tests).
+  static void reset();
+
+  // Lists the timer on the object (once); a timer that already fired or was cancelled is not listed.
+  static void addTimer(engine::Object3D& object, const std::shared_ptr<Timer>& timer);
+  // The listed timers (a copy); empty, without creating the key, when the object has none.
+  static std::vector<std::shared_ptr<Timer>> getTimers(const engine::Object3D& object);
+  // Cancels every listed timer, last first; the key stays with an empty list. Nothing without the key.
+  static void clearTimers(engine::Object3D& object);
+  // Stops the object's face-always turning, ends its walks (drops the walk ids), cancels its timers, removes its
+  // text bubble, pauses chatter and speech (-1) and ends its position lerp. Surface and turn lerps, fades,
+  // animations, triggers and visibility are left alone.
+  static void clearAll(engine::Object3D& object);
+
+ private:
+  friend class Timer;
+  // Takes a fired or cancelled timer off the object's list.
+  static void forgetTimer(engine::Object3D& object, const Timer& timer);
+};
+
+}  // namespace terravox

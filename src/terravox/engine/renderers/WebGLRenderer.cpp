@@ -1,0 +1,707 @@
+#include "terravox/engine/renderers/WebGLRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "terravox/engine/cameras/Camera.h"
+#include "terravox/engine/cameras/OrthographicCamera.h"
+#include "terravox/engine/core/BufferGeometry.h"
+#include "terravox/engine/core/Event.h"
+#include "terravox/engine/lights/Light.h"
+#include "terravox/engine/materials/Material.h"
+#include "terravox/engine/materials/MeshBasicMaterial.h"
+#include "terravox/engine/materials/MeshPhongMaterial.h"
+#include "terravox/engine/materials/MeshStandardMaterial.h"
+#include "terravox/engine/materials/ShaderMaterial.h"
+#include "terravox/engine/materials/SpriteMaterial.h"
+#include "terravox/engine/objects/Line.h"
+#include "terravox/engine/objects/LineLoop.h"
+#include "terravox/engine/objects/LineSegments.h"
+#include "terravox/engine/objects/Mesh.h"
+#include "terravox/engine/objects/Points.h"
+#include "terravox/engine/objects/Skeleton.h"
+#include "terravox/engine/objects/SkinnedMesh.h"
+#include "terravox/engine/objects/Sprite.h"
+#include "terravox/engine/renderers/RenderTarget.h"
+#include "terravox/engine/renderers/shaders/UniformsMap.h"
+#include "terravox/engine/renderers/webgl/TextureProperty.h"
+#include "terravox/engine/renderers/webgl/WebGLProgram.h"
+#include "terravox/engine/renderers/webgl/WebGLUniforms.h"
+#include "terravox/engine/scenes/Fog.h"
+#include "terravox/engine/scenes/Scene.h"
+#include "terravox_gl/openGL/OpenGLContextDesktop.h"
+
+namespace terravox::engine {
+
+namespace {
+
+using GL = terravox_gl::OpenGLContextDesktop;
+
+double requiredNumber(const platform::ValueMap& parameters, const char* key) {
+  const platform::Value* value = parameters.find(key);
+  if (value == nullptr || !value->isNumber()) {
+    throw std::invalid_argument(std::string("ENGINE.WebGLRenderer: \"") + key + "\" must be a number");
+  }
+  return value->asDouble();
+}
+
+bool optionalBool(const platform::ValueMap& parameters, const char* key, bool fallback) {
+  const platform::Value* value = parameters.find(key);
+  if (value == nullptr || value->isNull()) return fallback;
+  if (!value->isBool()) throw std::invalid_argument(std::string("ENGINE.WebGLRenderer: \"") + key + "\" must be a boolean");
+  return value->asBool();
+}
+
+void requireStringIfPresent(const platform::ValueMap& parameters, const char* key) {
+  const platform::Value* value = parameters.find(key);
+  if (value != nullptr && !value->isNull() && !value->isString()) {
+    throw std::invalid_argument(std::string("ENGINE.WebGLRenderer: \"") + key + "\" must be a string");
+  }
+}
+
+bool isStandard(const Material& material) { return dynamic_cast<const MeshStandardMaterial*>(&material) != nullptr; }
+bool isShader(const Material& material) { return dynamic_cast<const ShaderMaterial*>(&material) != nullptr; }
+bool isPhong(const Material& material) { return dynamic_cast<const MeshPhongMaterial*>(&material) != nullptr; }
+
+const std::vector<std::string>& lightUniformNames() {
+  static const std::vector<std::string> names = {
+      "ambientLightColor", "lightProbe",       "directionalLights", "directionalLightShadows",
+      "pointLights",       "pointLightShadows", "spotLights",        "spotLightShadows",
+      "rectAreaLights",    "hemisphereLights", "directionalShadowMap", "directionalShadowMatrix",
+      "spotShadowMap",     "spotShadowMatrix", "pointShadowMap",    "pointShadowMatrix"};
+  return names;
+}
+
+// A uniform value that refers to an object of the scene without owning or copying it: the per-draw matrices are
+// read at once by the upload, so no allocation is needed for them.
+template <typename T>
+UniformValue borrowed(T& object) {
+  return UniformValue(std::shared_ptr<T>(std::shared_ptr<void>(), &object));
+}
+
+}  // namespace
+
+WebGLRenderer::WebGLRenderer(terravox_gl::OpenGLContextDesktop& gl, const platform::ValueMap& options)
+    : gl_(gl),
+      parameters(options),
+      alpha((requiredNumber(options, "width"), requiredNumber(options, "height"),
+             optionalBool(options, "depth", true), optionalBool(options, "stencil", true),
+             optionalBool(options, "alpha", false))),
+      antialias(optionalBool(options, "antialias", false)),
+      premultipliedAlpha(optionalBool(options, "premultipliedAlpha", true)),
+      extensions(gl),
+      capabilities(gl, extensions, parameters),
+      utils((extensions.init(capabilities), gl), extensions, capabilities),
+      state(gl, capabilities),
+      info(gl),
+      textures(gl, extensions, state, properties, capabilities, utils, info),
+      cubemaps(*this),
+      cubeuvmaps(*this),
+      attributes(gl, capabilities),
+      bindingStates(gl, extensions, attributes, capabilities),
+      geometries(gl, attributes, info, bindingStates),
+      objects(geometries, attributes, info),
+      morphtargets(gl, capabilities, textures),
+      clipping(properties),
+      programCache(*this, cubemaps, cubeuvmaps, capabilities, &bindingStates, clipping),
+      materials(properties),
+      renderStates(&extensions, &capabilities),
+      background(*this, state, alpha, premultipliedAlpha),
+      bufferRenderer(gl, info, capabilities),
+      indexedBufferRenderer(gl, info, capabilities),
+      shadowMap(objects, capabilities),
+      width_(requiredNumber(options, "width")),
+      height_(requiredNumber(options, "height")),
+      viewport_(0, 0, width_, height_),
+      scissor_(0, 0, width_, height_),
+      emptyScene_(std::make_shared<Scene>()) {
+  optionalBool(options, "preserveDrawingBuffer", false);
+  requireStringIfPresent(options, "powerPreference");
+  optionalBool(options, "failIfMajorPerformanceCaveat", false);
+}
+
+WebGLRenderer::~WebGLRenderer() = default;
+
+void WebGLRenderer::setPixelRatio(double value) {
+  pixelRatio_ = value;
+  setSize(width_, height_);
+}
+
+void WebGLRenderer::setSize(double width, double height) {
+  width_ = width;
+  height_ = height;
+  setViewport(width, height);
+}
+
+void WebGLRenderer::setViewport(double width, double height) {
+  viewport_.set(0, 0, width, height);
+  currentViewport_.copy(viewport_).multiplyScalar(pixelRatio_).floor();
+  state.viewport(currentViewport_);
+}
+
+Vector2& WebGLRenderer::getDrawingBufferSize(Vector2& target) const {
+  return target.set(width_ * pixelRatio_, height_ * pixelRatio_).floor();
+}
+
+void WebGLRenderer::setRenderTarget(std::shared_ptr<RenderTarget> target, int activeCubeFace, int /*level*/) {
+  currentRenderTarget_ = std::move(target);
+  currentActiveCubeFace_ = activeCubeFace;
+  RenderTarget* renderTarget = currentRenderTarget_.get();
+  if (renderTarget != nullptr && !properties.get(*renderTarget).contains("__webglFramebuffer")) {
+    textures.setupRenderTarget(*renderTarget);
+  }
+
+  uint32_t framebuffer = 0;
+  bool cube = false;
+  if (renderTarget == nullptr) {
+    currentViewport_.copy(viewport_).multiplyScalar(pixelRatio_).floor();
+    currentScissor_.copy(scissor_).multiplyScalar(pixelRatio_).floor();
+    currentScissorTest_ = scissorTest_;
+  } else {
+    const RendererPropertyMap& targetProperties = properties.get(*renderTarget);
+    const platform::Value& framebuffers = *targetProperties.find("__webglFramebuffer");
+    if (renderTarget->isWebGLCubeRenderTarget) {
+      cube = true;
+      framebuffer = static_cast<uint32_t>(framebuffers.asList().at(static_cast<size_t>(activeCubeFace)).asInt());
+    } else if (renderTarget->samples > 0 && !textures.useMultisampledRenderToTexture(*renderTarget)) {
+      framebuffer = static_cast<uint32_t>(targetProperties.find("__webglMultisampledFramebuffer")->asInt());
+    } else {
+      framebuffer = static_cast<uint32_t>(framebuffers.asInt());
+    }
+    currentViewport_.copy(renderTarget->viewport);
+    currentScissor_.copy(renderTarget->scissor);
+    currentScissorTest_ = renderTarget->scissorTest;
+  }
+
+  if (state.bindFramebuffer(GL::FRAMEBUFFER, framebuffer)) state.drawBuffers(renderTarget, framebuffer);
+  state.viewport(currentViewport_);
+  state.scissor(currentScissor_);
+  state.setScissorTest(currentScissorTest_);
+  if (cube) {
+    const auto texture = textures.glTexture(*renderTarget->texture);
+    gl_.framebufferTexture2D(GL::FRAMEBUFFER, GL::COLOR_ATTACHMENT0, GL::TEXTURE_CUBE_MAP_POSITIVE_X + activeCubeFace,
+                             texture.value_or(0), 0);
+  }
+  currentMaterialId_ = -1;
+}
+
+uint32_t WebGLRenderer::getRenderTargetGLTexture(const RenderTarget& renderTarget) {
+  const auto texture = renderTarget.texture ? textures.glTexture(*renderTarget.texture) : std::nullopt;
+  if (!texture) {
+    throw std::logic_error("ENGINE.WebGLRenderer: getRenderTargetGLTexture: the target has no GL texture yet; make "
+                           "it current with setRenderTarget first");
+  }
+  return *texture;
+}
+
+void WebGLRenderer::clear(bool color) {
+  int mask = GL::DEPTH_BUFFER_BIT | GL::STENCIL_BUFFER_BIT;
+  if (color) mask |= GL::COLOR_BUFFER_BIT;
+  gl_.clear(mask);
+}
+
+WebGLRenderState& WebGLRenderer::renderState() {
+  // A draw outside a render call (a direct draw) sees the empty scene's lights: none.
+  return currentRenderState_ != nullptr ? *currentRenderState_ : renderStates.get(*emptyScene_);
+}
+
+Scene& WebGLRenderer::sceneOrEmpty(Object3D* scene) {
+  if (auto* asScene = dynamic_cast<Scene*>(scene)) return *asScene;
+  return *emptyScene_;
+}
+
+void WebGLRenderer::render(const std::shared_ptr<Object3D>& scenePointer, const std::shared_ptr<Camera>& cameraPointer) {
+  Object3D& scene = *scenePointer;
+  Camera& camera = *cameraPointer;
+  auto* asScene = dynamic_cast<Scene*>(&scene);
+  if (asScene != nullptr && asScene->autoUpdate) scene.updateMatrixWorld();
+  if (camera.parent() == nullptr) camera.updateMatrixWorld();
+
+  currentRenderState_ = &renderStates.get(scene, renderStateStack_.size());
+  currentRenderState_->init();
+  renderStateStack_.push_back(currentRenderState_);
+  // Whatever leaves this call (a callback's or the light set-up's exception included), the stacks shrink again,
+  // so that the next call starts from a consistent state.
+  struct StackGuard {
+    WebGLRenderer& renderer;
+    size_t lists;
+    ~StackGuard() {
+      renderer.renderStateStack_.pop_back();
+      renderer.currentRenderState_ =
+          renderer.renderStateStack_.empty() ? nullptr : renderer.renderStateStack_.back();
+      renderer.renderListStack_.resize(lists);
+      renderer.currentRenderList_ = renderer.renderListStack_.empty() ? nullptr : renderer.renderListStack_.back();
+    }
+  } guard{*this, renderListStack_.size()};
+
+  projScreenMatrix_.multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse);
+  frustum_.setFromProjectionMatrix(projScreenMatrix_);
+  clippingEnabled_ = clipping.init(clippingPlanes, camera);
+
+  currentRenderList_ = &renderLists.get(scene, renderListStack_.size());
+  currentRenderList_->init();
+  renderListStack_.push_back(currentRenderList_);
+
+  projectObject(scenePointer, camera);
+  currentRenderList_->finish();
+  currentRenderList_->sort();
+
+  if (clippingEnabled_) clipping.beginShadows();
+  shadowMap.render(currentRenderState_->shadowsArray, scene, camera);
+  if (clippingEnabled_) clipping.endShadows();
+
+  info.reset();
+  background.render(scene);
+  currentRenderState_->setupLights();
+  renderScene(*currentRenderList_, scene, camera);
+
+  if (currentRenderTarget_) {
+    textures.updateMultisampleRenderTarget(*currentRenderTarget_);
+    textures.updateRenderTargetMipmap(*currentRenderTarget_);
+  }
+  bindingStates.resetDefaultState();
+  currentMaterialId_ = -1;
+  currentCamera_ = nullptr;
+}
+
+void WebGLRenderer::projectObject(const std::shared_ptr<Object3D>& objectPointer, const Camera& camera) {
+  Object3D& object = *objectPointer;
+  if (!object.visible) return;
+  if (object.layers.test(camera.layers) && object.type != "Group") {
+    if (auto* light = dynamic_cast<Light*>(&object)) {
+      auto lightPointer = std::static_pointer_cast<Light>(objectPointer);
+      currentRenderState_->pushLight(lightPointer);
+      if (light->castShadow) currentRenderState_->pushShadow(lightPointer);
+    } else if (object.type == "Sprite") {
+      if (frustum_.intersectsSprite(object)) {
+        tempPosition_.setFromMatrixPosition(object.matrixWorld).applyMatrix4(projScreenMatrix_);
+        BufferGeometry& geometry = objects.update(object);
+        const auto& material = object.material.isList() ? nullptr : object.material.single();
+        if (material && material->visible) {
+          currentRenderList_->push(objectPointer, &geometry, material, 0, tempPosition_.z, std::nullopt);
+        }
+      }
+    } else if (dynamic_cast<Mesh*>(&object) || dynamic_cast<Line*>(&object) || dynamic_cast<Points*>(&object)) {
+      if (auto* skinned = dynamic_cast<SkinnedMesh*>(&object); skinned && skinned->skeleton) {
+        if (skinned->skeleton->frame != info.render.frame) {
+          skinned->skeleton->update();
+          skinned->skeleton->frame = info.render.frame;
+        }
+      }
+      if (frustum_.intersectsObject(object)) {
+        tempPosition_.setFromMatrixPosition(object.matrixWorld).applyMatrix4(projScreenMatrix_);
+        BufferGeometry& geometry = objects.update(object);
+        if (object.material.isList()) {
+          const auto& list = object.material.list();
+          if (geometry.groups.empty()) {
+            for (const auto& material : list) {
+              if (material && material->visible) {
+                currentRenderList_->push(objectPointer, &geometry, material, 0, tempPosition_.z, std::nullopt);
+              }
+            }
+          } else {
+            for (const auto& group : geometry.groups) {
+              if (group.materialIndex < 0 || static_cast<size_t>(group.materialIndex) >= list.size()) continue;
+              const auto& material = list[static_cast<size_t>(group.materialIndex)];
+              if (material && material->visible) {
+                currentRenderList_->push(objectPointer, &geometry, material, 0, tempPosition_.z, group);
+              }
+            }
+          }
+        } else if (!object.material.isNull()) {
+          const auto& material = object.material.single();
+          if (material->visible) {
+            currentRenderList_->push(objectPointer, &geometry, material, 0, tempPosition_.z, std::nullopt);
+          }
+        }
+      }
+    }
+  }
+  for (const auto& child : object.children()) projectObject(child, camera);
+}
+
+void WebGLRenderer::renderScene(WebGLRenderList& renderList, Object3D& scene, Camera& camera) {
+  currentRenderState_->setupLightsView(camera);
+  // A nested render call from a before-render callback works on the list of its own depth, so these stay intact.
+  for (const auto* list : {&renderList.opaque(), &renderList.transmissive(), &renderList.transparent()}) {
+    if (!list->empty()) renderObjects(*list, scene, camera);
+  }
+  state.buffers().depth.setTest(true);
+  state.buffers().depth.setMask(true);
+  state.buffers().color.setMask(true);
+  state.setPolygonOffset(false);
+}
+
+void WebGLRenderer::renderObjects(const std::vector<RenderItem*>& items, Object3D& scene, Camera& camera) {
+  for (const RenderItem* item : items) {
+    if (item->object->layers.test(camera.layers)) {
+      renderObject(*item->object, scene, camera, *item->geometry, *item->material, item->group);
+    }
+  }
+}
+
+void WebGLRenderer::renderObject(Object3D& object, Object3D& scene, Camera& camera, BufferGeometry& geometry,
+                                 Material& material, const std::optional<BufferGeometry::DrawGroup>& group) {
+  if (object.onBeforeRender) {
+    platform::ValueMap values;
+    // The renderer is handed without ownership: it outlives every draw.
+    values["renderer"] = platform::Value(std::shared_ptr<WebGLRenderer>(std::shared_ptr<void>(), this));
+    values["object"] = platform::Value(object.shared_from_this());
+    values["scene"] = platform::Value(scene.shared_from_this());
+    values["camera"] = platform::Value(camera.shared_from_this());
+    object.onBeforeRender(values);
+  }
+  object.modelViewMatrix.multiplyMatrices(camera.matrixWorldInverse, object.matrixWorld);
+  object.normalMatrix.getNormalMatrix(object.modelViewMatrix);
+  if (material.transparent && material.side == DoubleSide) {
+    material.side = BackSide;
+    material.setNeedsUpdate(true);
+    renderBufferDirect(camera, &scene, geometry, material, object, group);
+    material.side = FrontSide;
+    material.setNeedsUpdate(true);
+    renderBufferDirect(camera, &scene, geometry, material, object, group);
+    material.side = DoubleSide;
+  } else {
+    renderBufferDirect(camera, &scene, geometry, material, object, group);
+  }
+}
+
+void WebGLRenderer::renderBufferDirect(Camera& camera, Object3D* scene, BufferGeometry& geometry, Material& material,
+                                       Object3D& object, const std::optional<BufferGeometry::DrawGroup>& group) {
+  const bool isMesh = dynamic_cast<Mesh*>(&object) != nullptr;
+  const bool frontFaceCW = isMesh && object.matrixWorld.determinant() < 0;
+  WebGLProgram* program = setProgram(camera, scene, geometry, material, object);
+  // A program that failed to build was reported once; its draws are skipped rather than ending the frame.
+  if (program == nullptr || !program->usable()) return;
+  state.setMaterial(material, frontFaceCW);
+
+  std::shared_ptr<BaseBufferAttribute> index = geometry.getIndex();
+  const auto* position = geometry.attributes.find("position");
+  if (!index && (position == nullptr || !*position)) return;
+  const BaseBufferAttribute& source = index ? *index : **position;
+  if (source.count() == 0) return;
+
+  double rangeFactor = 1;
+  if (material.wireframe && isMesh) {
+    index = geometries.getWireframeAttribute(geometry);
+    rangeFactor = 2;
+  }
+  bindingStates.setup(material, program->id, program->getAttributes(), geometry, index);
+
+  BaseWebGLBufferRenderer* renderer = &bufferRenderer;
+  if (index) {
+    const WebGLAttributes::Entry* entry = attributes.get(*index);
+    if (entry == nullptr) return;
+    indexedBufferRenderer.setIndex(entry->type, entry->bytesPerElement);
+    renderer = &indexedBufferRenderer;
+  }
+
+  // All in doubles, so that the unlimited draw range and the wireframe doubling cannot overflow.
+  const double dataCount = static_cast<double>(index ? index->count() : source.count());
+  const double rangeStart = static_cast<double>(geometry.drawRange.start) * rangeFactor;
+  const double rangeCount = static_cast<double>(geometry.drawRange.count) * rangeFactor;
+  const double groupStart = group ? static_cast<double>(group->start) * rangeFactor : 0.0;
+  const double groupCount =
+      group ? static_cast<double>(group->count) * rangeFactor : std::numeric_limits<double>::max();
+  const double drawStart = std::max(rangeStart, groupStart);
+  const double drawEnd = std::min({dataCount, rangeStart + rangeCount, groupStart + groupCount}) - 1;
+  double drawCount = std::max(0.0, drawEnd - drawStart + 1);
+  if (std::isnan(drawCount)) drawCount = 0;
+  if (drawCount == 0) return;
+
+  const double targetPixelRatio = currentRenderTarget_ ? 1.0 : pixelRatio_;
+  if (isMesh) {
+    if (material.wireframe) {
+      state.setLineWidth(material.wireframeLinewidth.value_or(1) * targetPixelRatio);
+      renderer->setMode(GL::LINES);
+    } else {
+      renderer->setMode(GL::TRIANGLES);
+    }
+  } else if (dynamic_cast<Line*>(&object) != nullptr) {
+    state.setLineWidth(material.linewidth.value_or(1) * targetPixelRatio);
+    if (dynamic_cast<LineSegments*>(&object) != nullptr) {
+      renderer->setMode(GL::LINES);
+    } else if (dynamic_cast<LineLoop*>(&object) != nullptr) {
+      renderer->setMode(GL::LINE_LOOP);
+    } else {
+      renderer->setMode(GL::LINE_STRIP);
+    }
+  } else if (dynamic_cast<Points*>(&object) != nullptr) {
+    renderer->setMode(GL::POINTS);
+  } else {
+    renderer->setMode(GL::TRIANGLES);
+  }
+  renderer->render(static_cast<int64_t>(drawStart), static_cast<int64_t>(drawCount));
+}
+
+WebGLRenderer::MaterialProperties& WebGLRenderer::materialProperties(Material& material) {
+  if (auto* found = materialProperties_.get(material)) return *found;
+  materialProperties_.set(material, MaterialProperties{});
+  return *materialProperties_.get(material);
+}
+
+WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument, BufferGeometry& geometry,
+                                        Material& material, Object3D& object) {
+  Scene& scene = sceneOrEmpty(sceneArgument);
+  textures.resetTextureUnits();
+  const std::shared_ptr<Fog>& fog = scene.fog;
+  const std::shared_ptr<Texture> materialEnvMap = material.envMap();
+  const std::shared_ptr<Texture> envMap =
+      materialEnvMap ? (isStandard(material) ? cubeuvmaps.get(materialEnvMap) : cubemaps.get(materialEnvMap)) : nullptr;
+
+  const auto* color = geometry.attributes.find("color");
+  const bool vertexAlphas = material.vertexColors && color != nullptr && *color && (*color)->itemSize() == 4;
+  const bool vertexTangents = material.normalMap != nullptr && geometry.attributes.contains("tangent");
+  const bool morphTargets = geometry.morphAttributes.contains("position");
+  const bool morphNormals = geometry.morphAttributes.contains("normal");
+  const bool morphColors = geometry.morphAttributes.contains("color");
+  int morphTargetsCount = 0;
+  for (const char* kind : {"position", "normal", "color"}) {
+    if (const auto* list = geometry.morphAttributes.find(kind)) {
+      morphTargetsCount = static_cast<int>(list->size());
+      break;
+    }
+  }
+
+  MaterialProperties& mp = materialProperties(material);
+  WebGLLights& lights = renderState().lights;
+  if (clippingEnabled_ && &camera != currentCamera_) clipping.setState(material, camera, false);
+
+  const bool isSkinned = dynamic_cast<SkinnedMesh*>(&object) != nullptr;
+  bool needsProgramChange = false;
+  if (!mp.version || *mp.version != material.version) {
+    mp.version = material.version;
+    needsProgramChange = true;
+  } else if ((mp.needsLights && mp.lightsStateVersion != lights.state.version) || mp.outputEncoding != 3000 ||
+             mp.instancing || (isSkinned && !mp.skinning) || (!isSkinned && mp.skinning) || mp.envMap != envMap ||
+             (material.fog && mp.fog.get() != static_cast<const void*>(fog.get())) ||
+             (mp.numClippingPlanes &&
+              (*mp.numClippingPlanes != clipping.numPlanes || mp.numIntersection != clipping.numIntersection)) ||
+             mp.vertexAlphas != vertexAlphas || mp.vertexTangents != vertexTangents ||
+             mp.morphTargets != morphTargets || mp.morphNormals != morphNormals || mp.morphColors != morphColors ||
+             mp.toneMapping != 0 || mp.morphTargetsCount != morphTargetsCount) {
+    needsProgramChange = true;
+  }
+
+  std::shared_ptr<WebGLProgram> program = mp.currentProgram;
+  if (needsProgramChange || !program) program = getProgram(material, &scene, object);
+  if (!program || !program->usable()) return program.get();
+
+  WebGLUniforms& pUniforms = *program->getUniforms();
+  UniformsMap& mUniforms = *mp.uniforms;
+
+  bool refreshProgram = state.useProgram(*program->program);
+  bool refreshMaterial = refreshProgram;
+  bool refreshLights = refreshProgram;
+  if (material.id != currentMaterialId_) {
+    currentMaterialId_ = material.id;
+    refreshMaterial = true;
+  }
+
+  if (refreshProgram || &camera != currentCamera_) {
+    pUniforms.setValue("projectionMatrix", borrowed(camera.projectionMatrix));
+    if (capabilities.logarithmicDepthBuffer) {
+      const double far = camera.far ? camera.far->toDouble() : 2000;
+      pUniforms.setValue("logDepthBufFC", 2.0 / (std::log(far + 1.0) / std::log(2.0)));
+    }
+    if (&camera != currentCamera_) {
+      currentCamera_ = &camera;
+      refreshMaterial = true;
+      refreshLights = true;
+    }
+    const bool cameraMaterial = isShader(material) || isStandard(material) || isPhong(material);
+    if (cameraMaterial || materialEnvMap) {
+      tempPosition_.setFromMatrixPosition(camera.matrixWorld);
+      pUniforms.setValue("cameraPosition", borrowed(tempPosition_));
+    }
+    const bool viewMaterial = cameraMaterial || dynamic_cast<MeshBasicMaterial*>(&material) != nullptr;
+    if (viewMaterial) {
+      pUniforms.setValue("isOrthographic", dynamic_cast<OrthographicCamera*>(&camera) != nullptr);
+    }
+    if (viewMaterial || isSkinned) pUniforms.setValue("viewMatrix", borrowed(camera.matrixWorldInverse));
+  }
+
+  if (morphTargets || morphNormals || morphColors) morphtargets.update(object, geometry, pUniforms);
+
+  if (refreshMaterial || mp.receiveShadow != object.receiveShadow) {
+    mp.receiveShadow = object.receiveShadow;
+    pUniforms.setValue("receiveShadow", object.receiveShadow);
+  }
+
+  if (refreshMaterial) {
+    pUniforms.setValue("toneMappingExposure", 1.0);
+    if (mp.needsLights) {
+      for (const std::string& name : lightUniformNames()) {
+        if (auto entry = mUniforms.get(name)) entry->needsUpdate = refreshLights;
+      }
+    }
+    if (fog && material.fog) materials.refreshFogUniforms(mUniforms, *fog);
+    materials.refreshMaterialUniforms(mUniforms, material, pixelRatio_, height_, nullptr);
+    WebGLUniforms::upload(gl_, mp.uniformsList, mUniforms, &textures);
+  }
+
+  if (isShader(material) && material.uniformsNeedUpdate.value_or(false)) {
+    WebGLUniforms::upload(gl_, mp.uniformsList, mUniforms, &textures);
+    material.uniformsNeedUpdate = false;
+  }
+
+  if (dynamic_cast<SpriteMaterial*>(&material) != nullptr) {
+    if (auto* sprite = dynamic_cast<Sprite*>(&object)) pUniforms.setValue("center", UniformValue(sprite->center));
+  }
+
+  pUniforms.setValue("modelViewMatrix", borrowed(object.modelViewMatrix));
+  pUniforms.setValue("normalMatrix", borrowed(object.normalMatrix));
+  pUniforms.setValue("modelMatrix", borrowed(object.matrixWorld));
+  return program.get();
+}
+
+std::shared_ptr<WebGLProgram> WebGLRenderer::getProgram(Material& material, Object3D* sceneArgument,
+                                                        Object3D& object) {
+  Scene& scene = sceneOrEmpty(sceneArgument);
+  MaterialProperties& mp = materialProperties(material);
+  WebGLRenderState& currentState = renderState();
+  const LightState& lightState = currentState.lights.state;
+  const WebGLPrograms::LightCounts counts{
+      static_cast<int>(lightState.directional->size()), static_cast<int>(lightState.point->size()),
+      static_cast<int>(lightState.spot->size()), static_cast<int>(lightState.rectArea->size()),
+      static_cast<int>(lightState.hemi->size()), static_cast<int>(lightState.directionalShadowMap->size()),
+      static_cast<int>(lightState.pointShadowMap->size()), static_cast<int>(lightState.spotShadowMap->size())};
+  auto parameters = programCache.getParameters(material, counts, currentState.shadowsArray.size(), &scene,
+                                               object);
+  const std::string cacheKey = programCache.getProgramCacheKey(*parameters);
+
+  mp.fog = scene.fog;
+  const std::shared_ptr<Texture> materialEnvMap = material.envMap();
+  mp.envMap =
+      materialEnvMap ? (isStandard(material) ? cubeuvmaps.get(materialEnvMap) : cubemaps.get(materialEnvMap)) : nullptr;
+  properties.get(material).set("envMap", mp.envMap ? platform::Value(std::make_shared<TextureProperty>(mp.envMap))
+                                                    : platform::Value());
+
+  if (!mp.programs) {
+    mp.programs = std::make_shared<std::vector<std::pair<std::string, std::shared_ptr<WebGLProgram>>>>();
+    // The listener may outlive the renderer (a material disposed after it); it then does nothing.
+    mp.disposeListener =
+        material.addEventListener("dispose", [this, alive = std::weak_ptr<const bool>(alive_)](Event& event) {
+          auto* disposed = dynamic_cast<Material*>(event.target);
+          if (alive.expired() || disposed == nullptr) return;
+          deallocateMaterial(*disposed);
+        });
+  }
+
+  std::shared_ptr<WebGLProgram> program;
+  for (const auto& [key, existing] : *mp.programs) {
+    if (key == cacheKey) program = existing;
+  }
+  if (program) {
+    if (program == mp.currentProgram && mp.lightsStateVersion == lightState.version) {
+      updateCommonMaterialProperties(mp, *parameters);
+      return program;
+    }
+  } else {
+    parameters->uniforms = programCache.getUniforms(material);
+    program = programCache.acquireProgram(parameters, cacheKey);
+    mp.programs->emplace_back(cacheKey, program);
+    mp.uniforms = parameters->uniforms;
+  }
+
+  UniformsMap& uniforms = *mp.uniforms;
+  if (!isShader(material) || material.clipping.value_or(false)) uniforms.set("clippingPlanes", clipping.uniform);
+  updateCommonMaterialProperties(mp, *parameters);
+  mp.needsLights = isStandard(material) || isPhong(material) || (isShader(material) && material.lights.value_or(false));
+  mp.lightsStateVersion = lightState.version;
+
+  if (mp.needsLights) {
+    const auto point = [&uniforms](const char* name, UniformValue value) {
+      if (auto entry = uniforms.get(name)) entry->setValue(std::move(value));
+    };
+    point("ambientLightColor", lightState.ambient);
+    point("lightProbe", lightState.probe);
+    point("directionalLights", lightState.directional);
+    point("directionalLightShadows", lightState.directionalShadow);
+    point("spotLights", lightState.spot);
+    point("spotLightShadows", lightState.spotShadow);
+    point("rectAreaLights", lightState.rectArea);
+    point("ltc_1", lightState.rectAreaLTC1);
+    point("ltc_2", lightState.rectAreaLTC2);
+    point("pointLights", lightState.point);
+    point("pointLightShadows", lightState.pointShadow);
+    point("hemisphereLights", lightState.hemi);
+    point("directionalShadowMap", lightState.directionalShadowMap);
+    point("directionalShadowMatrix", lightState.directionalShadowMatrix);
+    point("spotShadowMap", lightState.spotShadowMap);
+    point("spotShadowMatrix", lightState.spotShadowMatrix);
+    point("pointShadowMap", lightState.pointShadowMap);
+    point("pointShadowMatrix", lightState.pointShadowMatrix);
+  }
+
+  mp.currentProgram = program;
+  mp.uniformsList.clear();
+  if (program->usable()) mp.uniformsList = WebGLUniforms::seqWithValue(program->getUniforms()->seq, uniforms);
+  return program;
+}
+
+void WebGLRenderer::updateCommonMaterialProperties(MaterialProperties& mp, const WebGLParameters& parameters) {
+  mp.outputEncoding = parameters.outputEncoding;
+  mp.instancing = parameters.instancing;
+  mp.skinning = parameters.skinning;
+  mp.morphTargets = parameters.morphTargets;
+  mp.morphNormals = parameters.morphNormals;
+  mp.morphColors = parameters.morphColors;
+  mp.morphTargetsCount = parameters.morphTargetsCount;
+  mp.numClippingPlanes = parameters.numClippingPlanes;
+  mp.numIntersection = parameters.numClipIntersection;
+  mp.vertexAlphas = parameters.vertexAlphas;
+  mp.vertexTangents = parameters.vertexTangents;
+  mp.toneMapping = parameters.toneMapping;
+}
+
+void WebGLRenderer::deallocateMaterial(Material& material) {
+  if (auto* mp = materialProperties_.get(material)) {
+    material.removeEventListener("dispose", mp->disposeListener);
+    if (mp->programs) {
+      for (const auto& [key, program] : *mp->programs) programCache.releaseProgram(*program);
+    }
+    if (isShader(material)) programCache.releaseShaderCache(material);
+    materialProperties_.remove(material);
+  }
+  properties.remove(material);
+}
+
+void WebGLRenderer::compile(const std::shared_ptr<Object3D>& scene, const Camera& camera) {
+  currentRenderState_ = &renderStates.get(*scene, 0);
+  currentRenderState_->init();
+  renderStateStack_.push_back(currentRenderState_);
+  scene->traverseVisible([&](Object3D& node) {
+    if (auto* light = dynamic_cast<Light*>(&node); light && node.layers.test(camera.layers)) {
+      auto pointer = std::static_pointer_cast<Light>(node.shared_from_this());
+      currentRenderState_->pushLight(pointer);
+      if (light->castShadow) currentRenderState_->pushShadow(pointer);
+    }
+  });
+  currentRenderState_->setupLights();
+  scene->traverse([&](Object3D& node) {
+    if (node.material.isList()) {
+      for (const auto& material : node.material.list()) {
+        if (material) getProgram(*material, scene.get(), node);
+      }
+    } else if (!node.material.isNull()) {
+      getProgram(*node.material.single(), scene.get(), node);
+    }
+  });
+  renderStateStack_.pop_back();
+  currentRenderState_ = renderStateStack_.empty() ? nullptr : renderStateStack_.back();
+}
+
+void WebGLRenderer::dispose() {
+  renderLists.dispose();
+  renderStates.dispose();
+  cubemaps.dispose();
+  cubeuvmaps.dispose();
+  objects.dispose();
+  bindingStates.dispose();
+  programCache.dispose();
+}
+
+}  // namespace terravox::engine

@@ -1,0 +1,232 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Value.h"
+#include "terravox/engine/WeakMap.h"
+#include "terravox/engine/WeakMapKey.h"
+#include "terravox/engine/math/Frustum.h"
+#include "terravox/engine/math/Matrix4.h"
+#include "terravox/engine/math/Plane.h"
+#include "terravox/engine/math/Vector2.h"
+#include "terravox/engine/math/Vector3.h"
+#include "terravox/engine/math/Vector4.h"
+#include "terravox/engine/renderers/Renderer.h"
+#include "terravox/engine/renderers/webgl/ProgramRenderer.h"
+#include "terravox/engine/renderers/webgl/WebGLAttributes.h"
+#include "terravox/engine/renderers/webgl/WebGLBackground.h"
+#include "terravox/engine/renderers/webgl/WebGLBindingStates.h"
+#include "terravox/engine/renderers/webgl/WebGLBufferRenderer.h"
+#include "terravox/engine/renderers/webgl/WebGLCapabilities.h"
+#include "terravox/engine/renderers/webgl/WebGLClipping.h"
+#include "terravox/engine/renderers/webgl/WebGLCubeMaps.h"
+#include "terravox/engine/renderers/webgl/WebGLCubeUVMaps.h"
+#include "terravox/engine/renderers/webgl/WebGLExtensions.h"
+#include "terravox/engine/renderers/webgl/WebGLGeometries.h"
+#include "terravox/engine/renderers/webgl/WebGLIndexedBufferRenderer.h"
+#include "terravox/engine/renderers/webgl/WebGLInfo.h"
+#include "terravox/engine/renderers/webgl/WebGLMaterials.h"
+#include "terravox/engine/renderers/webgl/WebGLMorphtargets.h"
+#include "terravox/engine/renderers/webgl/WebGLObjects.h"
+#include "terravox/engine/renderers/webgl/WebGLPrograms.h"
+#include "terravox/engine/renderers/webgl/WebGLProperties.h"
+#include "terravox/engine/renderers/webgl/WebGLRenderLists.h"
+#include "terravox/engine/renderers/webgl/WebGLRenderStates.h"
+#include "terravox/engine/renderers/webgl/WebGLShadowMap.h"
+#include "terravox/engine/renderers/webgl/WebGLState.h"
+#include "terravox/engine/renderers/webgl/WebGLTextures.h"
+#include "terravox/engine/renderers/webgl/WebGLUtils.h"
+
+namespace terravox_gl {
+class OpenGLContextDesktop;
+}
+
+namespace terravox::engine {
+
+class BufferGeometry;
+class Camera;
+class Material;
+class Object3D;
+class RenderTarget;
+class Scene;
+class UniformsMap;
+class WebGLProgram;
+
+// The one object everything is drawn through. The game page makes it once on the context the plug-in made current
+// (with "width", "height", "gl" and "antialias"), sets the pixel ratio and size, switches shadows on, makes its
+// multisampled target current and calls `render` every frame; the effects render their own views into their own
+// targets from inside a frame. It owns every GL manager, made in a fixed order at construction, and keeps what it
+// knows of materials, textures, targets and geometries in side tables that empty on the objects' "dispose".
+//
+// A render call culls the tree into a render list and its lights into a render state (per scene and nesting depth),
+// sorts, runs the shadow pass, clears through the background, sets up the lights and draws the opaque, then the
+// transparent items; a draw picks or builds the material's program and uploads only the uniforms that changed.
+// A program that failed to build is skipped at draw time. Construction throws std::invalid_argument for a missing
+// or mistyped option; getRenderTargetGLTexture throws std::logic_error for a target that was never made current;
+// a light of an unknown kind makes `render` throw std::runtime_error. UI thread only.
+class WebGLRenderer : public Renderer,
+                      public ProgramRenderer,
+                      public WebGLBackground::Clearing,
+                      public platform::DynamicObject {
+ private:
+  terravox_gl::OpenGLContextDesktop& gl_;
+
+ public:
+  platform::ValueMap parameters;
+  // The gl object comes beside the options map, which holds plain values only.
+  WebGLRenderer(terravox_gl::OpenGLContextDesktop& gl, const platform::ValueMap& parameters);
+  WebGLRenderer(const WebGLRenderer&) = delete;
+  WebGLRenderer& operator=(const WebGLRenderer&) = delete;
+  ~WebGLRenderer() override;
+
+  // Renderer
+  std::shared_ptr<RenderTarget> getRenderTarget() const override { return currentRenderTarget_; }
+  void setRenderTarget(std::shared_ptr<RenderTarget> target, int activeCubeFace = 0,
+                       int activeMipmapLevel = 0) override;
+  void render(const std::shared_ptr<Object3D>& scene, const std::shared_ptr<Camera>& camera) override;
+
+  // ProgramRenderer
+  terravox_gl::OpenGLContextDesktop& programGl() override { return gl_; }
+  bool checkShaderErrors() const override { return true; }
+  int outputEncoding() const override { return outputEncodingValue; }
+  bool hasCurrentRenderTarget() const override { return currentRenderTarget_ != nullptr; }
+  int programToneMapping() const override { return toneMapping; }
+  bool shadowMapEnabled() const override { return shadowMap.enabled; }
+  int shadowMapType() const override { return shadowMap.type; }
+  bool physicallyCorrectLights() const override { return false; }
+
+  // WebGLBackground::Clearing
+  bool autoClear() const override { return autoClearValue; }
+  void clearAll() override { clear(true); }
+
+  void setPixelRatio(double value);
+  double getPixelRatio() const { return pixelRatio_; }
+  void setSize(double width, double height);
+  void setViewport(double width, double height);
+  double width() const { return width_; }
+  double height() const { return height_; }
+  Vector2& getDrawingBufferSize(Vector2& target) const;
+
+  int getActiveCubeFace() const { return currentActiveCubeFace_; }
+  int getActiveMipmapLevel() const { return 0; }
+  // The GL texture name of the target's colour texture, for the plug-in.
+  uint32_t getRenderTargetGLTexture(const RenderTarget& renderTarget);
+
+  // Clears depth and stencil, and colour when `color`, of the bound framebuffer.
+  void clear(bool color = true);
+
+  // Builds the programs of every material in the tree without drawing.
+  void compile(const std::shared_ptr<Object3D>& scene, const Camera& camera);
+  // Draws one object with one material (and one group of a multi-material geometry); `scene` may be null.
+  void renderBufferDirect(Camera& camera, Object3D* scene, BufferGeometry& geometry, Material& material,
+                          Object3D& object, const std::optional<BufferGeometry::DrawGroup>& group);
+
+  void dispose();
+
+  bool alpha = false;
+  bool antialias = false;
+  bool premultipliedAlpha = true;
+  bool autoClearValue = true;
+  int outputEncodingValue = 3000;
+  std::vector<Plane> clippingPlanes;
+
+  // The managers, in the order they are made.
+  WebGLExtensions extensions;
+  WebGLCapabilities capabilities;
+  WebGLUtils utils;
+  WebGLState state;
+  WebGLInfo info;
+  WebGLProperties properties;
+  WebGLTextures textures;
+  WebGLCubeMaps cubemaps;
+  WebGLCubeUVMaps cubeuvmaps;
+  WebGLAttributes attributes;
+  WebGLBindingStates bindingStates;
+  WebGLGeometries geometries;
+  WebGLObjects objects;
+  WebGLMorphtargets morphtargets;
+  WebGLClipping clipping;
+  WebGLPrograms programCache;
+  WebGLMaterials materials;
+  WebGLRenderLists renderLists;
+  WebGLRenderStates renderStates;
+  WebGLBackground background;
+  WebGLBufferRenderer bufferRenderer;
+  WebGLIndexedBufferRenderer indexedBufferRenderer;
+  WebGLShadowMap shadowMap;
+
+ private:
+  // What the renderer keeps for one material: the programs built for it by cache key, the one in use, its uniform
+  // map and what the program was built for.
+  struct MaterialProperties {
+    std::shared_ptr<std::vector<std::pair<std::string, std::shared_ptr<WebGLProgram>>>> programs;
+    std::shared_ptr<WebGLProgram> currentProgram;
+    std::shared_ptr<UniformsMap> uniforms;
+    std::vector<std::shared_ptr<class WebGLUniformsHelper>> uniformsList;
+    std::optional<int64_t> version;
+    std::shared_ptr<const void> fog;
+    std::shared_ptr<Texture> envMap;
+    bool needsLights = false;
+    int64_t lightsStateVersion = -1;
+    std::optional<bool> receiveShadow;
+    int outputEncoding = 3000;
+    bool instancing = false;
+    bool skinning = false;
+    bool morphTargets = false;
+    bool morphNormals = false;
+    bool morphColors = false;
+    int morphTargetsCount = 0;
+    std::optional<int> numClippingPlanes;
+    int numIntersection = 0;
+    bool vertexAlphas = false;
+    bool vertexTangents = false;
+    int toneMapping = 0;
+    EventDispatcher::ListenerId disposeListener = 0;
+  };
+
+  void projectObject(const std::shared_ptr<Object3D>& object, const Camera& camera);
+  void renderScene(WebGLRenderList& renderList, Object3D& scene, Camera& camera);
+  void renderObjects(const std::vector<RenderItem*>& items, Object3D& scene, Camera& camera);
+  void renderObject(Object3D& object, Object3D& scene, Camera& camera, BufferGeometry& geometry, Material& material,
+                    const std::optional<BufferGeometry::DrawGroup>& group);
+  WebGLProgram* setProgram(Camera& camera, Object3D* scene, BufferGeometry& geometry, Material& material,
+                           Object3D& object);
+  std::shared_ptr<WebGLProgram> getProgram(Material& material, Object3D* scene, Object3D& object);
+  void updateCommonMaterialProperties(MaterialProperties& properties, const WebGLParameters& parameters);
+  MaterialProperties& materialProperties(Material& material);
+  void deallocateMaterial(Material& material);
+  Scene& sceneOrEmpty(Object3D* scene);
+  WebGLRenderState& renderState();
+
+  double width_;
+  double height_;
+  double pixelRatio_ = 1;
+  Vector4 viewport_;
+  Vector4 scissor_;
+  bool scissorTest_ = false;
+  Vector4 currentViewport_{0, 0, 0, 1};
+  Vector4 currentScissor_{0, 0, 0, 1};
+  bool currentScissorTest_ = false;
+  std::shared_ptr<RenderTarget> currentRenderTarget_;
+  int currentActiveCubeFace_ = 0;
+  int64_t currentMaterialId_ = -1;
+  const Camera* currentCamera_ = nullptr;
+  Frustum frustum_;
+  Matrix4 projScreenMatrix_;
+  bool clippingEnabled_ = false;
+  Vector3 tempPosition_;
+  std::shared_ptr<Scene> emptyScene_;
+  std::vector<WebGLRenderList*> renderListStack_;
+  std::vector<WebGLRenderState*> renderStateStack_;
+  WebGLRenderList* currentRenderList_ = nullptr;
+  WebGLRenderState* currentRenderState_ = nullptr;
+  WeakMap<WeakMapKey, MaterialProperties> materialProperties_;
+  // Expires with the renderer, so that material listeners left behind know it is gone.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+};
+
+}  // namespace terravox::engine

@@ -1,0 +1,4 @@
+// Reads `mvPosition`.
+#if NUM_CLIPPING_PLANES > 0
+	vClipPosition = - mvPosition.xyz;
+#endif

@@ -1,0 +1,2 @@
+// Linear colour to the output encoding chosen by the program.
+gl_FragColor = linearToOutputTexel( gl_FragColor );

@@ -1,0 +1,4 @@
+// The fog depth is the view-space distance along the view axis; reads `mvPosition`.
+#ifdef USE_FOG
+	vFogDepth = - mvPosition.z;
+#endif

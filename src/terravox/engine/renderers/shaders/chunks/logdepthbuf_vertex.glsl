@@ -1,0 +1,1 @@
+// No logarithmic depth buffer is used: this chunk is deliberately empty.

@@ -1,0 +1,6 @@
+#define STANDARD
+uniform float roughness;
+// Not written yet: draws white.
+void main() {
+	gl_FragColor = vec4( 1.0 );
+}

@@ -1,0 +1,216 @@
+#include "terravox/engine/renderers/webgl/SingleUniform.h"
+
+#include <stdexcept>
+
+#include "terravox/engine/renderers/webgl/WebGLTextures.h"
+#include "terravox/engine/textures/Texture.h"
+#include "terravox_gl/openGL/OpenGLContextDesktop.h"
+
+namespace terravox::engine {
+
+namespace {
+
+std::vector<int> toInts(const std::vector<double>& values) {
+  return std::vector<int>(values.begin(), values.end());
+}
+
+std::vector<uint32_t> toUnsigned(const std::vector<double>& values) {
+  std::vector<uint32_t> out;
+  for (double v : values) out.push_back(static_cast<uint32_t>(static_cast<int64_t>(v)));
+  return out;
+}
+
+std::vector<float> toFloats(const std::vector<double>& values) { return std::vector<float>(values.begin(), values.end()); }
+
+}  // namespace
+
+SingleUniform::SingleUniform(UniformId id, terravox_gl::ActiveInfo info, int location)
+    : WebGLUniformsHelper(std::move(id), location, 0), info(std::move(info)) {
+  samplerKind_ = detail::samplerKindOf(this->info.type);
+  switch (this->info.type) {
+    case 5126:
+      setter_ = Setter::V1f;
+      break;
+    case 35664:
+      setter_ = Setter::V2f;
+      break;
+    case 35665:
+      setter_ = Setter::V3f;
+      break;
+    case 35666:
+      setter_ = Setter::V4f;
+      break;
+    case 35674:
+      setter_ = Setter::M2;
+      break;
+    case 35675:
+      setter_ = Setter::M3;
+      break;
+    case 35676:
+      setter_ = Setter::M4;
+      break;
+    case 5124:
+    case 35670:
+      setter_ = Setter::V1i;
+      break;
+    case 35667:
+    case 35671:
+      setter_ = Setter::V2i;
+      break;
+    case 35668:
+    case 35672:
+      setter_ = Setter::V3i;
+      break;
+    case 35669:
+    case 35673:
+      setter_ = Setter::V4i;
+      break;
+    case 5125:
+      setter_ = Setter::V1ui;
+      break;
+    case 36294:
+    case 36295:
+    case 36296:
+      setter_ = Setter::VNui;
+      break;
+    default:
+      if (!samplerKind_) {
+        throw std::invalid_argument("getSingularSetter id: " + toString(this->id) + " name: " + this->info.name +
+                                    " size: " + std::to_string(this->info.size) +
+                                    " type: " + std::to_string(this->info.type) + "  ");
+      }
+      setter_ = Setter::Sampler;
+  }
+}
+
+template <typename Send>
+void SingleUniform::sendIfChanged(const std::vector<double>& values, Send send) {
+  if (values.empty() || arraysEqual(values)) return;
+  send(values);
+  copyArray(values);
+}
+
+void SingleUniform::setValue(terravox_gl::OpenGLContextDesktop& gl, const UniformValue& value, WebGLTextures* textures) {
+  using Kind = UniformValue::Kind;
+  const int loc = location;
+  switch (setter_) {
+    case Setter::V1f: {
+      if (!value.isNumber()) return;
+      sendIfChanged({value.asDouble()}, [&](const std::vector<double>& v) { gl.uniform1f(loc, v[0]); });
+      return;
+    }
+    case Setter::V2f: {
+      if (value.kind() != Kind::Vector2) return;
+      sendIfChanged(detail::componentsOf(value), [&](const std::vector<double>& v) { gl.uniform2f(loc, v[0], v[1]); });
+      return;
+    }
+    case Setter::V3f: {
+      const std::vector<double> v = detail::componentsOf(value);
+      if (value.kind() == Kind::Vector3 || value.kind() == Kind::Color) {
+        sendIfChanged(v, [&](const std::vector<double>& c) { gl.uniform3f(loc, c[0], c[1], c[2]); });
+      } else if (value.kind() == Kind::List) {
+        sendIfChanged(v, [&](const std::vector<double>& c) { gl.uniform3fv(loc, std::span<const float>(toFloats(c))); });
+      }
+      return;
+    }
+    case Setter::V4f: {
+      std::vector<double> v = detail::componentsOf(value);
+      if (value.kind() == Kind::Color) v.push_back(1.0);
+      if (value.kind() == Kind::List) v.resize(4, 0.0);
+      if (v.size() != 4) return;
+      sendIfChanged(v, [&](const std::vector<double>& c) { gl.uniform4f(loc, c[0], c[1], c[2], c[3]); });
+      return;
+    }
+    case Setter::M2: {
+      std::vector<double> v = detail::componentsOf(value);
+      if (v.size() < 4) return;
+      v.resize(4);
+      sendIfChanged(v, [&](const std::vector<double>& c) { gl.uniformMatrix2fv(loc, false, c); });
+      return;
+    }
+    case Setter::M3: {
+      if (value.kind() != Kind::Matrix3) return;
+      const auto matrix = value.matrix3();
+      sendIfChanged(detail::componentsOf(value), [&](const std::vector<double>&) {
+        gl.uniformMatrix3fv(loc, false, std::span<const float>(matrix->elements));
+      });
+      return;
+    }
+    case Setter::M4: {
+      if (value.kind() != Kind::Matrix4) return;
+      const auto matrix = value.matrix4();
+      sendIfChanged(detail::componentsOf(value), [&](const std::vector<double>&) {
+        gl.uniformMatrix4fv(loc, false, std::span<const float>(matrix->elements));
+      });
+      return;
+    }
+    case Setter::V1i: {
+      CachedValue raw;
+      int sent = 0;
+      if ((value.kind() == Kind::Bool)) {
+        raw = value.asBool();
+        sent = value.asBool() ? 1 : 0;
+      } else if (value.isNumber()) {
+        raw = value.asDouble();
+        sent = static_cast<int>(value.asDouble());
+      } else {
+        return;
+      }
+      if (!cache.empty() && cache[0] == raw) return;
+      gl.uniform1i(loc, sent);
+      if (cache.empty()) cache.resize(1, CachedValue(0.0));
+      cache[0] = raw;
+      return;
+    }
+    case Setter::V2i:
+      if (value.kind() != Kind::Vector2) return;
+      sendIfChanged(detail::componentsOf(value), [&](const std::vector<double>& c) { gl.uniform2iv(loc, toInts(c)); });
+      return;
+    case Setter::V3i:
+      if (value.kind() != Kind::List || value.list()->size() < 3) return;
+      sendIfChanged(detail::componentsOf(value), [&](const std::vector<double>& c) { gl.uniform3iv(loc, toInts(c)); });
+      return;
+    case Setter::V4i:
+      if (value.kind() != Kind::List || value.list()->size() < 4) return;
+      sendIfChanged(detail::componentsOf(value), [&](const std::vector<double>& c) { gl.uniform4iv(loc, toInts(c)); });
+      return;
+    case Setter::V1ui:
+      if (!value.isNumber()) return;
+      sendIfChanged({value.asDouble()}, [&](const std::vector<double>& c) {
+        gl.uniform1ui(loc, static_cast<uint32_t>(static_cast<int64_t>(c[0])));
+      });
+      return;
+    case Setter::VNui: {
+      if (value.kind() != Kind::List) return;
+      const int count = info.type == 36294 ? 2 : info.type == 36295 ? 3 : 4;
+      if (static_cast<int>(value.list()->size()) < count) return;
+      sendIfChanged(detail::componentsOf(value), [&](const std::vector<double>& c) {
+        const std::vector<uint32_t> u = toUnsigned(c);
+        if (count == 2) gl.uniform2uiv(loc, u);
+        if (count == 3) gl.uniform3uiv(loc, u);
+        if (count == 4) gl.uniform4uiv(loc, u);
+      });
+      return;
+    }
+    case Setter::Sampler:
+      if (textures) setSampler(gl, value.texture().get(), *textures);
+      return;
+  }
+}
+
+void SingleUniform::setTexture(terravox_gl::OpenGLContextDesktop& gl, Texture& texture, WebGLTextures& textures) {
+  if (samplerKind_) setSampler(gl, &texture, textures);
+}
+
+void SingleUniform::setSampler(terravox_gl::OpenGLContextDesktop& gl, Texture* texture, WebGLTextures& textures) {
+  const int unit = textures.allocateTextureUnit();
+  const CachedValue raw = static_cast<double>(unit);
+  if (cache.empty() || cache[0] != raw) {
+    gl.uniform1i(location, unit);
+    if (cache.empty()) cache.resize(1, CachedValue(0.0));
+    cache[0] = raw;
+  }
+  detail::bindSampler(textures, *samplerKind_, texture, unit);
+}
+
+}  // namespace terravox::engine

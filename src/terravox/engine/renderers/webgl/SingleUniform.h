@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+
+#include "terravox/engine/renderers/webgl/WebGLUniformsHelper.h"
+#include "terravox/engine/renderers/webgl/detail/UniformSetterSupport.h"
+#include "terravox_gl/openGL/ActiveInfo.h"
+
+namespace terravox::engine {
+
+// A leaf for one value ("diffuse", "directionalLights[1].color"): its setter is chosen once from the uniform's GL
+// type. Vectors, colours and matrices are compared component by component with the last value sent, truth values
+// and numbers by their raw value, samplers by the unit they were given. A Color sent to a vec4 has w = 1.
+//
+// Throws std::invalid_argument "getSingularSetter id: ... name: ... size: ... type: ...  " for a GL type with no
+// setter.
+class SingleUniform : public WebGLUniformsHelper {
+ public:
+  SingleUniform(UniformId id, terravox_gl::ActiveInfo info, int location);
+
+  void setValue(terravox_gl::OpenGLContextDesktop& gl, const UniformValue& value, WebGLTextures* textures) override;
+  bool isSampler() const override { return samplerKind_.has_value(); }
+  void setTexture(terravox_gl::OpenGLContextDesktop& gl, Texture& texture, WebGLTextures& textures) override;
+
+  const terravox_gl::ActiveInfo info;
+
+ private:
+  enum class Setter { V1f, V2f, V3f, V4f, M2, M3, M4, V1i, V2i, V3i, V4i, V1ui, VNui, Sampler };
+
+  void setSampler(terravox_gl::OpenGLContextDesktop& gl, Texture* texture, WebGLTextures& textures);
+  // Sends `values` through `send` unless the cache already holds them.
+  template <typename Send>
+  void sendIfChanged(const std::vector<double>& values, Send send);
+
+  Setter setter_;
+  std::optional<detail::SamplerKind> samplerKind_;
+};
+
+}  // namespace terravox::engine

@@ -1,0 +1,209 @@
+#include "terravox/engine/renderers/webgl/WebGLMaterials.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "terravox/engine/materials/LineBasicMaterial.h"
+#include "terravox/engine/materials/Material.h"
+#include "terravox/engine/materials/MeshBasicMaterial.h"
+#include "terravox/engine/materials/MeshDepthMaterial.h"
+#include "terravox/engine/materials/MeshDistanceMaterial.h"
+#include "terravox/engine/materials/MeshPhongMaterial.h"
+#include "terravox/engine/materials/MeshPhysicalMaterial.h"
+#include "terravox/engine/materials/MeshStandardMaterial.h"
+#include "terravox/engine/materials/PointsMaterial.h"
+#include "terravox/engine/materials/ShaderMaterial.h"
+#include "terravox/engine/materials/SpriteMaterial.h"
+#include "terravox/engine/renderers/RenderTarget.h"
+#include "terravox/engine/renderers/shaders/UniformsMap.h"
+#include "terravox/engine/renderers/webgl/TextureProperty.h"
+#include "terravox/engine/renderers/webgl/WebGLProperties.h"
+#include "terravox/engine/scenes/Fog.h"
+#include "terravox/engine/textures/CubeTexture.h"
+#include "terravox/engine/textures/Texture.h"
+
+namespace terravox::engine {
+
+namespace {
+
+void setNumber(UniformsMap& uniforms, const std::string& name, double value) { uniforms.at(name).setValue(value); }
+
+void setTexture(UniformsMap& uniforms, const std::string& name, const std::shared_ptr<Texture>& texture) {
+  uniforms.at(name).setValue(texture);
+}
+
+// Copies into the object the entry holds, or gives the entry its own copy when it holds none yet.
+template <typename T, typename Get>
+void copyInto(UniformsMap& uniforms, const std::string& name, const T& source, Get get) {
+  UniformEntry& entry = uniforms.at(name);
+  if (entry.hasValue()) {
+    if (auto held = (entry.value().*get)()) {
+      held->copy(source);
+      return;
+    }
+  }
+  entry.setValue(source);
+}
+
+void copyColor(UniformsMap& uniforms, const std::string& name, const Color& color) {
+  copyInto(uniforms, name, color, &UniformValue::color);
+}
+void copyVector2(UniformsMap& uniforms, const std::string& name, const Vector2& vector) {
+  copyInto(uniforms, name, vector, &UniformValue::vector2);
+}
+void copyVector3(UniformsMap& uniforms, const std::string& name, const Vector3& vector) {
+  copyInto(uniforms, name, vector, &UniformValue::vector3);
+}
+
+void copyUvTransform(UniformsMap& uniforms, const std::string& name, Texture& texture) {
+  if (texture.matrixAutoUpdate) texture.updateMatrix();
+  copyInto(uniforms, name, texture.matrix, &UniformValue::matrix3);
+}
+
+// Map, alpha map, alpha test and the UV transform of the first of the two maps: what points and sprites share.
+void refreshMapAndAlpha(UniformsMap& uniforms, const Material& material) {
+  if (material.map) setTexture(uniforms, "map", material.map);
+  if (material.alphaMap) setTexture(uniforms, "alphaMap", material.alphaMap);
+  if (material.alphaTest() > 0) setNumber(uniforms, "alphaTest", material.alphaTest());
+  if (Texture* uvScaleMap = material.map ? material.map.get() : material.alphaMap.get()) {
+    copyUvTransform(uniforms, "uvTransform", *uvScaleMap);
+  }
+}
+
+void refreshUniformsStandard(UniformsMap& uniforms, const Material& material) {
+  setNumber(uniforms, "roughness", material.roughness);
+  setNumber(uniforms, "metalness", material.metalness);
+  if (material.roughnessMap) setTexture(uniforms, "roughnessMap", material.roughnessMap);
+  if (material.metalnessMap) setTexture(uniforms, "metalnessMap", material.metalnessMap);
+}
+
+void refreshUniformsPhysical(UniformsMap& uniforms, const Material& material,
+                             const std::shared_ptr<RenderTarget>& transmissionRenderTarget) {
+  setNumber(uniforms, "ior", material.ior.value_or(1.5));
+  if (material.sheen > 0) {
+    if (material.sheenColor) copyColor(uniforms, "sheenColor", *material.sheenColor);
+    setNumber(uniforms, "sheenRoughness", material.sheenRoughness);
+  }
+  if (material.clearcoat() > 0) {
+    setNumber(uniforms, "clearcoat", material.clearcoat());
+    setNumber(uniforms, "clearcoatRoughness", material.clearcoatRoughness.value_or(0));
+  }
+  if (material.transmission() > 0) {
+    if (!transmissionRenderTarget) {
+      throw std::invalid_argument("ENGINE.WebGLMaterials: a transmissive material needs the transmission target");
+    }
+    setNumber(uniforms, "transmission", material.transmission());
+    setTexture(uniforms, "transmissionSamplerMap", transmissionRenderTarget->texture);
+    copyVector2(uniforms, "transmissionSamplerSize",
+                Vector2(transmissionRenderTarget->width, transmissionRenderTarget->height));
+    setNumber(uniforms, "thickness", material.thickness.value_or(0));
+  }
+  setNumber(uniforms, "attenuationDistance", material.attenuationDistance.value_or(0));
+  if (material.attenuationColor) copyColor(uniforms, "attenuationColor", *material.attenuationColor);
+  setNumber(uniforms, "specularIntensity", material.specularIntensity.value_or(1));
+  if (material.specularColor) copyColor(uniforms, "specularColor", *material.specularColor);
+}
+
+}  // namespace
+
+void WebGLMaterials::refreshFogUniforms(UniformsMap& uniforms, const Fog& fog) const {
+  copyColor(uniforms, "fogColor", *fog.color);
+  setNumber(uniforms, "fogNear", fog.near);
+  setNumber(uniforms, "fogFar", fog.far.toDouble());
+}
+
+void WebGLMaterials::refreshMaterialUniforms(UniformsMap& uniforms, Material& material, double pixelRatio,
+                                             double height,
+                                             const std::shared_ptr<RenderTarget>& transmissionRenderTarget) const {
+  if (dynamic_cast<MeshBasicMaterial*>(&material) != nullptr || dynamic_cast<MeshDepthMaterial*>(&material)) {
+    refreshUniformsCommon(uniforms, material);
+  } else if (dynamic_cast<MeshPhongMaterial*>(&material) != nullptr) {
+    refreshUniformsCommon(uniforms, material);
+    if (const auto specular = material.specular()) copyColor(uniforms, "specular", *specular);
+    setNumber(uniforms, "shininess", std::max(material.shininess.value_or(30), 0.0001));
+  } else if (dynamic_cast<MeshStandardMaterial*>(&material) != nullptr) {
+    refreshUniformsCommon(uniforms, material);
+    refreshUniformsStandard(uniforms, material);
+    if (dynamic_cast<MeshPhysicalMaterial*>(&material) != nullptr) {
+      refreshUniformsPhysical(uniforms, material, transmissionRenderTarget);
+    }
+  } else if (auto* distance = dynamic_cast<MeshDistanceMaterial*>(&material)) {
+    refreshUniformsCommon(uniforms, material);
+    copyVector3(uniforms, "referencePosition", distance->referencePosition);
+    setNumber(uniforms, "nearDistance", distance->nearDistance);
+    setNumber(uniforms, "farDistance", distance->farDistance);
+  } else if (dynamic_cast<LineBasicMaterial*>(&material) != nullptr) {
+    copyColor(uniforms, "diffuse", *material.color);
+    setNumber(uniforms, "opacity", material.opacity);
+  } else if (dynamic_cast<PointsMaterial*>(&material) != nullptr) {
+    copyColor(uniforms, "diffuse", *material.color);
+    setNumber(uniforms, "opacity", material.opacity);
+    if (!material.size) throw std::invalid_argument("ENGINE.WebGLMaterials: a points material has no size");
+    setNumber(uniforms, "size", *material.size * pixelRatio);
+    setNumber(uniforms, "scale", height * 0.5);
+    refreshMapAndAlpha(uniforms, material);
+  } else if (dynamic_cast<SpriteMaterial*>(&material) != nullptr) {
+    copyColor(uniforms, "diffuse", *material.color);
+    setNumber(uniforms, "opacity", material.opacity);
+    setNumber(uniforms, "rotation", material.rotation);
+    refreshMapAndAlpha(uniforms, material);
+  } else if (dynamic_cast<ShaderMaterial*>(&material) != nullptr) {
+    material.uniformsNeedUpdate = false;
+  }
+}
+
+void WebGLMaterials::refreshUniformsCommon(UniformsMap& uniforms, Material& material) const {
+  setNumber(uniforms, "opacity", material.opacity);
+  if (material.color) copyColor(uniforms, "diffuse", *material.color);
+  if (material.emissive) {
+    copyColor(uniforms, "emissive", Color(*material.emissive).multiplyScalar(material.emissiveIntensity));
+  }
+  if (material.map) setTexture(uniforms, "map", material.map);
+  if (material.alphaMap) setTexture(uniforms, "alphaMap", material.alphaMap);
+  if (material.emissiveMap) setTexture(uniforms, "emissiveMap", material.emissiveMap);
+  if (material.normalMap) {
+    setTexture(uniforms, "normalMap", material.normalMap);
+    Vector2 scale = material.normalScale ? *material.normalScale : Vector2(1, 1);
+    if (material.side == BackSide) scale.negate();
+    copyVector2(uniforms, "normalScale", scale);
+  }
+  const auto specularMap = material.specularMap();
+  if (specularMap) setTexture(uniforms, "specularMap", specularMap);
+  if (material.alphaTest() > 0) setNumber(uniforms, "alphaTest", material.alphaTest());
+
+  if (properties_.has(material)) {
+    const RendererPropertyMap& materialProperties = properties_.get(material);
+    if (const platform::Value* found = materialProperties.find("envMap")) {
+      const auto property = found->asObject<TextureProperty>();
+      if (const auto envMap = property ? property->texture : nullptr) {
+        setTexture(uniforms, "envMap", envMap);
+        const bool plainCube =
+            dynamic_cast<const CubeTexture*>(envMap.get()) != nullptr && !envMap->isRenderTargetTexture;
+        uniforms.at("flipEnvMap").setValue(plainCube ? -1 : 1);
+        setNumber(uniforms, "reflectivity", material.reflectivity().value_or(1));
+        setNumber(uniforms, "ior", material.ior.value_or(1.5));
+        setNumber(uniforms, "refractionRatio", material.refractionRatio.value_or(0.98));
+      }
+    }
+  }
+
+  if (material.aoMap) {
+    setTexture(uniforms, "aoMap", material.aoMap);
+    setNumber(uniforms, "aoMapIntensity", material.aoMapIntensity.value_or(1));
+  }
+
+  Texture* uvScaleMap = nullptr;
+  for (Texture* candidate : {material.map.get(), specularMap.get(), material.normalMap.get(),
+                             material.roughnessMap.get(), material.metalnessMap.get(), material.alphaMap.get(),
+                             material.emissiveMap.get()}) {
+    if (candidate != nullptr) {
+      uvScaleMap = candidate;
+      break;
+    }
+  }
+  if (uvScaleMap != nullptr) copyUvTransform(uniforms, "uvTransform", *uvScaleMap);
+  if (material.aoMap) copyUvTransform(uniforms, "uv2Transform", *material.aoMap);
+}
+
+}  // namespace terravox::engine

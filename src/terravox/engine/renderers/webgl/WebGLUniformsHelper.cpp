@@ -1,0 +1,24 @@
+#include "terravox/engine/renderers/webgl/WebGLUniformsHelper.h"
+
+namespace terravox::engine {
+
+bool WebGLUniformsHelper::arraysEqual(const std::vector<double>& values) const {
+  if (cache.size() != values.size()) return false;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const double* cached = std::get_if<double>(&cache[i]);
+    if (!cached || *cached != values[i]) return false;
+  }
+  return true;
+}
+
+void WebGLUniformsHelper::copyArray(const std::vector<double>& values) {
+  if (cache.size() < values.size()) cache.resize(values.size(), CachedValue(0.0));
+  for (size_t i = 0; i < values.size(); ++i) cache[i] = values[i];
+}
+
+std::string toString(const UniformId& id) {
+  if (const std::string* name = std::get_if<std::string>(&id)) return *name;
+  return std::to_string(std::get<int>(id));
+}
+
+}  // namespace terravox::engine

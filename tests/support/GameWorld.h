@@ -1,0 +1,66 @@
+#pragma once
+
+// The game layer's test seams in one fixture: a virtual event loop that the game's timers and delays run on, the
+// game's millisecond clock following that loop, scripted random numbers, and every static list of the game layer
+// emptied before and after each test.
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "platform/EventLoop.h"
+#include "terravox/BaseObject.h"
+#include "terravox/Camera.h"
+#include "terravox/Light.h"
+#include "terravox/Math.h"
+#include "terravox/PlainDelays.h"
+#include "terravox/Space.h"
+#include "terravox/System.h"
+#include "terravox/Texture.h"
+#include "terravox/Time.h"
+#include "terravox/You.h"
+
+namespace terravox_test {
+
+class GameWorld {
+ public:
+  // Where the game's clock stands when the loop's virtual time is 0: a wall-clock-like value, so that code which
+  // mixes milliseconds and seconds would show it.
+  static constexpr int64_t startMilliseconds = 1'700'000'000'000;
+
+  GameWorld() : loop(platform::EventLoop::ClockKind::Virtual) {
+    resetAll();
+    terravox::System::setMillisecondsSource([this] { return now(); });
+  }
+  ~GameWorld() { resetAll(); }
+  GameWorld(const GameWorld&) = delete;
+  GameWorld& operator=(const GameWorld&) = delete;
+
+  // The game's clock: whole milliseconds, following the loop's virtual time.
+  int64_t now() const {
+    return startMilliseconds +
+           std::chrono::duration_cast<std::chrono::milliseconds>(loop.now().time_since_epoch()).count();
+  }
+  // Moves the virtual time on, running every timer and delay that falls due on the way.
+  void advance(int64_t milliseconds) { loop.advance(std::chrono::milliseconds(milliseconds)); }
+  void scriptRandoms(std::vector<double> values) { terravox::Math::setScriptedRandoms(std::move(values)); }
+
+  static void resetAll() {
+    terravox::PlainDelays::cancelAll();
+    terravox::Space::reset();
+    terravox::Space::framecount = 0;
+    terravox::Space::walloffset = 0;
+    terravox::Camera::reset();
+    terravox::You::reset();
+    terravox::Time::reset();
+    terravox::Texture::reset();
+    terravox::Light::reset();
+    terravox::Math::reset();
+    terravox::System::reset();
+    terravox::BaseObject::reset();
+  }
+
+  platform::EventLoop loop;
+};
+
+}  // namespace terravox_test

@@ -1,0 +1,198 @@
+// The renderer drawing real pixels on the headless context: clears, an unlit plane, mirrored and nested renders,
+// the game page's multisampled target and a small scene written out for a person to look at.
+// The test's own GL calls (reading the resolved texture) come straight from the system's libOpenGL.
+#define GL_GLEXT_PROTOTYPES
+#include <GL/glcorearb.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/GLTest.h"
+#include "support/Image.h"
+#include "terravox/engine/cameras/PerspectiveCamera.h"
+#include "terravox/engine/geometries/BoxGeometry.h"
+#include "terravox/engine/geometries/PlaneGeometry.h"
+#include "terravox/engine/geometries/SphereGeometry.h"
+#include "terravox/engine/lights/AmbientLight.h"
+#include "terravox/engine/lights/DirectionalLight.h"
+#include "terravox/engine/materials/MeshBasicMaterial.h"
+#include "terravox/engine/materials/ShaderMaterial.h"
+#include "terravox/engine/objects/Mesh.h"
+#include "terravox/engine/renderers/WebGLMultisampleRenderTarget.h"
+#include "terravox/engine/renderers/WebGLRenderer.h"
+#include "terravox/engine/renderers/WebGLRenderTarget.h"
+#include "terravox/engine/scenes/Fog.h"
+#include "terravox/engine/scenes/Scene.h"
+
+namespace terravox::engine {
+namespace {
+
+using terravox_test::Image;
+using terravox_test::pixelNear;
+using terravox_test::Rgba;
+
+class WebGLRendererGLTest : public terravox_test::GLTest {
+ protected:
+  void SetUp() override {
+    GLTest::SetUp();
+    renderer = std::make_unique<WebGLRenderer>(gl(), platform::ValueMap{{"width", 64}, {"height", 64}});
+    camera->position.set(0, 0, 2);
+  }
+  void TearDown() override {
+    renderer.reset();
+    GLTest::TearDown();
+  }
+
+  // The pixels of a target the renderer has drawn into.
+  Image read(const RenderTarget& target) {
+    const auto framebuffer = renderer->properties.get(target).find("__webglFramebuffer")->asInt();
+    return terravox_test::readPixels(static_cast<uint32_t>(framebuffer), 0, 0, target.width, target.height);
+  }
+
+  std::shared_ptr<Mesh> redPlane(double size = 1) {
+    auto material = std::make_shared<MeshBasicMaterial>();
+    material->color->setRGB(1, 0, 0);
+    auto plane = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(size, size), material);
+    scene->add(plane);
+    return plane;
+  }
+
+  std::unique_ptr<WebGLRenderer> renderer;
+  std::shared_ptr<Scene> scene = std::make_shared<Scene>();
+  std::shared_ptr<PerspectiveCamera> camera = std::make_shared<PerspectiveCamera>(50, 1, 0.1, 100);
+};
+
+TEST_F(WebGLRendererGLTest, TheBackgroundColourFillsTheTargetWithOrWithoutAutoClear) {
+  scene->background = Color(0.5, 0.6, 0.7);
+  for (const bool autoClear : {true, false}) {
+    SCOPED_TRACE(autoClear ? "auto-clear" : "no auto-clear");
+    renderer->autoClearValue = autoClear;
+    auto target = std::make_shared<WebGLRenderTarget>(64, 64);
+    renderer->setRenderTarget(target);
+    renderer->render(scene, camera);
+    const Image image = read(*target);
+    int wrong = 0;
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) wrong += pixelNear(image, x, y, {128, 153, 179, 255}, 1) ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(drainErrors(), 0u);
+  }
+}
+
+TEST_F(WebGLRendererGLTest, ARedPlaneCoversTheCentreAlsoWhenMirrored) {
+  auto plane = redPlane();
+  for (const double scaleX : {1.0, -1.0}) {
+    SCOPED_TRACE(scaleX);
+    plane->scale.x = scaleX;
+    auto target = std::make_shared<WebGLRenderTarget>(64, 64);
+    renderer->setRenderTarget(target);
+    renderer->render(scene, camera);
+    const Image image = read(*target);
+    EXPECT_TRUE(pixelNear(image, 32, 32, {255, 0, 0, 255}, 1));
+    for (const auto& [x, y] : {std::pair{0, 0}, {63, 0}, {0, 63}, {63, 63}}) {
+      EXPECT_TRUE(pixelNear(image, x, y, {0, 0, 0, 255}, 1));
+    }
+    terravox_test::writePngOnFailure(image, scaleX > 0 ? "plain" : "mirrored");
+  }
+}
+
+TEST_F(WebGLRendererGLTest, TheDefaultShaderMaterialDrawsOpaqueRed) {
+  scene->add(std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(1, 1), std::make_shared<ShaderMaterial>()));
+  auto target = std::make_shared<WebGLRenderTarget>(64, 64);
+  renderer->setRenderTarget(target);
+  renderer->render(scene, camera);
+  EXPECT_TRUE(pixelNear(read(*target), 32, 32, {255, 0, 0, 255}, 1));
+}
+
+TEST_F(WebGLRendererGLTest, ANestedRenderIntoASecondTargetLeavesBothRight) {
+  auto plane = redPlane();
+  auto outer = std::make_shared<WebGLRenderTarget>(64, 64);
+  auto inner = std::make_shared<WebGLRenderTarget>(32, 32);
+  auto innerScene = std::make_shared<Scene>();
+  innerScene->background = Color(0, 1, 0);
+  int nested = 0;
+  plane->onBeforeRender = [&](const platform::ValueMap&) {
+    ++nested;
+    renderer->setRenderTarget(inner);
+    renderer->render(innerScene, camera);
+    renderer->setRenderTarget(outer);
+  };
+  renderer->setRenderTarget(outer);
+  const int64_t frame = renderer->info.render.frame;
+  renderer->render(scene, camera);
+  EXPECT_EQ(nested, 1);
+  EXPECT_EQ(renderer->info.render.frame, frame + 2);
+  const Image outerImage = read(*outer);
+  EXPECT_TRUE(pixelNear(outerImage, 32, 32, {255, 0, 0, 255}, 1));
+  EXPECT_TRUE(pixelNear(outerImage, 0, 0, {0, 0, 0, 255}, 1));
+  EXPECT_TRUE(pixelNear(read(*inner), 16, 16, {0, 255, 0, 255}, 1));
+}
+
+// The game page's set-up: a 1440 x 900 multisampled target drawn, resolved into its texture, whose name is read.
+TEST_F(WebGLRendererGLTest, TheGamePagesMultisampledTargetResolvesIntoItsTexture) {
+  renderer = std::make_unique<WebGLRenderer>(gl(), platform::ValueMap{{"width", 720}, {"height", 450},
+                                                                      {"antialias", true}});
+  renderer->setPixelRatio(2);
+  renderer->setSize(720, 450);
+  renderer->shadowMap.enabled = true;
+  auto target = std::make_shared<WebGLMultisampleRenderTarget>(1440, 900);
+  renderer->setRenderTarget(target);
+  const uint32_t texture = renderer->getRenderTargetGLTexture(*target);
+  scene->background = Color(0.5, 0.6, 0.7);
+  redPlane();
+  renderer->render(scene, camera);
+  // Read the resolved texture through a framebuffer of the test's own.
+  uint32_t framebuffer = 0;
+  glGenFramebuffers(1, &framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  const Image image = terravox_test::readPixels(framebuffer, 0, 0, 1440, 900);
+  glDeleteFramebuffers(1, &framebuffer);
+  EXPECT_TRUE(pixelNear(image, 720, 450, {255, 0, 0, 255}, 1));
+  EXPECT_TRUE(pixelNear(image, 0, 0, {128, 153, 179, 255}, 1));
+  EXPECT_EQ(drainErrors(), 0u);
+}
+
+TEST_F(WebGLRendererGLTest, ASmallSceneIsWrittenOutForAPersonToLookAt) {
+  renderer = std::make_unique<WebGLRenderer>(gl(), platform::ValueMap{{"width", 160}, {"height", 120}});
+  auto sceneCamera = std::make_shared<PerspectiveCamera>(60, 160.0 / 120.0, 0.1, 100);
+  sceneCamera->position.set(0, 2, 6);
+  sceneCamera->lookAt(Vector3(0, 0.5, 0));
+  scene->background = Color(0.6, 0.7, 0.8);
+  scene->fog = std::make_shared<Fog>(0x99b3cc, 4, 20);
+  const auto basic = [](double r, double g, double b) {
+    auto material = std::make_shared<MeshBasicMaterial>();
+    material->color->setRGB(r, g, b);
+    material->fog = true;
+    return material;
+  };
+  auto ground = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(40, 40), basic(0.3, 0.5, 0.2));
+  ground->rotation.setX(-1.5707963267948966);
+  auto box = std::make_shared<Mesh>(std::make_shared<BoxGeometry>(1, 1, 1), basic(0.7, 0.4, 0.2));
+  box->position.set(-1, 0.5, 0);
+  auto sphere = std::make_shared<Mesh>(std::make_shared<SphereGeometry>(0.6, 24, 16), basic(0.2, 0.3, 0.8));
+  sphere->position.set(1, 0.6, 0);
+  scene->add(ground);
+  scene->add(box);
+  scene->add(sphere);
+  scene->add(std::make_shared<AmbientLight>(0x404040));
+  auto sun = std::make_shared<DirectionalLight>(0xffffff);
+  sun->position.set(3, 5, 2);
+  scene->add(sun);
+  auto target = std::make_shared<WebGLRenderTarget>(160, 120);
+  renderer->setRenderTarget(target);
+  renderer->render(scene, sceneCamera);
+  const Image image = read(*target);
+  terravox_test::writePngAlways(image, "scene");
+  // The sky above, the ground below, the box and sphere where they stand.
+  EXPECT_TRUE(pixelNear(image, 80, 118, {153, 179, 204, 255}, 1));
+  EXPECT_FALSE(pixelNear(image, 80, 5, {153, 179, 204, 255}, 8));
+  EXPECT_EQ(drainErrors(), 0u);
+}
+
+}  // namespace
+}  // namespace terravox::engine
