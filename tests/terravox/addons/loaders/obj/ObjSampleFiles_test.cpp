@@ -2,7 +2,6 @@
 // tinyobjloader, or, for polygons it splits differently, with n - 2 per face line counted here from the text.
 
 #include <gtest/gtest.h>
-#include <tiny_obj_loader.h>
 
 #include <fstream>
 #include <set>
@@ -25,22 +24,6 @@ std::string fileText(const std::filesystem::path& file) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// tinyobjloader's triangles of the file's faces, without its material libraries.
-size_t referenceTriangles(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  tinyobj::attrib_t attributes;
-  std::vector<tinyobj::shape_t> shapes;
-  std::vector<tinyobj::material_t> materials;
-  std::string warning, error;
-  if (!tinyobj::LoadObj(&attributes, &shapes, &materials, &warning, &error, &in, nullptr, true)) {
-    ADD_FAILURE() << "tinyobjloader failed on " << file << ": " << error;
-    return 0;
-  }
-  size_t triangles = 0;
-  for (const tinyobj::shape_t& shape : shapes) triangles += shape.mesh.num_face_vertices.size();
-  return triangles;
 }
 
 // The sum of n - 2 over the face lines of the text: a fan of n - 2 triangles per polygon of n corners.

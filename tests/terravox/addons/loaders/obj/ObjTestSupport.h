@@ -1,12 +1,15 @@
 #pragma once
 
 // The set-up the OBJ and MTL loader tests share: a real-clock event loop, local reads confined to a temporary
-// folder (and the sample folder when a test adds it), waiting for a future on the loop, and readers of the
-// built groups.
+// folder (and the sample folder when a test adds it), waiting for a future on the loop, readers of the built
+// groups and tinyobjloader's triangle count of a file.
 
 #include <gtest/gtest.h>
+#include <tiny_obj_loader.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +79,22 @@ inline std::vector<float> valuesOf(const engine::Object3D& drawable, const std::
 
 inline bool hasAttribute(const engine::Object3D& drawable, const std::string& name) {
   return drawable.geometry && drawable.geometry->getAttribute(name) != nullptr;
+}
+
+// tinyobjloader's triangles of the file's faces, without its material libraries.
+inline size_t referenceTriangles(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  tinyobj::attrib_t attributes;
+  std::vector<tinyobj::shape_t> shapes;
+  std::vector<tinyobj::material_t> materials;
+  std::string warning, error;
+  if (!tinyobj::LoadObj(&attributes, &shapes, &materials, &warning, &error, &in, nullptr, true)) {
+    ADD_FAILURE() << "tinyobjloader failed on " << file << ": " << error;
+    return 0;
+  }
+  size_t triangles = 0;
+  for (const tinyobj::shape_t& shape : shapes) triangles += shape.mesh.num_face_vertices.size();
+  return triangles;
 }
 
 }  // namespace terravox::addons
