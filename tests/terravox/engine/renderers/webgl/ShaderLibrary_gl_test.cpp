@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "GeometryManagers.h"
-#include "ProgramTestSupport.h"
+#include "ProgramsGLTest.h"
 #include "support/GLTest.h"
 #include "support/TempFolder.h"
 #include "terravox/engine/materials/MeshBasicMaterial.h"
@@ -39,13 +39,6 @@
 namespace terravox::engine {
 namespace {
 
-class NullRenderer : public Renderer {
- public:
-  std::shared_ptr<RenderTarget> getRenderTarget() const override { return nullptr; }
-  void setRenderTarget(std::shared_ptr<RenderTarget>, int, int) override {}
-  void render(const std::shared_ptr<Object3D>&, const std::shared_ptr<Camera>&) override {}
-};
-
 // Writes the sources to files and runs glslangValidator once over all of them (each file is checked on its own);
 // returns its exit status and reports its output as failures.
 int validate(const terravox_test::TempFolder& folder, const std::vector<std::pair<std::string, std::string>>& files) {
@@ -66,33 +59,7 @@ int validate(const terravox_test::TempFolder& folder, const std::vector<std::pai
   return status;
 }
 
-class ShaderLibraryGLTest : public terravox_test::GLTest {
- protected:
-  void SetUp() override {
-    GLTest::SetUp();
-    renderer = std::make_unique<webgl_test::TestProgramRenderer>(gl());
-    extensions = std::make_unique<WebGLExtensions>(gl());
-    capabilities = std::make_unique<WebGLCapabilities>(gl(), *extensions, platform::ValueMap{});
-    clipping = std::make_unique<WebGLClipping>(properties);
-    cubemaps = std::make_unique<WebGLCubeMaps>(sceneRenderer);
-    cubeuvmaps = std::make_unique<WebGLCubeUVMaps>(sceneRenderer);
-    programs = std::make_unique<WebGLPrograms>(*renderer, *cubemaps, *cubeuvmaps, *capabilities, nullptr, *clipping);
-  }
-  void TearDown() override {
-    programs.reset();
-    GLTest::TearDown();
-  }
-
-  std::unique_ptr<webgl_test::TestProgramRenderer> renderer;
-  NullRenderer sceneRenderer;
-  WebGLProperties properties;
-  std::unique_ptr<WebGLExtensions> extensions;
-  std::unique_ptr<WebGLCapabilities> capabilities;
-  std::unique_ptr<WebGLClipping> clipping;
-  std::unique_ptr<WebGLCubeMaps> cubemaps;
-  std::unique_ptr<WebGLCubeUVMaps> cubeuvmaps;
-  std::unique_ptr<WebGLPrograms> programs;
-};
+class ShaderLibraryGLTest : public webgl_test::ProgramsGLTest {};
 
 TEST_F(ShaderLibraryGLTest, EverySelectedPairLinksOverItsFeatures) {
   ASSERT_EQ(std::system("command -v glslangValidator > /dev/null"), 0) << "glslangValidator is missing";
@@ -158,8 +125,8 @@ TEST_F(ShaderLibraryGLTest, EverySelectedPairLinksOverItsFeatures) {
       geometry->setAttribute("position", webgl_test::floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3));
       geometry->setAttribute("uv", webgl_test::floats({0, 0, 1, 0, 0, 1}, 2));
       if (feature.colorItemSize > 0) {
-        geometry->setAttribute("color",
-                               webgl_test::floats(std::vector<double>(3 * feature.colorItemSize, 1.0), feature.colorItemSize));
+        geometry->setAttribute(
+            "color", webgl_test::floats(std::vector<double>(3 * feature.colorItemSize, 1.0), feature.colorItemSize));
       }
       Mesh mesh(geometry, material);
       Scene scene;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ProgramsGLTest.h"
 #include "platform/Console.h"
-#include "ProgramTestSupport.h"
 #include "support/GLTest.h"
 #include "support/Image.h"
 #include "terravox/engine/renderers/Renderer.h"
@@ -31,13 +31,6 @@ using terravox_test::Image;
 using terravox_test::pixelNear;
 using webgl_test::customParameters;
 
-class NullRenderer : public Renderer {
- public:
-  std::shared_ptr<RenderTarget> getRenderTarget() const override { return nullptr; }
-  void setRenderTarget(std::shared_ptr<RenderTarget>, int, int) override {}
-  void render(const std::shared_ptr<Object3D>&, const std::shared_ptr<Camera>&) override {}
-};
-
 // A triangle covering the viewport, placed from the vertex index alone.
 const char* const kFullScreenVertex = R"(
 void main() {
@@ -46,34 +39,7 @@ void main() {
 }
 )";
 
-class WebGLProgramGLTest : public terravox_test::GLTest {
- protected:
-  void SetUp() override {
-    GLTest::SetUp();
-    renderer = std::make_unique<webgl_test::TestProgramRenderer>(gl());
-    extensions = std::make_unique<WebGLExtensions>(gl());
-    capabilities = std::make_unique<WebGLCapabilities>(gl(), *extensions, platform::ValueMap{});
-    clipping = std::make_unique<WebGLClipping>(properties);
-    cubemaps = std::make_unique<WebGLCubeMaps>(sceneRenderer);
-    cubeuvmaps = std::make_unique<WebGLCubeUVMaps>(sceneRenderer);
-    programs = std::make_unique<WebGLPrograms>(*renderer, *cubemaps, *cubeuvmaps, *capabilities, nullptr, *clipping);
-  }
-
-  void TearDown() override {
-    programs.reset();
-    GLTest::TearDown();
-  }
-
-  std::unique_ptr<webgl_test::TestProgramRenderer> renderer;
-  NullRenderer sceneRenderer;
-  WebGLProperties properties;
-  std::unique_ptr<WebGLExtensions> extensions;
-  std::unique_ptr<WebGLCapabilities> capabilities;
-  std::unique_ptr<WebGLClipping> clipping;
-  std::unique_ptr<WebGLCubeMaps> cubemaps;
-  std::unique_ptr<WebGLCubeUVMaps> cubeuvmaps;
-  std::unique_ptr<WebGLPrograms> programs;
-};
+class WebGLProgramGLTest : public webgl_test::ProgramsGLTest {};
 
 TEST_F(WebGLProgramGLTest, BrokenOrUnlinkablePairsPrintOnceAreDeletedAndAreNotBuiltAgain) {
   struct Case {
@@ -160,10 +126,10 @@ void main() {
   gl().useProgram(*program.program);
 
   auto lights = std::make_shared<UniformList>();
-  lights->push_back(std::make_shared<UniformRecord>(
-      UniformRecord{{"direction", Vector3(0, 0, 1)}, {"color", Color(0.2, 0.0, 0.4)}}));
-  lights->push_back(std::make_shared<UniformRecord>(
-      UniformRecord{{"direction", Vector3(0, 0, 1)}, {"color", Color(0.4, 0.6, 0.2)}}));
+  lights->push_back(
+      std::make_shared<UniformRecord>(UniformRecord{{"direction", Vector3(0, 0, 1)}, {"color", Color(0.2, 0.0, 0.4)}}));
+  lights->push_back(
+      std::make_shared<UniformRecord>(UniformRecord{{"direction", Vector3(0, 0, 1)}, {"color", Color(0.4, 0.6, 0.2)}}));
   WebGLUniforms* uniforms = program.getUniforms();
   ASSERT_NE(uniforms, nullptr);
   uniforms->setValue("directionalLights", UniformValue(lights));
