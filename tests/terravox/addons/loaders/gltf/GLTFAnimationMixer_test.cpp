@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "GLTFTestSupport.h"
 #include "terravox/addons/loaders/gltf/GLTFCubicSplineInterpolant.h"
 #include "terravox/engine/animation/AnimationAction.h"
 #include "terravox/engine/animation/AnimationClip.h"
@@ -18,27 +19,6 @@ namespace {
 using engine::AnimationClip;
 using engine::KeyframeTrack;
 using Tracks = std::vector<std::shared_ptr<KeyframeTrack>>;
-
-// Hermite curve of glTF cubic-spline keys (per key: in-tangent, value, out-tangent, each `size` numbers), written
-// out from the standard basis functions: the first value before the first key, the last from the last key on.
-std::vector<double> hermite(const std::vector<double>& times, const std::vector<double>& keys, size_t size, double t) {
-  const auto group = [&](size_t key, size_t which) {
-    return std::vector<double>(keys.begin() + static_cast<long>(key * 3 * size + which * size),
-                               keys.begin() + static_cast<long>(key * 3 * size + (which + 1) * size));
-  };
-  if (t < times.front()) return group(0, 1);
-  if (t >= times.back()) return group(times.size() - 1, 1);
-  size_t k = 0;
-  while (!(t < times[k + 1])) ++k;
-  const double dt = times[k + 1] - times[k];
-  const double s = (t - times[k]) / dt;
-  const double h00 = 2 * s * s * s - 3 * s * s + 1, h10 = s * s * s - 2 * s * s + s;
-  const double h01 = -2 * s * s * s + 3 * s * s, h11 = s * s * s - s * s;
-  const auto v0 = group(k, 1), b0 = group(k, 2), a1 = group(k + 1, 0), v1 = group(k + 1, 1);
-  std::vector<double> result(size);
-  for (size_t i = 0; i < size; ++i) result[i] = h00 * v0[i] + h10 * dt * b0[i] + h01 * v1[i] + h11 * dt * a1[i];
-  return result;
-}
 
 void useCubicSpline(KeyframeTrack& track) {
   track.createInterpolant = [&track](std::shared_ptr<std::vector<double>> result) {
@@ -78,22 +58,7 @@ TEST(GLTFAnimationMixerTest, CubicAndLinearClipsOfOneNodePlayOnOneMixer) {
   ASSERT_NE(linearAction, nullptr);
 
   cubicAction->play();
-  mixer.update(0);
-  const double step = 0.15;
-  for (int i = 0; i < 20; ++i) {
-    const double t = i * step;
-    SCOPED_TRACE("t = " + std::to_string(t));
-    const auto position = hermite(times, moves, 3, t);
-    const auto rotation = hermite(times, turns, 4, t);
-    EXPECT_NEAR(hips->position.x, position[0], 1e-6);
-    EXPECT_NEAR(hips->position.y, position[1], 1e-6);
-    EXPECT_NEAR(hips->position.z, position[2], 1e-6);
-    EXPECT_NEAR(hips->quaternion.x(), rotation[0], 1e-6);
-    EXPECT_NEAR(hips->quaternion.y(), rotation[1], 1e-6);
-    EXPECT_NEAR(hips->quaternion.z(), rotation[2], 1e-6);
-    EXPECT_NEAR(hips->quaternion.w(), rotation[3], 1e-6);
-    mixer.update(step);
-  }
+  gltf_test::expectCubicPlayback(mixer, *hips, times, moves, turns);
 
   cubicAction->stop();
   linearAction->play();

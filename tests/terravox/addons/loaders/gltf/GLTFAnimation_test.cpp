@@ -49,30 +49,6 @@ void appendAll(std::vector<uint8_t>& out, const std::vector<T>& values) {
   for (T value : values) append<T>(out, {value});
 }
 
-// Hermite curve of cubic-spline keys (`size` numbers per group), from the standard basis functions: the first value
-// before the first key, the last from the last key on.
-std::vector<double> hermite(const std::vector<float>& times, const std::vector<float>& keys, size_t size, double t) {
-  const auto at = [&](size_t key, size_t group, size_t i) {
-    return static_cast<double>(keys[(key * 3 + group) * size + i]);
-  };
-  std::vector<double> result(size);
-  const size_t last = times.size() - 1;
-  if (t < times.front() || t >= times.back()) {
-    for (size_t i = 0; i < size; ++i) result[i] = at(t < times.front() ? 0 : last, 1, i);
-    return result;
-  }
-  size_t k = 0;
-  while (!(t < times[k + 1])) ++k;
-  const double t0 = times[k], dt = static_cast<double>(times[k + 1]) - t0;
-  const double s = (t - t0) / dt;
-  const double h00 = 2 * s * s * s - 3 * s * s + 1, h10 = s * s * s - 2 * s * s + s;
-  const double h01 = -2 * s * s * s + 3 * s * s, h11 = s * s * s - s * s;
-  for (size_t i = 0; i < size; ++i) {
-    result[i] = h00 * at(k, 1, i) + h10 * dt * at(k, 2, i) + h01 * at(k + 1, 1, i) + h11 * dt * at(k + 1, 0, i);
-  }
-  return result;
-}
-
 class GLTFAnimationTest : public GLTFFixture {
  protected:
   // One buffer of accessors: 0 two key times, 1 two translations, 2 two rotations, 3 four normalized u8 weights
@@ -271,22 +247,10 @@ TEST_F(GLTFAnimationTest, CubicAndLinearClipsPlayOnOneMixer) {
   auto linearAction = mixer.clipAction(result.animations[1]);
   ASSERT_NE(linearAction, nullptr);
   cubicAction->play();
-  mixer.update(0);
-  const double step = 0.15;
-  for (int i = 0; i < 20; ++i) {
-    const double t = i * step;
-    SCOPED_TRACE("t = " + std::to_string(t));
-    const auto position = hermite(threeTimes, cubicMoves, 3, t);
-    const auto rotation = hermite(threeTimes, cubicTurns, 4, t);
-    EXPECT_NEAR(hips->position.x, position[0], 1e-6);
-    EXPECT_NEAR(hips->position.y, position[1], 1e-6);
-    EXPECT_NEAR(hips->position.z, position[2], 1e-6);
-    EXPECT_NEAR(hips->quaternion.x(), rotation[0], 1e-6);
-    EXPECT_NEAR(hips->quaternion.y(), rotation[1], 1e-6);
-    EXPECT_NEAR(hips->quaternion.z(), rotation[2], 1e-6);
-    EXPECT_NEAR(hips->quaternion.w(), rotation[3], 1e-6);
-    mixer.update(step);
-  }
+  const auto doubles = [](const std::vector<float>& values) {
+    return std::vector<double>(values.begin(), values.end());
+  };
+  expectCubicPlayback(mixer, *hips, doubles(threeTimes), doubles(cubicMoves), doubles(cubicTurns));
 
   cubicAction->stop();
   linearAction->play();

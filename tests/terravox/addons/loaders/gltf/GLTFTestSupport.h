@@ -22,6 +22,8 @@
 #include "support/RunLoop.h"
 #include "support/TempFolder.h"
 #include "terravox/addons/loaders/gltf/GLTFLoader.h"
+#include "terravox/engine/animation/AnimationMixer.h"
+#include "terravox/engine/core/Object3D.h"
 
 namespace terravox::addons::gltf_test {
 
@@ -65,7 +67,9 @@ void append(std::vector<uint8_t>& out, std::initializer_list<T> values) {
   }
 }
 
-inline void appendUint32(std::vector<uint8_t>& out, uint32_t value) { append<uint32_t>(out, {value}); }
+inline void appendUint32(std::vector<uint8_t>& out, uint32_t value) {
+  append<uint32_t>(out, {value});
+}
 
 struct GlbChunk {
   uint32_t type;
@@ -77,7 +81,9 @@ struct GlbChunk {
 inline GlbChunk jsonChunk(const std::string& json) {
   return {0x4E4F534A, std::vector<uint8_t>(json.begin(), json.end()), std::nullopt};
 }
-inline GlbChunk binChunk(std::vector<uint8_t> bytes) { return {0x004E4942, std::move(bytes), std::nullopt}; }
+inline GlbChunk binChunk(std::vector<uint8_t> bytes) {
+  return {0x004E4942, std::move(bytes), std::nullopt};
+}
 
 // A GLB file: header ("glTF", version, total length: the real one unless given) and the chunks as they are.
 inline std::vector<uint8_t> glb(const std::vector<GlbChunk>& chunks, uint32_t version = 2,
@@ -180,5 +186,50 @@ class GLTFFixture : public ::testing::Test {
   std::filesystem::path models = assimpModels();
   std::shared_ptr<engine::LoadingManager> manager = std::make_shared<engine::LoadingManager>();
 };
+
+// Hermite curve of glTF cubic-spline keys (per key: in-tangent, value, out-tangent, each `size` numbers), written
+// out from the standard basis functions: the first value before the first key, the last from the last key on.
+inline std::vector<double> hermite(const std::vector<double>& times, const std::vector<double>& keys, size_t size,
+                                   double t) {
+  const auto group = [&](size_t key, size_t which) {
+    return std::vector<double>(keys.begin() + static_cast<long>(key * 3 * size + which * size),
+                               keys.begin() + static_cast<long>(key * 3 * size + (which + 1) * size));
+  };
+  if (t < times.front()) return group(0, 1);
+  if (t >= times.back()) return group(times.size() - 1, 1);
+  size_t k = 0;
+  while (!(t < times[k + 1])) ++k;
+  const double dt = times[k + 1] - times[k];
+  const double s = (t - times[k]) / dt;
+  const double h00 = 2 * s * s * s - 3 * s * s + 1, h10 = s * s * s - 2 * s * s + s;
+  const double h01 = -2 * s * s * s + 3 * s * s, h11 = s * s * s - s * s;
+  const auto v0 = group(k, 1), b0 = group(k, 2), a1 = group(k + 1, 0), v1 = group(k + 1, 1);
+  std::vector<double> result(size);
+  for (size_t i = 0; i < size; ++i) result[i] = h00 * v0[i] + h10 * dt * b0[i] + h01 * v1[i] + h11 * dt * a1[i];
+  return result;
+}
+
+// Steps a mixer that plays a cubic position and rotation clip of `node` 20 times by 0.15 s, from 0 s (before the
+// first key) past the last key, and checks each pose against the Hermite curve of the keys to 1e-6.
+inline void expectCubicPlayback(engine::AnimationMixer& mixer, const engine::Object3D& node,
+                                const std::vector<double>& times, const std::vector<double>& moves,
+                                const std::vector<double>& turns) {
+  mixer.update(0);
+  const double step = 0.15;
+  for (int i = 0; i < 20; ++i) {
+    const double t = i * step;
+    SCOPED_TRACE("t = " + std::to_string(t));
+    const auto position = hermite(times, moves, 3, t);
+    const auto rotation = hermite(times, turns, 4, t);
+    EXPECT_NEAR(node.position.x, position[0], 1e-6);
+    EXPECT_NEAR(node.position.y, position[1], 1e-6);
+    EXPECT_NEAR(node.position.z, position[2], 1e-6);
+    EXPECT_NEAR(node.quaternion.x(), rotation[0], 1e-6);
+    EXPECT_NEAR(node.quaternion.y(), rotation[1], 1e-6);
+    EXPECT_NEAR(node.quaternion.z(), rotation[2], 1e-6);
+    EXPECT_NEAR(node.quaternion.w(), rotation[3], 1e-6);
+    mixer.update(step);
+  }
+}
 
 }  // namespace terravox::addons::gltf_test
