@@ -52,7 +52,8 @@ const std::vector<Layer>& layers() {
         "terravox/engine/renderers/shaders/UniformsUtils"},
        {"engine/core"}},
       {"engine/loaders and animation", {"terravox/engine/loaders/", "terravox/engine/animation/"}, {"engine scene"}},
-      {"engine/renderers", {"terravox/engine/renderers/"}, {"engine/loaders and animation"}},
+      // The environment-map generator draws through the renderer.
+      {"engine/renderers", {"terravox/engine/renderers/", "terravox/engine/extras/"}, {"engine/loaders and animation"}},
       {"addons", {"terravox/addons/"}, {"engine/renderers"}},
       // Everything under terravox/ outside the engine and its add-ons.
       {"game layer", {"terravox/"}, {"addons"}},

@@ -30,6 +30,10 @@ class Renderer {
                                int activeMipmapLevel = 0) = 0;
   // Draws the tree under `scene` (any node) with `camera` into the current target.
   virtual void render(const std::shared_ptr<Object3D>& scene, const std::shared_ptr<Camera>& camera) = 0;
+  // Whether each render call clears the target first; the environment-map generator turns it off around its blur
+  // passes and back on after. A renderer that never clears keeps these defaults.
+  virtual bool autoClear() const { return true; }
+  virtual void setAutoClear(bool) {}
 
   // 0: no tone mapping, the only value in use.
   int toneMapping = NoToneMapping;

@@ -99,8 +99,9 @@ class WebGLRenderer : public Renderer,
   int shadowMapType() const override { return shadowMap.type; }
   bool physicallyCorrectLights() const override { return false; }
 
-  // WebGLBackground::Clearing
+  // WebGLBackground::Clearing (and Renderer)
   bool autoClear() const override { return autoClearValue; }
+  void setAutoClear(bool value) override { autoClearValue = value; }
   void clearAll() override { clear(true); }
 
   void setPixelRatio(double value);
