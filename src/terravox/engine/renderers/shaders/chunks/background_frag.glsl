@@ -1,4 +1,8 @@
-// Not written yet: draws white.
+uniform sampler2D t2D;
+varying vec2 vUv;
+
 void main() {
-	gl_FragColor = vec4( 1.0 );
+	gl_FragColor = texture2D( t2D, vUv );
+	#include <tonemapping_fragment>
+	#include <encodings_fragment>
 }

@@ -1,4 +1,8 @@
-// Not written yet: places the vertex and does nothing else.
+// A screen-filling plane at the far plane for a 2D background texture, its uv through `uvTransform`.
+varying vec2 vUv;
+uniform mat3 uvTransform;
+
 void main() {
-	gl_Position = projectionMatrix * modelViewMatrix * vec4( position, 1.0 );
+	vUv = ( uvTransform * vec3( uv, 1.0 ) ).xy;
+	gl_Position = vec4( position.xy, 1.0, 1.0 );
 }

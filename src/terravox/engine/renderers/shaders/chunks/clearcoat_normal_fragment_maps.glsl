@@ -1,1 +1,11 @@
-// Not written yet: compiles and does nothing.
+// Replaces `clearcoatNormal` by the clear-coat normal map's, through the vertex tangent frame when there is one,
+// else through the screen-space derivative frame.
+#ifdef USE_CLEARCOAT_NORMALMAP
+	vec3 clearcoatMapNormal = texture2D( clearcoatNormalMap, vUv ).xyz * 2.0 - 1.0;
+	clearcoatMapNormal.xy *= clearcoatNormalScale;
+	#if defined( USE_TANGENT ) && ! defined( FLAT_SHADED )
+		clearcoatNormal = normalize( vTBN * clearcoatMapNormal );
+	#else
+		clearcoatNormal = perturbNormalFromDerivatives( - vViewPosition, clearcoatNormal, clearcoatMapNormal, faceDirection );
+	#endif
+#endif

@@ -1,1 +1,5 @@
-// Not written yet: compiles and does nothing.
+#ifdef USE_DISPLACEMENTMAP
+	uniform sampler2D displacementMap;
+	uniform float displacementScale;
+	uniform float displacementBias;
+#endif

@@ -1,1 +1,5 @@
-// Not written yet: compiles and does nothing.
+// Moves `transformed` along the local normal by the map's red channel times displacementScale plus
+// displacementBias. Needs `objectNormal` and `vUv` (the program turns uvs on with the map).
+#ifdef USE_DISPLACEMENTMAP
+	transformed += normalize( objectNormal ) * ( texture2D( displacementMap, vUv ).x * displacementScale + displacementBias );
+#endif

@@ -1,4 +1,11 @@
-// Not written yet: draws white.
+uniform sampler2D tEquirect;
+varying vec3 vWorldDirection;
+
+#include <common>
+
 void main() {
-	gl_FragColor = vec4( 1.0 );
+	vec3 direction = normalize( vWorldDirection );
+	gl_FragColor = texture2D( tEquirect, equirectUv( direction ) );
+	#include <tonemapping_fragment>
+	#include <encodings_fragment>
 }

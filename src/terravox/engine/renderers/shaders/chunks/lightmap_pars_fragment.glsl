@@ -1,1 +1,5 @@
-// Not written yet: compiles and does nothing.
+// The light map: baked irradiance in the second uv set, scaled by lightMapIntensity.
+#ifdef USE_LIGHTMAP
+	uniform sampler2D lightMap;
+	uniform float lightMapIntensity;
+#endif

@@ -1,1 +1,2 @@
-// Not written yet: compiles and does nothing.
+ToonMaterial material;
+material.diffuseColor = diffuseColor.rgb;

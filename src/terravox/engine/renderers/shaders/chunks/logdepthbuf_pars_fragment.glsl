@@ -1,1 +1,5 @@
-// No logarithmic depth buffer is used: this chunk is deliberately empty.
+#if defined( USE_LOGDEPTHBUF ) && defined( USE_LOGDEPTHBUF_EXT )
+	uniform float logDepthBufFC;
+	varying float vFragDepth;
+	varying float vIsPerspective;
+#endif
