@@ -17,7 +17,8 @@ inline bool haveGlslangValidator() { return std::system("command -v glslangValid
 
 // Checks complete GLSL sources with glslangValidator, which holds them to the language of their #version line
 // (Mesa accepts newer GLSL than the project may rely on). Each file is named by its stage suffix (".vert",
-// ".frag"); all are checked in one run. Returns the exit status and reports the validator's output as failures.
+// ".frag"); all are checked in one run. Returns the exit status and reports each error line, with the file it
+// belongs to, as a failure.
 inline int validateGlsl(const std::vector<std::pair<std::string, std::string>>& files) {
   terravox_test::TempFolder folder;
   std::string command = "glslangValidator";
@@ -32,7 +33,14 @@ inline int validateGlsl(const std::vector<std::pair<std::string, std::string>>& 
   if (status != 0) {
     std::ifstream log(logPath);
     std::string line;
-    while (std::getline(log, line)) ADD_FAILURE() << line;
+    std::string file;
+    while (std::getline(log, line)) {
+      if (line.rfind(folder.path().string(), 0) == 0) {
+        file = line;
+      } else if (line.find("ERROR") != std::string::npos) {
+        ADD_FAILURE() << file << ": " << line;
+      }
+    }
   }
   return status;
 }
