@@ -105,13 +105,14 @@ std::vector<uint8_t> gridGlb() {
     addView(start, 34963);
 
     const int first = 4 * m;
-    std::snprintf(text, sizeof text,
-                  R"(%s{"bufferView":%d,"componentType":5126,"count":%d,"type":"VEC3","min":[0,%.9g,0],"max":[%.9g,%.9g,%.9g]},)"
-                  R"({"bufferView":%d,"componentType":5126,"count":%d,"type":"VEC3"},)"
-                  R"({"bufferView":%d,"componentType":5126,"count":%d,"type":"VEC2"},)"
-                  R"({"bufferView":%d,"componentType":5125,"count":%d,"type":"SCALAR"})",
-                  m == 0 ? "" : ",", first, vertices, minY, (columns - 1) * 0.5, maxY, (rows - 1) * 0.5, first + 1,
-                  vertices, first + 2, vertices, first + 3, indices);
+    std::snprintf(
+        text, sizeof text,
+        R"(%s{"bufferView":%d,"componentType":5126,"count":%d,"type":"VEC3","min":[0,%.9g,0],"max":[%.9g,%.9g,%.9g]},)"
+        R"({"bufferView":%d,"componentType":5126,"count":%d,"type":"VEC3"},)"
+        R"({"bufferView":%d,"componentType":5126,"count":%d,"type":"VEC2"},)"
+        R"({"bufferView":%d,"componentType":5125,"count":%d,"type":"SCALAR"})",
+        m == 0 ? "" : ",", first, vertices, minY, (columns - 1) * 0.5, maxY, (rows - 1) * 0.5, first + 1, vertices,
+        first + 2, vertices, first + 3, indices);
     accessors += text;
     std::snprintf(text, sizeof text,
                   R"(%s{"name":"grid_%d","primitives":[{"attributes":{"POSITION":%d,"NORMAL":%d,"TEXCOORD_0":%d},)"
@@ -166,8 +167,8 @@ Bytes engineGlb() {
   if (folder.empty()) return nullptr;
   std::ifstream in(std::filesystem::path(folder) / "glTF2" / "2CylinderEngine-glTF-Binary" / "2CylinderEngine.glb",
                    std::ios::binary);
-  auto bytes = std::make_shared<std::vector<uint8_t>>((std::istreambuf_iterator<char>(in)),
-                                                      std::istreambuf_iterator<char>());
+  auto bytes =
+      std::make_shared<std::vector<uint8_t>>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return bytes->empty() ? nullptr : bytes;
 }
 
@@ -244,7 +245,8 @@ Counts reference(const Bytes& bytes) {
     if (stride == elementSize) {
       std::memcpy(array.data(), source, array.size());
     } else {
-      for (size_t e = 0; e < accessor.count; ++e) std::memcpy(&array[e * elementSize], source + e * stride, elementSize);
+      for (size_t e = 0; e < accessor.count; ++e)
+        std::memcpy(&array[e * elementSize], source + e * stride, elementSize);
     }
   }
   benchmark::DoNotOptimize(arrays.data());
