@@ -129,8 +129,10 @@ platform::Value toValue(const T& value) {
 
 platform::ValueMap WebGLParameters::toJSON() const {
   platform::ValueMap out;
-  for (const auto& [name, field] : kFields) {
-    std::visit([&](auto member) { out.set(name, toValue(this->*member)); }, field);
+  // Not a structured binding: clang 14 cannot capture one in the lambda.
+  for (const auto& entry : kFields) {
+    const auto& name = entry.first;
+    std::visit([&](auto member) { out.set(name, toValue(this->*member)); }, entry.second);
   }
   return out;
 }

@@ -94,6 +94,18 @@ TEST(ShaderUnrollTest, CopiesTheBodyPerIndex) {
        " a[0]; \n b[5]; "},
       {"a start marker without a loop is left", "#pragma unroll_loop_start\nwhile (true) {}",
        "#pragma unroll_loop_start\nwhile (true) {}"},
+      {"an empty body is no loop",
+       "#pragma unroll_loop_start for(int i=0;i<2;i++){} #pragma unroll_loop_end",
+       "#pragma unroll_loop_start for(int i=0;i<2;i++){} #pragma unroll_loop_end"},
+      {"a body may start with its closing brace when another one ends it",
+       "#pragma unroll_loop_start for(int i=0;i<2;i++){}x[ i ];} #pragma unroll_loop_end", "}x[0];}x[1];"},
+      {"1024 iterations are copied out",
+       "#pragma unroll_loop_start for(int i=1;i<1025;i++){;} #pragma unroll_loop_end", std::string(1024, ';')},
+      {"a longer loop, or one past the int range, stays a loop",
+       "#pragma unroll_loop_start for(int i=0;i<2147483647;i++){x} #pragma unroll_loop_end "
+       "#pragma unroll_loop_start for(int i=0;i<99999999999;i++){y} #pragma unroll_loop_end",
+       "#pragma unroll_loop_start for(int i=0;i<2147483647;i++){x} #pragma unroll_loop_end "
+       "#pragma unroll_loop_start for(int i=0;i<99999999999;i++){y} #pragma unroll_loop_end"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

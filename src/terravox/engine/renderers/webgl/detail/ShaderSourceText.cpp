@@ -9,6 +9,9 @@ namespace {
 
 // Chunks include each other a few levels deep; anything near this is a runaway.
 constexpr size_t kMaxIncludeDepth = 32;
+// Unrolled loops run over light, shadow and clipping-plane counts. A loop longer than this is left as the GLSL
+// loop it is, rather than copied out into a text that could exhaust memory.
+constexpr long kMaxUnrolledCopies = 1024;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -123,11 +126,11 @@ bool takeLoopHeader(std::string_view text, size_t& cursor, int& start, int& end)
   return true;
 }
 
-// The end of a loop body starting at `from`: the first `}` followed by white space and the end pragma. Sets
-// `bodyEnd` to that brace and `after` past the pragma.
+// The end of a loop body starting at `from`: the first `}` followed by white space and the end pragma, with at
+// least one character of body before it. Sets `bodyEnd` to that brace and `after` past the pragma.
 bool findBodyEnd(std::string_view text, size_t from, size_t& bodyEnd, size_t& after) {
   static constexpr std::string_view kEnd = "#pragma unroll_loop_end";
-  for (size_t brace = text.find('}', from); brace != std::string_view::npos; brace = text.find('}', brace + 1)) {
+  for (size_t brace = text.find('}', from + 1); brace != std::string_view::npos; brace = text.find('}', brace + 1)) {
     const size_t c = skipSpace(text, brace + 1);
     if (c == brace + 1) continue;
     if (text.substr(c, kEnd.size()) == kEnd) {
@@ -190,7 +193,8 @@ std::string unrollLoops(std::string_view text) {
     int end = 0;
     size_t bodyEnd = 0;
     size_t after = 0;
-    if (!takeLoopHeader(text, cursor, start, end) || !findBodyEnd(text, cursor, bodyEnd, after)) {
+    if (!takeLoopHeader(text, cursor, start, end) || static_cast<long>(end) - start > kMaxUnrolledCopies ||
+        !findBodyEnd(text, cursor, bodyEnd, after)) {
       search = at + 1;
       continue;
     }

@@ -27,8 +27,9 @@ std::string resolveIncludes(std::string_view text, const ChunkLookup& lookup);
 
 // Expands every `#pragma unroll_loop_start for ( int i = A; i < B; i ++ ) { body } #pragma unroll_loop_end`
 // (blanks as in GLSL) into B - A copies of the body with `[ i ]` written as `[<n>]` and UNROLLED_LOOP_INDEX as
-// <n>. The body runs to the first `}` that is followed by white space and the end pragma, so a body may hold an
-// inner `{ ... }`. A marker that does not start such a loop is left as it is.
+// <n>. The body is at least one character and runs to the first `}` that is followed by white space and the end
+// pragma, so a body may hold an inner `{ ... }`. A marker that does not start such a loop is left as it is, and so
+// is a loop of more than 1024 iterations (GLSL runs it as a loop).
 std::string unrollLoops(std::string_view text);
 
 // Every occurrence of `from` replaced by `to`, as plain text.
