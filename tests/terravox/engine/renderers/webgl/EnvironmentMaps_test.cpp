@@ -222,6 +222,24 @@ TEST_F(EnvironmentMapsTest, APrefilteredChainOfAThousandTwentyFourWideImageHasEl
   EXPECT_EQ(drawn[19].uniforms.at("mipInt")[0].asDouble(), -1.0);
   EXPECT_EQ(drawn[20].uniforms.at("mipInt")[0].asDouble(), -2.0);
 
+  // The blur material defines the texel sizes itself and the program prefix writes them again for its cube-UV map:
+  // GL accepts the second definition only when its text is the same.
+  bool sawBlurShader = false;
+  for (const terravox_test::GLCall& call : gl.calls()) {
+    if (call.name != "shaderSource" || call.args.size() < 2 || !call.args[1].isString()) continue;
+    const std::string& source = call.args[1].asString();
+    if (source.find("uniform float weights[ n ];") == std::string::npos) continue;
+    sawBlurShader = true;
+    for (const std::string line : {"#define CUBEUV_TEXEL_WIDTH 0.0013020833333333333\n",
+                                   "#define CUBEUV_TEXEL_HEIGHT 0.0009765625\n"}) {
+      size_t count = 0;
+      for (size_t at = source.find(line); at != std::string::npos; at = source.find(line, at + 1)) ++count;
+      EXPECT_EQ(count, 2u) << line;
+    }
+    EXPECT_NE(source.find("#define CUBEUV_MAX_MIP 8.0\n"), std::string::npos);
+  }
+  EXPECT_TRUE(sawBlurShader);
+
   for (size_t i = 0; i < drawn.size(); ++i) {
     EXPECT_TRUE(drawn[i].scissorTest) << "draw " << i;
     if (i > 0) EXPECT_FALSE(drawn[i].clearedBefore) << "draw " << i << ": blurs draw over what is there";
