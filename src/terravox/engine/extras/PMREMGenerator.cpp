@@ -77,6 +77,13 @@ std::shared_ptr<WebGLRenderTarget> PMREMGenerator::fromTexture(const std::shared
   }
   oldTarget_ = renderer_.getRenderTarget();
   std::shared_ptr<WebGLRenderTarget> target = renderTarget ? std::move(renderTarget) : allocateTargets();
+  // A target handed in was sized for this texture, but the levels and the ping-pong target may have been made for
+  // another size since: they must match the target's, or the blurs would read and write the wrong rectangles.
+  if (target->width != 3 * std::max(cubeSize_, 112) || target->height != 4 * cubeSize_) {
+    target->setSize(3 * std::max(cubeSize_, 112), 4 * cubeSize_);
+  }
+  target->scissorTest = true;
+  preparePingPong(target->width, target->height);
   textureToCubeUV(texture, target);
   applyPMREM(target);
   cleanup(target);
@@ -140,32 +147,35 @@ std::shared_ptr<WebGLRenderTarget> PMREMGenerator::createRenderTarget(int width,
 }
 
 std::shared_ptr<WebGLRenderTarget> PMREMGenerator::allocateTargets() {
-  const int width = 3 * std::max(cubeSize_, 112);
-  const int height = 4 * cubeSize_;
-  auto target = createRenderTarget(width, height);
-  if (!pingPongRenderTarget_ || pingPongRenderTarget_->width != width) {
-    if (pingPongRenderTarget_) {
-      if (blurMaterial_) blurMaterial_->dispose();
-      pingPongRenderTarget_->dispose();
-      for (const auto& plane : lodPlanes_) plane->dispose();
-    }
-    pingPongRenderTarget_ = createRenderTarget(width, height);
-    createPlanes();
-    // The texel sizes go in as numbers, written by the same formatter as the program prefix's own copies of these
-    // defines: GL rejects a macro defined twice with different text.
-    blurMaterial_ = flatMaterial("SphericalGaussianBlur", detail::sphericalGaussianBlurFragmentShader(),
-                                 {{"n", kMaxSamples},
-                                  {"CUBEUV_TEXEL_WIDTH", 1.0 / width},
-                                  {"CUBEUV_TEXEL_HEIGHT", 1.0 / height}});
-    setUniform(*blurMaterial_, "envMap", nullptr);
-    setUniform(*blurMaterial_, "samples", 1);
-    setUniform(*blurMaterial_, "weights", UniformList(kMaxSamples, UniformValue(0.0)));
-    setUniform(*blurMaterial_, "latitudinal", false);
-    setUniform(*blurMaterial_, "dTheta", 0.0);
-    setUniform(*blurMaterial_, "mipInt", 0.0);
-    setUniform(*blurMaterial_, "poleAxis", Vector3(0, 1, 0));
-  }
+  auto target = createRenderTarget(3 * std::max(cubeSize_, 112), 4 * cubeSize_);
+  preparePingPong(target->width, target->height);
   return target;
+}
+
+void PMREMGenerator::preparePingPong(int width, int height) {
+  if (pingPongRenderTarget_ && pingPongRenderTarget_->width == width && pingPongRenderTarget_->height == height) {
+    return;
+  }
+  if (pingPongRenderTarget_) {
+    if (blurMaterial_) blurMaterial_->dispose();
+    pingPongRenderTarget_->dispose();
+    for (const auto& plane : lodPlanes_) plane->dispose();
+  }
+  pingPongRenderTarget_ = createRenderTarget(width, height);
+  createPlanes();
+  // The texel sizes go in as numbers, written by the same formatter as the program prefix's own copies of these
+  // defines: GL rejects a macro defined twice with different text.
+  blurMaterial_ = flatMaterial("SphericalGaussianBlur", detail::sphericalGaussianBlurFragmentShader(),
+                               {{"n", kMaxSamples},
+                                {"CUBEUV_TEXEL_WIDTH", 1.0 / width},
+                                {"CUBEUV_TEXEL_HEIGHT", 1.0 / height}});
+  setUniform(*blurMaterial_, "envMap", nullptr);
+  setUniform(*blurMaterial_, "samples", 1);
+  setUniform(*blurMaterial_, "weights", UniformList(kMaxSamples, UniformValue(0.0)));
+  setUniform(*blurMaterial_, "latitudinal", false);
+  setUniform(*blurMaterial_, "dTheta", 0.0);
+  setUniform(*blurMaterial_, "mipInt", 0.0);
+  setUniform(*blurMaterial_, "poleAxis", Vector3(0, 1, 0));
 }
 
 void PMREMGenerator::createPlanes() {

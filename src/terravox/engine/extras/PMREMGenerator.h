@@ -42,7 +42,8 @@ class PMREMGenerator {
   ~PMREMGenerator();
 
   // Converts an equirectangular (mapping 303, 304) or cube (301, 302) texture into a cube-UV target, drawing into
-  // `renderTarget` when one is given, else into a new one. Leaves the renderer's render target as it found it.
+  // `renderTarget` when one is given (resized to the texture's chain when it has another size), else into a new
+  // one. Leaves the renderer's render target as it found it.
   std::shared_ptr<WebGLRenderTarget> fromTexture(const std::shared_ptr<Texture>& texture,
                                                  std::shared_ptr<WebGLRenderTarget> renderTarget = nullptr);
 
@@ -63,6 +64,9 @@ class PMREMGenerator {
  private:
   void setSize(double size);
   std::shared_ptr<WebGLRenderTarget> allocateTargets();
+  // Makes the ping-pong target, the level planes and the blur material for a target of that size, unless they are
+  // made for it already.
+  void preparePingPong(int width, int height);
   std::shared_ptr<WebGLRenderTarget> createRenderTarget(int width, int height) const;
   void createPlanes();
   void textureToCubeUV(const std::shared_ptr<Texture>& texture, const std::shared_ptr<WebGLRenderTarget>& target);

@@ -2,6 +2,7 @@
 // prefiltered (cube-UV) chain's levels, rectangles, blur uniforms, renderer state and caching, read from the GL
 // calls the renderer makes.
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -277,25 +278,60 @@ TEST_F(EnvironmentMapsTest, TheChainSizeFollowsTheImageWidthAndThePingPongTarget
   EXPECT_EQ(previousPingPong->height, 64);
 }
 
-TEST_F(EnvironmentMapsTest, ACubeTextureWithoutImagesIsSizedAsSixteenWhenRendered) {
+// Faces of 16 and 32 texels make targets of the same width (3 x 112) but different heights; the levels and the
+// ping-pong target follow each conversion's size, also when a rendered cube is prefiltered again into its target.
+TEST_F(EnvironmentMapsTest, RenderedCubesArePrefilteredAgainIntoTheirTargetAtTheirOwnSize) {
   auto target = std::make_shared<WebGLCubeRenderTarget>(32);
   target->texture->mapping = 301;
   target->texture->needsPMREMUpdate = true;
-  // A rendered cube is prefiltered from its flag even though its image list holds no pixels.
+  // A rendered cube is prefiltered from its flag although its image records carry no pixels.
   const auto first = renderer->cubeuvmaps.get(target->texture);
   ASSERT_NE(first, nullptr);
   EXPECT_FALSE(target->texture->needsPMREMUpdate);
-  EXPECT_EQ(renderer->cubeuvmaps.generator()->lodMax(), 5);
+  const PMREMGenerator& generator = *renderer->cubeuvmaps.generator();
+  EXPECT_EQ(generator.lodMax(), 5);
 
-  auto empty = std::make_shared<CubeTexture>(ImageList{}, 301);
-  empty->isRenderTargetTexture = true;
-  empty->needsPMREMUpdate = true;
-  ASSERT_NE(renderer->cubeuvmaps.get(empty), nullptr);
-  EXPECT_EQ(renderer->cubeuvmaps.generator()->lodMax(), 4);
-
-  // Flagged again, the rendered cube is prefiltered into the target it already has.
-  target->texture->needsPMREMUpdate = true;
-  EXPECT_EQ(renderer->cubeuvmaps.get(target->texture), first);
+  struct Step {
+    const char* name;
+    std::function<std::shared_ptr<Texture>()> texture;
+    int lodMax;
+  };
+  const Step steps[] = {
+      {"a cube without images is sized as 16",
+       [] {
+         auto empty = std::make_shared<CubeTexture>(ImageList{}, 301);
+         empty->isRenderTargetTexture = true;
+         empty->needsPMREMUpdate = true;
+         return empty;
+       },
+       4},
+      {"the first cube again, into its own target",
+       [&] {
+         target->texture->needsPMREMUpdate = true;
+         return target->texture;
+       },
+       5},
+      {"a large equirectangular image", [] { return equirect(1024, 512); }, 8},
+      {"the first cube once more", [&] {
+         target->texture->needsPMREMUpdate = true;
+         return target->texture;
+       },
+       5},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const auto texture = step.texture();
+    const auto result = renderer->cubeuvmaps.get(texture);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(generator.lodMax(), step.lodMax);
+    EXPECT_EQ(generator.sizeLods().size(), static_cast<size_t>(step.lodMax - 3 + 6));
+    EXPECT_EQ(generator.sizeLods().front(), 1 << step.lodMax);
+    const auto* size = std::get_if<std::shared_ptr<ImageElement>>(&result->image());
+    ASSERT_TRUE(size && *size);
+    EXPECT_EQ((*size)->height, 4 << step.lodMax);
+    EXPECT_EQ(generator.pingPongRenderTarget()->height, 4 << step.lodMax);
+    if (texture == target->texture) EXPECT_EQ(result, first);
+  }
 }
 
 TEST(PMREMGeneratorWeights, NormaliseOverTheSamplesUsed) {
