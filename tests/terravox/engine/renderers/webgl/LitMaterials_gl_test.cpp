@@ -116,6 +116,27 @@ class LitMaterialsGLTest : public terravox_test::GLTest {
             static_cast<int>(std::floor((p.y * 0.5 + 0.5) * kSize))};
   }
 
+  // Six coloured walls around the origin (+x red, -x cyan, +y green, -y magenta, +z blue, -z yellow),
+  // photographed into a cube target by a cube camera at the origin.
+  std::shared_ptr<WebGLCubeRenderTarget> photographRoom() {
+    auto room = std::make_shared<Scene>();
+    const std::vector<std::pair<Vector3, Color>> walls = {
+        {Vector3(5, 0, 0), Color(1, 0, 0)},  {Vector3(-5, 0, 0), Color(0, 1, 1)}, {Vector3(0, 5, 0), Color(0, 1, 0)},
+        {Vector3(0, -5, 0), Color(1, 0, 1)}, {Vector3(0, 0, 5), Color(0, 0, 1)},  {Vector3(0, 0, -5), Color(1, 1, 0)}};
+    for (const auto& [position, colour] : walls) {
+      auto material = std::make_shared<MeshBasicMaterial>();
+      material->color->copy(colour);
+      auto wall = std::make_shared<Mesh>(std::make_shared<BoxGeometry>(2, 2, 2), material);
+      wall->position.copy(position);
+      wall->scale.set(position.x == 0 ? 6 : 1, position.y == 0 ? 6 : 1, position.z == 0 ? 6 : 1);
+      room->add(wall);
+    }
+    auto cubeTarget = std::make_shared<WebGLCubeRenderTarget>(32);
+    CubeCamera cubeCamera(0.1, 50, cubeTarget);
+    cubeCamera.update(*renderer, room);
+    return cubeTarget;
+  }
+
   std::unique_ptr<WebGLRenderer> renderer;
   std::shared_ptr<Scene> scene = std::make_shared<Scene>();
   std::shared_ptr<PerspectiveCamera> camera = std::make_shared<PerspectiveCamera>(50, 1, 0.1, 100);
@@ -356,26 +377,10 @@ TEST_F(LitMaterialsGLTest, AnOcclusionMapOfZeroRemovesAmbientLightButNotDirectLi
   }
 }
 
-// Six coloured walls around the origin, photographed into a cube target by a cube camera, reflected by a grey
-// basic sphere. At the sphere's centre the view ray comes straight back: the +z wall (blue). Where the normal
-// leans 45 degrees towards +x, the reflection runs along +x: the red wall.
+// A grey basic sphere reflecting the photographed room. At the sphere's centre the view ray comes straight back:
+// the +z wall (blue). Where the normal leans 45 degrees towards +x, the reflection runs along +x: the red wall.
 TEST_F(LitMaterialsGLTest, ABasicMaterialCombinesACubeEnvironmentByMultiplyMixAndAdd) {
-  auto room = std::make_shared<Scene>();
-  const std::vector<std::pair<Vector3, Color>> walls = {
-      {Vector3(5, 0, 0), Color(1, 0, 0)},  {Vector3(-5, 0, 0), Color(0, 1, 1)}, {Vector3(0, 5, 0), Color(0, 1, 0)},
-      {Vector3(0, -5, 0), Color(1, 0, 1)}, {Vector3(0, 0, 5), Color(0, 0, 1)},  {Vector3(0, 0, -5), Color(1, 1, 0)}};
-  for (const auto& [position, colour] : walls) {
-    auto material = std::make_shared<MeshBasicMaterial>();
-    material->color->copy(colour);
-    auto wall = std::make_shared<Mesh>(std::make_shared<BoxGeometry>(2, 2, 2), material);
-    wall->position.copy(position);
-    wall->scale.set(position.x == 0 ? 6 : 1, position.y == 0 ? 6 : 1, position.z == 0 ? 6 : 1);
-    room->add(wall);
-  }
-  auto cubeTarget = std::make_shared<WebGLCubeRenderTarget>(32);
-  auto cubeCamera = std::make_shared<CubeCamera>(0.1, 50, cubeTarget);
-  cubeCamera->update(*renderer, room);
-
+  auto cubeTarget = photographRoom();
   auto material = std::make_shared<MeshBasicMaterial>();
   material->color->setRGB(0.5, 0.5, 0.5);
   material->setEnvMap(cubeTarget->cubeTexture());
@@ -400,6 +405,21 @@ TEST_F(LitMaterialsGLTest, ABasicMaterialCombinesACubeEnvironmentByMultiplyMixAn
       EXPECT_TRUE(pixelNear(image, ux, uy, {0, 255, 0, 255}, 2)) << "the +y wall";
     }
   }
+}
+
+// A smooth white metal mirrors its environment: the +z wall at the centre, the +y wall above.
+TEST_F(LitMaterialsGLTest, ASmoothMetallicStandardSphereMirrorsACubeEnvironment) {
+  auto cubeTarget = photographRoom();
+  auto material = std::make_shared<MeshStandardMaterial>();
+  material->metalness = 1;
+  material->roughness = 0;
+  material->setEnvMap(cubeTarget->cubeTexture());
+  addSphere(material);
+  const Image image = draw();
+  terravox_test::writePngOnFailure(image, "mirror");
+  EXPECT_TRUE(pixelNear(image, kCentre, kCentre, {0, 0, 255, 255}, 12));
+  const auto [x, y] = pixelOf(Vector3(0, std::sqrt(0.5), std::sqrt(0.5)));
+  EXPECT_TRUE(pixelNear(image, x, y, {0, 255, 0, 255}, 12));
 }
 
 // A transmissive sphere shows what the opaque pass drew behind it: a red box.
