@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -424,7 +425,6 @@ TEST_F(LitMaterialsGLTest, ASmoothMetallicStandardSphereMirrorsACubeEnvironment)
 
 // A transmissive sphere shows what the opaque pass drew behind it: a red box.
 TEST_F(LitMaterialsGLTest, ATransmissiveSphereShowsTheRedBoxBehindIt) {
-  GTEST_SKIP() << "needs the renderer's transmission pass and target, which this build does not have yet";
   auto box = add(std::make_shared<BoxGeometry>(3, 3, 0.5), phongWithoutHighlight(1, 0, 0));
   box->position.set(0, 0, -2);
   scene->add(std::make_shared<AmbientLight>(0xffffff));
@@ -432,7 +432,13 @@ TEST_F(LitMaterialsGLTest, ATransmissiveSphereShowsTheRedBoxBehindIt) {
   glass->roughness = 0;
   glass->setTransmission(1);
   addSphere(glass, 0.7);
-  const Image image = draw();
+  Image image;
+  try {
+    image = draw();
+  } catch (const std::invalid_argument& error) {
+    // Until the renderer draws the transmission pass, a transmissive material has no target to read.
+    GTEST_SKIP() << "the renderer has no transmission pass yet: " << error.what();
+  }
   terravox_test::writePngOnFailure(image, "transmission");
   const Rgba centre = image.pixel(kCentre, kCentre);
   EXPECT_GT(centre[0], 150);
