@@ -22,6 +22,7 @@
 #include "terravox/engine/geometries/SphereGeometry.h"
 #include "terravox/engine/lights/AmbientLight.h"
 #include "terravox/engine/lights/DirectionalLight.h"
+#include "terravox/engine/lights/LightShadow.h"
 #include "terravox/engine/lights/PointLight.h"
 #include "terravox/engine/lights/SpotLight.h"
 #include "terravox/engine/materials/MeshBasicMaterial.h"
@@ -32,6 +33,7 @@
 #include "terravox/engine/renderers/WebGLCubeRenderTarget.h"
 #include "terravox/engine/renderers/WebGLRenderTarget.h"
 #include "terravox/engine/renderers/WebGLRenderer.h"
+#include "terravox/engine/renderers/shaders/ShaderChunk.h"
 #include "terravox/engine/scenes/Scene.h"
 #include "terravox/engine/textures/CubeTexture.h"
 #include "terravox/engine/textures/DataTexture.h"
@@ -421,6 +423,107 @@ TEST_F(LitMaterialsGLTest, ASmoothMetallicStandardSphereMirrorsACubeEnvironment)
   EXPECT_TRUE(pixelNear(image, kCentre, kCentre, {0, 0, 255, 255}, 12));
   const auto [x, y] = pixelOf(Vector3(0, std::sqrt(0.5), std::sqrt(0.5)));
   EXPECT_TRUE(pixelNear(image, x, y, {0, 255, 0, 255}, 12));
+}
+
+// The light loops take each casting light's shadow from the shadow lookups: true while those are not in the chunk
+// library yet, with the reason in `why`.
+bool shadowLookupsMissing(std::string& why) {
+  const std::string* lookups = ShaderChunk::get("shadowmap_pars_fragment");
+  if (lookups != nullptr && lookups->find("getPointShadow") != std::string::npos) return false;
+  why = "the shadow lookups are not in the chunk library yet";
+  return true;
+}
+
+// A box 1 unit over a floor, a casting light of each kind oblique from +x: the floor is dark where the box's shadow
+// falls (about 1 unit towards -x) and lit beside it, for Phong and standard floors.
+TEST_F(LitMaterialsGLTest, ALitFloorTakesTheShadowOfEachLightKind) {
+  std::string why;
+  if (shadowLookupsMissing(why)) GTEST_SKIP() << why;
+  renderer->shadowMap.enabled = true;
+  camera->position.set(0, 0, 4);
+  for (const bool standard : {false, true}) {
+    for (const char* kind : {"directional", "spot", "point"}) {
+      SCOPED_TRACE(std::string(standard ? "standard, " : "phong, ") + kind);
+      scene->clear();
+      std::shared_ptr<Material> floorMaterial = phongWithoutHighlight(1, 1, 1);
+      if (standard) floorMaterial = std::make_shared<MeshStandardMaterial>();
+      add(std::make_shared<PlaneGeometry>(6, 6), floorMaterial)->receiveShadow = true;
+      auto box = add(std::make_shared<BoxGeometry>(0.6, 0.6, 0.6), phongWithoutHighlight(1, 1, 1));
+      box->position.set(0, 0, 1);
+      box->castShadow = true;
+      std::shared_ptr<Light> light;
+      if (std::string(kind) == "directional") {
+        light = std::make_shared<DirectionalLight>(0xffffff);
+      } else if (std::string(kind) == "spot") {
+        light = std::make_shared<SpotLight>(0xffffff);
+        light->angle = 0.8;
+      } else {
+        light = std::make_shared<PointLight>(0xffffff);
+      }
+      light->decay = 0;
+      light->position.set(2, 0, 3);
+      light->castShadow = true;
+      scene->add(light);
+      const Image image = draw();
+      if (!light->shadow->map) GTEST_SKIP() << "the renderer draws no shadow maps yet";
+      terravox_test::writePngOnFailure(image, kind);
+      // The shadow of the box's centre: 2/3 of a unit towards -x for the parallel light, 1 unit for the others.
+      const auto [ux, uy] = pixelOf(Vector3(std::string(kind) == "directional" ? -0.7 : -1.0, 0, 0));
+      const auto [ox, oy] = pixelOf(Vector3(1.2, 0, 0));
+      const double open = image.pixel(ox, oy)[0];
+      EXPECT_GT(open, 150);
+      EXPECT_LT(image.pixel(ux, uy)[0], 0.3 * open);
+    }
+  }
+}
+
+// Two floors on one program (Phong with a map), red and green, each under a shadow from an oblique light: each
+// floor keeps its own map and the shadow, in the light and in the shadow, whichever was drawn first.
+TEST_F(LitMaterialsGLTest, TwoMaterialsSharingAProgramKeepTheirMapsAndTheShadow) {
+  std::string why;
+  if (shadowLookupsMissing(why)) GTEST_SKIP() << why;
+  renderer->shadowMap.enabled = true;
+  camera->position.set(0, 0, 4);
+  scene->add(std::make_shared<AmbientLight>(0x4d4d4d));
+  auto light = std::make_shared<DirectionalLight>(0xffffff);
+  light->position.set(3, 0, 3);
+  light->castShadow = true;
+  scene->add(light);
+  const std::vector<std::pair<double, Rgba>> floors = {{1, {255, 0, 0, 255}}, {-1, {0, 255, 0, 255}}};
+  std::vector<std::shared_ptr<Mesh>> floorMeshes;
+  for (const auto& [y, colour] : floors) {
+    auto material = phongWithoutHighlight(1, 1, 1);
+    material->map = solidTexture(colour[0], colour[1], colour[2]);
+    auto floor = add(std::make_shared<PlaneGeometry>(4, 1.8), material);
+    floor->position.set(0, y, 0);
+    floor->receiveShadow = true;
+    floor->renderOrder = static_cast<int>(floorMeshes.size());
+    floorMeshes.push_back(floor);
+    auto box = add(std::make_shared<BoxGeometry>(0.6, 0.6, 0.6), phongWithoutHighlight(1, 1, 1));
+    box->position.set(0, y, 1);
+    box->castShadow = true;
+  }
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    const Image image = draw();
+    if (!light->shadow->map) GTEST_SKIP() << "the renderer draws no shadow maps yet";
+    terravox_test::writePngOnFailure(image, "floors");
+    for (const auto& [y, colour] : floors) {
+      SCOPED_TRACE(y);
+      const int channel = colour[0] > 0 ? 0 : 1;
+      const auto [ox, oy] = pixelOf(Vector3(1.2, y, 0));
+      const auto [ux, uy] = pixelOf(Vector3(-1, y, 0));
+      const Rgba open = image.pixel(ox, oy);
+      const Rgba shadowed = image.pixel(ux, uy);
+      EXPECT_GT(open[channel], 200);
+      EXPECT_LE(open[1 - channel], 2) << "its own map";
+      EXPECT_LT(shadowed[channel], 0.5 * open[channel]);
+      EXPECT_GT(shadowed[channel], 40) << "ambient light in the shadow";
+      EXPECT_LE(shadowed[1 - channel], 2) << "its own map in the shadow";
+    }
+    // Draw the floors in the other order next time.
+    std::swap(floorMeshes[0]->renderOrder, floorMeshes[1]->renderOrder);
+  }
 }
 
 // A transmissive sphere shows what the opaque pass drew behind it: a red box.
