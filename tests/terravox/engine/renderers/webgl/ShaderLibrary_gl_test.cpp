@@ -194,6 +194,7 @@ TEST_F(ShaderLibraryGLTest, TheLitPairsLinkOverSurfacesAndLightCounts) {
       {"three directional", "psx", [](Material&) {}, false, {3, 0, 0}},
       {"three point", "psx", [](Material&) {}, false, {0, 3, 0}},
       {"three spot", "psx", [](Material&) {}, false, {0, 0, 3}},
+      {"hemisphere and area records", "psx", [](Material&) {}, false, {0, 0, 0, 1, 2}},
       {"maps",
        "psx",
        [&](Material& m) {

@@ -61,7 +61,7 @@ vec3 getAmbientLightIrradiance( const in vec3 ambientColor ) {
 }
 
 float getDistanceAttenuation( const in float lightDistance, const in float cutoffDistance, const in float decayExponent ) {
-	float falloff = 1.0 / max( pow( lightDistance, decayExponent ), 0.01 );
+	float falloff = 1.0 / max( pow( max( lightDistance, 1e-4 ), decayExponent ), 0.01 );
 	if ( cutoffDistance > 0.0 ) {
 		falloff *= pow2( saturate( 1.0 - pow4( lightDistance / cutoffDistance ) ) );
 	}
