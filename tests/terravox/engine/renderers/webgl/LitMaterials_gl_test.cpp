@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -535,13 +534,7 @@ TEST_F(LitMaterialsGLTest, ATransmissiveSphereShowsTheRedBoxBehindIt) {
   glass->roughness = 0;
   glass->setTransmission(1);
   addSphere(glass, 0.7);
-  Image image;
-  try {
-    image = draw();
-  } catch (const std::invalid_argument& error) {
-    // Until the renderer draws the transmission pass, a transmissive material has no target to read.
-    GTEST_SKIP() << "the renderer has no transmission pass yet: " << error.what();
-  }
+  const Image image = draw();
   terravox_test::writePngOnFailure(image, "transmission");
   const Rgba centre = image.pixel(kCentre, kCentre);
   EXPECT_GT(centre[0], 150);
