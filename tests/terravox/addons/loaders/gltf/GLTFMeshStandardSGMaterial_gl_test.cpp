@@ -1,6 +1,6 @@
 // The specular-glossiness material's patch applied to the physical shader the way the renderer applies a compile
 // hook (after the parameters, before the program), then compiled and linked on the headless context, with and
-// without its specular and glossiness maps.
+// without its specular and glossiness maps; and drawn by the renderer itself.
 #include <memory>
 #include <string>
 
@@ -9,7 +9,15 @@
 #include "terravox/addons/loaders/gltf/GLTFMeshStandardSGMaterial.h"
 #include "terravox/engine/core/BufferGeometry.h"
 #include "terravox/engine/core/Float32BufferAttribute.h"
+#include "terravox/engine/cameras/PerspectiveCamera.h"
+#include "terravox/engine/geometries/SphereGeometry.h"
+#include "terravox/engine/lights/DirectionalLight.h"
 #include "terravox/engine/objects/Mesh.h"
+#include "terravox/engine/renderers/WebGLRenderTarget.h"
+#include "terravox/engine/renderers/WebGLRenderer.h"
+#include "terravox/engine/scenes/Scene.h"
+#include "support/GLTest.h"
+#include "support/Image.h"
 #include "ProgramsGLTest.h"
 #include "terravox/engine/renderers/webgl/WebGLParameters.h"
 #include "terravox/engine/renderers/webgl/WebGLProgram.h"
@@ -58,6 +66,43 @@ TEST_F(GLTFMeshStandardSGMaterialGLTest, ThePatchedPhysicalShaderLinks) {
     EXPECT_EQ(program->fragmentShader.find("#define USE_GLOSSINESSMAP") != std::string::npos, c.glossinessMap)
         << "a program of its own";
   }
+}
+
+class GLTFMeshStandardSGMaterialDrawGLTest : public terravox_test::GLTest {};
+
+// Drawn by the renderer, which runs the compile hook: a red sphere under a light along the view axis shows its
+// diffuse red at the centre while the specular colour is black, and loses it to the specular colour when white
+// (the diffuse part keeps 1 minus the largest specular component).
+TEST_F(GLTFMeshStandardSGMaterialDrawGLTest, TheRendererDrawsThePatchedMaterial) {
+  engine::WebGLRenderer renderer(gl(), platform::ValueMap{{"width", 64}, {"height", 64}});
+  auto scene = std::make_shared<engine::Scene>();
+  auto camera = std::make_shared<engine::PerspectiveCamera>(50, 1, 0.1, 100);
+  camera->position.set(0, 0, 3);
+  auto light = std::make_shared<engine::DirectionalLight>(0xffffff);
+  light->position.set(0, 0, 10);
+  scene->add(light);
+  auto material = std::make_shared<GLTFMeshStandardSGMaterial>();
+  material->color->setRGB(1, 0, 0);
+  material->setGlossiness(0);
+  scene->add(std::make_shared<engine::Mesh>(std::make_shared<engine::SphereGeometry>(1, 32, 16), material));
+  for (const double specular : {0.0, 1.0}) {
+    SCOPED_TRACE(specular);
+    material->specular()->setRGB(specular, specular, specular);
+    auto target = std::make_shared<engine::WebGLRenderTarget>(64, 64);
+    renderer.setRenderTarget(target);
+    renderer.render(scene, camera);
+    const auto framebuffer = renderer.properties.get(*target).find("__webglFramebuffer")->asInt();
+    const auto image = terravox_test::readPixels(static_cast<uint32_t>(framebuffer), 0, 0, 64, 64);
+    const auto centre = image.pixel(32, 32);
+    if (specular == 0) {
+      EXPECT_GE(centre[0], 230);
+      EXPECT_LE(centre[1], 10);
+    } else {
+      EXPECT_NEAR(centre[0], centre[1], 2) << "no diffuse red left";
+      EXPECT_GT(centre[1], 20) << "white specular reflection";
+    }
+  }
+  EXPECT_EQ(drainErrors(), 0u);
 }
 
 }  // namespace
