@@ -84,6 +84,8 @@ class ObjectExtra {
   static constexpr const char* chatterZ = "chatterz";
   static constexpr const char* chatterWidth = "chatterwidth";
   static constexpr const char* chatterScale = "chatterscale";
+  // Pictures.
+  static constexpr const char* isPlane = "isplane";
   // Configuration.
   static constexpr const char* configName = "configname";
   // Lights.
