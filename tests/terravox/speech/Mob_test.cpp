@@ -288,6 +288,19 @@ TEST_F(Speech, OfTwoBubblesForOneCharacterInOneUpdateTheSpeechLineIssuedLaterSta
   EXPECT_GT(bubble->scale.x, 100);
 }
 
+TEST_F(Speech, ABubbleThatCannotBeDrawnIsReportedAndLeavesTheOldOne) {
+  auto guard = character();
+  await(Mob::setText(guard, "Halt", 80));
+  const auto old = bubbleOf(*guard);
+  Texture::fontfamily = "No Such Family Anywhere";
+  platform::Console::Capture capture;
+  Mob::setSpeech(guard, {"Who goes there?"}, 80, waits(5, 0));
+  Mob::update();
+  settle([&] { return !capture.lines().empty(); });
+  EXPECT_NE(capture.text().find("No Such Family Anywhere"), std::string::npos) << capture.text();
+  EXPECT_EQ(bubbleOf(*guard), old);
+}
+
 // The colour of the text's fully covered pixels (no background, so only glyph pixels have alpha).
 uint32_t inkColour(const engine::Sprite& bubble) {
   const auto image = std::get<std::shared_ptr<engine::ImageElement>>(bubble.material.single()->map->image());
