@@ -7,10 +7,10 @@
 
 #include "platform/Value.h"
 #include "terravox/CustomTrigger.h"
-#include "terravox/addons/extra/WebPointerEvent.h"
 #include "terravox/DistanceTrigger.h"
 #include "terravox/Timer.h"
 #include "terravox/TouchTrigger.h"
+#include "terravox/addons/extra/WebPointerEvent.h"
 #include "terravox/engine/core/Object3D.h"
 #include "terravox/engine/core/Raycaster.h"
 #include "terravox/engine/math/Color.h"

@@ -63,9 +63,8 @@ void makeFrame(engine::Object3D& copy, double scale) {
 
 }  // namespace
 
-void BaseObject::setHighlight(const Pointer& object, const Pointer& parent,
-                              const std::shared_ptr<engine::Color>& color, double opacity,
-                              const HighlightOptions& options) {
+void BaseObject::setHighlight(const Pointer& object, const Pointer& parent, const std::shared_ptr<engine::Color>& color,
+                              double opacity, const HighlightOptions& options) {
   if (!object || !parent) return;
   auto material = std::make_shared<engine::MeshBasicMaterial>();
   if (color) material->color = color;
@@ -150,7 +149,9 @@ void BaseObject::deselectHighLights() {
   for (const Pointer& object : objects) deselectHighLight(*object);
 }
 
-const std::vector<BaseObject::Pointer>& BaseObject::highlightObjects() { return state().objects; }
+const std::vector<BaseObject::Pointer>& BaseObject::highlightObjects() {
+  return state().objects;
+}
 
 void BaseObject::followPositions() {
   auto& follow = state().follow;

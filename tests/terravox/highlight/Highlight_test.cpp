@@ -258,8 +258,7 @@ TEST_F(Highlights, AnAnimatedCharactersCopyMovesWithBonesOfItsOwn) {
   still->add(body->clone());
   scene->add(still);
   BaseObject::setHighlight(still, scene, blue, 1);
-  EXPECT_EQ(std::dynamic_pointer_cast<engine::SkinnedMesh>(copyOf(*still)->children().at(0))->skeleton,
-            body->skeleton);
+  EXPECT_EQ(std::dynamic_pointer_cast<engine::SkinnedMesh>(copyOf(*still)->children().at(0))->skeleton, body->skeleton);
 }
 
 TEST_F(Highlights, ACopyHidesByDistanceLikeItsObjectOnlyUnderTheSameParent) {

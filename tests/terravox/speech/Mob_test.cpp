@@ -142,8 +142,7 @@ TEST_F(Speech, TheRandomWaitAddsUpToRandwaitSeconds) {
   Mob::setSpeech(guard, {"a", "b"}, 80, waits(2, 10));
   world.scriptRandoms({0.25});
   ASSERT_TRUE(Mob::nextSpeech());
-  EXPECT_EQ(guard->extra.at("nextspeech").asDouble(),
-            static_cast<double>(world.now()) + 0.25 * 10 * 1000 + 2 * 1000);
+  EXPECT_EQ(guard->extra.at("nextspeech").asDouble(), static_cast<double>(world.now()) + 0.25 * 10 * 1000 + 2 * 1000);
 }
 
 TEST_F(Speech, EachCharacterStandsOnceAndTheLastSpokenToSpeaksFirst) {
