@@ -69,8 +69,23 @@ class ObjectExtra {
   static constexpr const char* nameSprite = "namesprite";
   static constexpr const char* nextSpeech = "nextspeech";
   static constexpr const char* nextChatter = "nextchatter";
+  static constexpr const char* moveToLoopIndex = "movetoloopindex";
+  static constexpr const char* randomWalkInitPos = "randomwalkinitpos";
+  static constexpr const char* randomWalkX = "randomwalkx";
+  static constexpr const char* randomWalkY = "randomwalky";
+  static constexpr const char* randomWalkHasReset = "randomwalkhasreset";
+  // Actors.
+  static constexpr const char* animations = "animations";
+  static constexpr const char* mixer = "mixer";
+  static constexpr const char* origRotation = "origrotation";
+  static constexpr const char* wielding = "wielding";
   // Configuration.
   static constexpr const char* configName = "configname";
+  static constexpr const char* object = "object";
+  static constexpr const char* object3d = "object3d";
+  static constexpr const char* randomMirror = "randommirror";
+  static constexpr const char* spriteFlip = "spriteflip";
+  static constexpr const char* hasPosition = "hasposition";
   // Lights.
   static constexpr const char* initIntensity = "initintensity";
   static constexpr const char* currentIntensity = "currentintensity";
