@@ -7,10 +7,13 @@
 
 #include "platform/Value.h"
 #include "terravox/CustomTrigger.h"
+#include "terravox/addons/extra/WebPointerEvent.h"
 #include "terravox/DistanceTrigger.h"
 #include "terravox/Timer.h"
 #include "terravox/TouchTrigger.h"
 #include "terravox/engine/core/Object3D.h"
+#include "terravox/engine/core/Raycaster.h"
+#include "terravox/engine/scenes/Scene.h"
 
 namespace terravox {
 
@@ -54,7 +57,22 @@ class BaseObject {
   // changed. Needs the game camera.
   static void update();
   static const std::vector<Pointer>& triggerList();
-  // Empties the trigger list (the page's close, tests).
+
+  // The tap test of a pointer-up. A press that lasted no more than `touchtime` seconds (downtime is the game
+  // clock's milliseconds at the pointer-down) is no tap. Otherwise rays from the game camera go through the tapped
+  // point moved 1 pixel at a time along the diagonal, from -spread/2 up to below spread/2 pixels (spread is the
+  // number of rays, 1 or more), until one fires: on that ray each distinct touch trigger of a hit node whose own
+  // flag is visible fires once, nearest first, with the event as its action. Nodes without a touch trigger (walls,
+  // highlight copies) do not stop a ray, and hidden nodes are hit too. `width` and `height` are the view's size in
+  // logical pixels. Returns whether any trigger fired. Needs the game camera, its matrices current.
+  static bool touchup(int64_t downtime, const std::shared_ptr<addons::WebPointerEvent>& event,
+                      const engine::Scene& scene, int64_t spread, double width, double height);
+  // The shortest press, in seconds, that counts as a tap.
+  static inline double touchtime = 0.1;
+  // The raycaster of the tap test, made at first use.
+  static engine::Raycaster& ray();
+
+  // Empties the trigger list and restores `touchtime` (the page's close, tests).
   static void reset();
 
   // Lists the timer on the object (once); a timer that already fired or was cancelled is not listed.
