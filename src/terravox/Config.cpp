@@ -13,12 +13,14 @@
 #include "terravox/Math.h"
 #include "terravox/Model.h"
 #include "terravox/ObjectExtra.h"
+#include "terravox/Plane.h"
 #include "terravox/Space.h"
+#include "terravox/Sprite.h"
 #include "terravox/System.h"
+#include "terravox/Texture.h"
 #include "terravox/Updateables.h"
 #include "terravox/detail/ConfigFormat.h"
 #include "terravox/engine/lights/PointLight.h"
-#include "terravox/engine/materials/Material.h"
 #include "terravox/engine/objects/Group.h"
 
 namespace terravox {
@@ -49,17 +51,6 @@ void raiseFirstChild(engine::Object3D& group, const platform::ValueMap& part) {
   if (z && !group.children().empty()) group.children().front()->position.y += *z;
 }
 
-// Every material under the node glows in that colour.
-void setEmissive(engine::Object3D& node, const engine::Color& color) {
-  node.traverse([&color](engine::Object3D& child) {
-    auto apply = [&color](const std::shared_ptr<engine::Material>& material) {
-      if (material) material->emissive = std::make_shared<engine::Color>(color);
-    };
-    apply(child.material.single());
-    for (const auto& material : child.material.list()) apply(material);
-  });
-}
-
 // The list under the key; an empty one (a new one each time) when there is none.
 platform::ValueList& listIn(platform::ValueMap& map, const char* key) {
   platform::Value* value = map.find(key);
@@ -72,6 +63,24 @@ platform::ValueList& listIn(platform::ValueMap& map, const char* key) {
 }
 
 }  // namespace
+
+Config::PictureMakers Config::gamePictures() {
+  PictureMakers makers;
+  makers.loadSprite = [](std::string texture, double width, double height, bool ambient,
+                         bool flipx) -> platform::Future<Pointer> {
+    co_return co_await Sprite::loadSprite(std::move(texture), width, height, ambient, {.flipx = flipx});
+  };
+  makers.cloneSprite = [](const Pointer& group) -> Pointer { return Sprite::cloneSprite(*group); };
+  makers.loadPlane = [](std::string texture, double width, double height, bool ambient) -> platform::Future<Pointer> {
+    co_return co_await Plane::loadPlane(std::move(texture), width, height, ambient);
+  };
+  makers.makeTextPlane = [](std::string text, uint32_t color, double backgroundopacity, uint32_t backgroundcolor,
+                            double fontSize, double width) -> platform::Future<Pointer> {
+    co_return co_await Plane::makeTextPlane(std::move(text), color, backgroundopacity,
+                                            {.backgroundcolor = backgroundcolor, .fontSize = fontSize, .width = width});
+  };
+  return makers;
+}
 
 platform::Future<void> Config::loadconfig() {
   try {
@@ -152,7 +161,7 @@ platform::Future<std::vector<Config::Pointer>> Config::getObjects3d(std::string 
       if (snapshot.contains("texture") && snapshot.at("texture").isString()) texture = snapshot.at("texture").asString();
       node = co_await Model::createModel(textOr(snapshot, "filename", ""), texture);
       if (snapshot.contains("emissive") && snapshot.at("emissive").isString()) {
-        setEmissive(*node, *ColorLib::colorFromHexString(snapshot.at("emissive").asString()));
+        Texture::setEmissive(*node, ColorLib::colorFromHexString(snapshot.at("emissive").asString()));
       }
       // Raises the template only: copies are placed absolutely.
       if (const auto z = numberAt(snapshot, "z")) node->position.y += *z;
@@ -188,6 +197,7 @@ platform::Future<Config::Pointer> Config::createClone(Pointer templateNode) {
       if (auto flipped = ObjectExtra::getNode(*templateNode, ObjectExtra::spriteFlip)) source = flipped;
     }
     copy = needMaker(pictures.cloneSprite, "sprite copies")(source);
+    if (!copy) throw std::runtime_error("Config.createClone: the sprite template holds no sprite");
   } else if (type == "plane" || type == "model") {
     copy = templateNode->clone(true);
   } else if (type == "pointlight") {

@@ -26,9 +26,9 @@ namespace terravox {
 // Templates are never added to the scene; copies are, and share their template's geometry and materials (sprite
 // copies its material). Point lights and fires are made anew for every copy; fires join `Updateables`.
 //
-// The sprite and plane pictures come from `pictures` and the fires from `makeFire`, which the game fills from its
-// picture and fire code (tests install stand-ins); a part that needs a missing maker fails its load with
-// std::logic_error. All static; `config`, the pools and their copies live until `reset` (the page's close).
+// The sprite and plane pictures come from `pictures` (Sprite and Plane unless replaced; tests install stand-ins)
+// and the fires from `makeFire`, which the game fills with its fire effect; a part that needs a missing maker fails
+// its load with std::logic_error. All static; `config`, the pools and their copies live until `reset` (the page's close).
 // `loadconfig` throws std::invalid_argument naming the key when the file does not follow the format; asset loads
 // fail with their loader's error. UI thread only.
 class Config {
@@ -49,7 +49,9 @@ class Config {
                                             uint32_t backgroundcolor, double fontSize, double width)>
         makeTextPlane;
   };
-  static inline PictureMakers pictures;
+  // The game's own makers: Sprite and Plane.
+  static PictureMakers gamePictures();
+  static inline PictureMakers pictures = gamePictures();
   // A new fire for the scene camera, not yet initialised.
   static inline std::function<std::shared_ptr<FireEffect>(const std::shared_ptr<engine::Camera>& camera)> makeFire;
 

@@ -81,6 +81,8 @@ class ConfigTest : public terravox_test::WorldTest {
 std::vector<double> randomsOf(double value) { return std::vector<double>(400, value); }
 
 TEST_F(ConfigTest, ThePacksFilePlacesEveryPartType) {
+  // The game's own sprites and planes; only the fire is a stand-in.
+  Config::pictures = Config::gamePictures();
   world.scriptRandoms(randomsOf(0.5));
   platform::Console::Capture lines;
   ASSERT_FALSE(settled(Config::loadconfig()).hasError());
@@ -89,6 +91,9 @@ TEST_F(ConfigTest, ThePacksFilePlacesEveryPartType) {
   EXPECT_EQ(placedNamed("barrel").size(), 3u) << "two at the first place, one at the second";
   EXPECT_EQ(placedNamed("armoursign").size(), 1u);
   EXPECT_EQ(placedNamed("welcome").size(), 1u);
+  const Pointer signTemplate = ObjectExtra::getNode(*placedNamed("armoursign").front(), ObjectExtra::object3d);
+  ASSERT_TRUE(signTemplate);
+  EXPECT_TRUE(ObjectExtra::isTrue(*signTemplate, ObjectExtra::isPlane)) << "made by the game's plane loader";
   EXPECT_EQ(placedNamed("grass").size(), 4u);
   EXPECT_EQ(placedNamed("tree").size(), 1u);
   EXPECT_EQ(placedNamed("oldsign").size(), 0u) << "an ignored definition";

@@ -89,7 +89,7 @@ class WorldTest : public ::testing::Test {
   static void resetWorld() {
     terravox::Actor::reset();
     terravox::Config::reset();
-    terravox::Config::pictures = {};
+    terravox::Config::pictures = terravox::Config::gamePictures();
     terravox::Config::makeFire = nullptr;
     terravox::Updateables::reset();
     // Back to the pack beside the executable, also after a test that used a bundle of its own.
