@@ -113,16 +113,22 @@ TEST_F(ActorTest, ACopySharesTheClipListAndMovesItsOwnBones) {
   EXPECT_EQ(Actor::getAnimations(*copy), Actor::getAnimations(*source));
   EXPECT_NE(Actor::getActorMixer(*copy), Actor::getActorMixer(*source));
 
-  // A clip shared into the copy reaches the source too.
+  // A clip shared into the copy reaches the source and every other copy, and moves the other copy's bones.
+  const Pointer sibling = valueOf(Actor::copyActor(source, {.action = "none"}));
   auto donor = std::make_shared<engine::Object3D>();
   auto borrowed = std::make_shared<ClipList>();
-  borrowed->clips.push_back(std::make_shared<engine::AnimationClip>("borrowed", 1.0, std::vector<std::shared_ptr<engine::KeyframeTrack>>{}));
+  auto lift = Actor::getAnimationByName(*source, "wave")->clone();
+  lift->name = "borrowed";
+  borrowed->clips.push_back(lift);
   borrowed->clips.push_back(Actor::getAnimationByName(*source, "idle"));
   donor->extra.set("animations", borrowed);
   const size_t before = Actor::getAnimations(*source)->clips.size();
   Actor::shareAnimations(*copy, *donor);
-  EXPECT_TRUE(Actor::getAnimationByName(*source, "borrowed"));
+  EXPECT_EQ(Actor::getAnimationByName(*source, "borrowed"), lift);
   EXPECT_EQ(Actor::getAnimations(*source)->clips.size(), before + 1) << "a name already held is not added again";
+  const auto siblingArm = bone(sibling, "Bip01_R_Arm");
+  const engine::Quaternion siblingRest = siblingArm->quaternion;
+  settled(Actor::playAction(sibling, "borrowed"));
 
   // The copy's wave lifts its own right arm; the source's arm keeps its idle pose.
   const auto sourceArm = bone(source, "Bip01_R_Arm");
@@ -133,6 +139,7 @@ TEST_F(ActorTest, ACopySharesTheClipListAndMovesItsOwnBones) {
   Actor::update(0.6);
   EXPECT_TRUE(sameRotation(sourceArm->quaternion, sourceRest));
   EXPECT_FALSE(sameRotation(copyArm->quaternion, copyRest));
+  EXPECT_FALSE(sameRotation(siblingArm->quaternion, siblingRest));
 }
 
 TEST_F(ActorTest, ACopyWithoutItsStartClipSaysSoAndPlaysNothing) {

@@ -18,6 +18,7 @@
 #include "terravox/Actor.h"
 #include "terravox/Config.h"
 #include "terravox/FireEffect.h"
+#include "terravox/Mob.h"
 #include "terravox/Updateables.h"
 #include "terravox/engine/objects/Group.h"
 
@@ -92,6 +93,7 @@ class WorldTest : public ::testing::Test {
     terravox::Config::pictures = terravox::Config::gamePictures();
     terravox::Config::makeFire = nullptr;
     terravox::Updateables::reset();
+    terravox::Mob::running = true;
     // Back to the pack beside the executable, also after a test that used a bundle of its own.
     platform::AssetBundle::setShared(nullptr);
   }
