@@ -84,7 +84,7 @@ class Config {
   // or a fire as its first part, is skipped with a printed line.
   static platform::Future<void> createPoolObjects(Pointer scene);
   // Moves the pools' copies to the places nearest the player's world (x, y) once he has moved more than 1 unit
-  // along x or y since the last update that did work.
+  // along x or y since the last update that did work. A position that is not finite changes nothing.
   static void showPoolsObjects(double x, double y);
 
   static inline std::vector<std::shared_ptr<PoolObject>> poolObjects;

@@ -101,6 +101,8 @@ platform::Future<void> Config::createPoolObjects(Pointer scene) {
 }
 
 void Config::showPoolsObjects(double x, double y) {
+  // A position that is no number cannot be sorted by; it would also poison the movement test.
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
   if (std::fabs(x - lastpoolx) <= 1 && std::fabs(y - lastpooly) <= 1) return;
   for (const auto& pool : poolObjects) pool->update(x, y);
   lastpoolx = x;

@@ -85,6 +85,8 @@ TEST_F(PoolsTest, CopiesStandAtTheNearestPlacesByTheSumOfAxisDistances) {
   EXPECT_EQ(Config::lastpoolx, 0.0);
   Config::showPoolsObjects(1.1, 0);
   EXPECT_EQ(Config::lastpoolx, 1.1);
+  Config::showPoolsObjects(std::nan(""), 0);
+  EXPECT_EQ(Config::lastpoolx, 1.1) << "not a position";
 
   // Walking east: the copy at (-9, 0) jumps to (20, 0) in the same update and stays visible.
   Config::showPoolsObjects(12, 0);
