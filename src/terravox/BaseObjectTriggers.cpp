@@ -183,6 +183,7 @@ engine::Raycaster& BaseObject::ray() {
 void BaseObject::reset() {
   listed().clear();
   touchtime = 0.1;
+  resetHighlights();
 }
 
 }  // namespace terravox

@@ -20,8 +20,7 @@ namespace {
 constexpr double kPlaneHeading = -90;
 
 // A unit plane, its texture repeated upside down (image rows run top first) so the picture stands upright.
-std::shared_ptr<engine::Mesh> planeMesh(const std::shared_ptr<engine::Material>& material,
-                                        engine::Texture& texture) {
+std::shared_ptr<engine::Mesh> planeMesh(const std::shared_ptr<engine::Material>& material, engine::Texture& texture) {
   texture.wrapT = engine::RepeatWrapping;
   texture.repeat.y = -1;
   return std::make_shared<engine::Mesh>(std::make_shared<engine::PlaneGeometry>(1, 1), material);
@@ -47,8 +46,8 @@ platform::Future<std::shared_ptr<engine::Group>> pictureOf(platform::Future<std:
 
 platform::Future<std::shared_ptr<engine::Group>> boardOf(platform::Future<TextTexture> drawing) {
   const TextTexture text = co_await drawing;
-  auto material = std::make_shared<engine::MeshStandardMaterial>(platform::ValueMap{
-      {"map", platform::Value(text.texture)}, {"transparent", true}, {"sizeAttenuation", true}});
+  auto material = std::make_shared<engine::MeshStandardMaterial>(
+      platform::ValueMap{{"map", platform::Value(text.texture)}, {"transparent", true}, {"sizeAttenuation", true}});
   auto mesh = planeMesh(material, *text.texture);
   mesh->scale.set(1, text.width > 0 ? text.height / text.width : 0, 1);
   Space::objTurn(*mesh, kPlaneHeading);

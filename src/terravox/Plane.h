@@ -33,8 +33,7 @@ class Plane {
  public:
   // The picture at the asset path, `width` x `height` units.
   static platform::Future<std::shared_ptr<engine::Group>> loadPlane(std::string path, double width, double height,
-                                                                    bool ambient,
-                                                                    const PlaneLoadOptions& options = {});
+                                                                    bool ambient, const PlaneLoadOptions& options = {});
   // The text (ARGB colour, not bold) on its background, as a board one unit wide keeping the text's proportions;
   // an empty text gives a board of no height.
   static platform::Future<std::shared_ptr<engine::Group>> makeTextPlane(std::string text, uint32_t color,

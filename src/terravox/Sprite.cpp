@@ -57,9 +57,8 @@ platform::Future<std::shared_ptr<engine::Group>> groupOf(platform::Future<std::s
 platform::Future<std::shared_ptr<engine::Sprite>> Sprite::makeTextSprite(std::string text, uint32_t color,
                                                                          double backgroundOpacity, double width,
                                                                          const TextSpriteOptions& options) {
-  return spriteOf(
-      Texture::makeText(std::move(text), color, 0xFF000000u, backgroundOpacity, options.bold, 20, width),
-      options.z);
+  return spriteOf(Texture::makeText(std::move(text), color, 0xFF000000u, backgroundOpacity, options.bold, 20, width),
+                  options.z);
 }
 
 platform::Future<std::shared_ptr<engine::Group>> Sprite::loadSprite(std::string path, double width, double height,

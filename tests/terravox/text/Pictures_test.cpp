@@ -219,7 +219,8 @@ TEST_F(Pictures, APlaneLiesWithItsWidthAlongTheGroupsZAxisAndIsMarkedAsPlane) {
 
 TEST_F(Pictures, ATextBoardIsOneUnitWideAndKeepsTheTextsProportions) {
   const TextTexture text = await(Texture::makeText("Inn of the Blue Heron", 0xFF2040FF, 0xFF000000, 0, false, 30, 300));
-  const auto board = await(Plane::makeTextPlane("Inn of the Blue Heron", 0xFF2040FF, 0, {.backgroundcolor = 0xFF000000, .fontSize = 30, .width = 300}));
+  const auto board = await(Plane::makeTextPlane("Inn of the Blue Heron", 0xFF2040FF, 0,
+                                                {.backgroundcolor = 0xFF000000, .fontSize = 30, .width = 300}));
   ASSERT_EQ(board->children().size(), 1u);
   const auto& mesh = *board->children()[0];
   EXPECT_TRUE(isVector(mesh.scale, 1, text.height / text.width, 1));
@@ -235,8 +236,8 @@ TEST_F(Pictures, EmissiveColourGoesToEverySingleMaterialOfTheSubtreeAsOneObject)
   auto box = std::make_shared<engine::BoxGeometry>(1, 1, 1);
   auto root = std::make_shared<engine::Mesh>(box, std::make_shared<engine::MeshBasicMaterial>());
   auto child = std::make_shared<engine::Mesh>(box, std::make_shared<engine::MeshBasicMaterial>());
-  auto listed = std::make_shared<engine::Mesh>(
-      box, engine::MaterialSlot::List{std::make_shared<engine::MeshBasicMaterial>()});
+  auto listed =
+      std::make_shared<engine::Mesh>(box, engine::MaterialSlot::List{std::make_shared<engine::MeshBasicMaterial>()});
   root->add(child);
   child->add(listed);
   auto glow = std::make_shared<engine::Color>(1, 0.5, 0);

@@ -140,8 +140,8 @@ TEST_F(Taps, EachTouchTriggerOnTheRayFiresOnceNearestFirstThroughWallsAndHiddenP
   platform::Console::Capture capture;
   EXPECT_TRUE(tap(50, 50));
   EXPECT_EQ(order, (std::vector<std::string>{"model", "bottle"}));
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"touched trigger in here", "trigger",
-                                                       "touched trigger in here", "trigger"}));
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{"touched trigger in here", "trigger", "touched trigger in here", "trigger"}));
 }
 
 // Where the tap test's ray at each offset goes, worked out here: the first offset whose ray hits `target`.
