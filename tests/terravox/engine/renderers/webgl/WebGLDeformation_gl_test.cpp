@@ -32,6 +32,27 @@ using terravox_test::Rgba;
 constexpr int kSize = 64;
 const Rgba kBackground = {0, 0, 0, 255};
 
+// A unit square at the origin facing +z, of (columns + 1) x (rows + 1) vertices listed row by row from the top.
+std::shared_ptr<BufferGeometry> grid(int columns, int rows) {
+  std::vector<double> positions;
+  std::vector<double> index;
+  for (int r = 0; r <= rows; ++r) {
+    for (int c = 0; c <= columns; ++c) {
+      positions.insert(positions.end(), {static_cast<double>(c) / columns - 0.5, 0.5 - static_cast<double>(r) / rows, 0});
+    }
+  }
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const double a = r * (columns + 1) + c, b = a + 1, d = a + columns + 1, e = d + 1;
+      index.insert(index.end(), {a, d, b, b, d, e});
+    }
+  }
+  auto geometry = std::make_shared<BufferGeometry>();
+  geometry->setAttribute("position", webgl_test::floats(positions, 3));
+  geometry->setIndex(index);
+  return geometry;
+}
+
 class DeformationGLTest : public terravox_test::GLTest {
  protected:
   void SetUp() override {
@@ -128,24 +149,32 @@ TEST_F(DeformationGLTest, ATwoBoneBarBendsWhereItsSecondBoneTurns) {
 }
 
 // A unit quad at the origin with one morph target moving it by +1 along x: influence 1 moves its coverage, 0 does
-// not; absolute targets (the moved positions themselves) blend the same way.
+// not; absolute targets (the moved positions themselves) blend the same way. A finely divided quad has more
+// vertices than the widest texture holds, so its morph texture wraps into rows: its lowest fifth (the grid lists
+// its rows top to bottom) lives in the second row and must move as well.
 TEST_F(DeformationGLTest, APositionTargetMovesTheQuadByItsInfluence) {
   struct Case {
     const char* name;
     bool relative;
     double influence;
+    bool wrapped;
     bool atOrigin, atOne;
   };
   const Case cases[] = {
-      {"relative, 0", true, 0, true, false},
-      {"relative, 1", true, 1, false, true},
-      {"absolute, 0", false, 0, true, false},
-      {"absolute, 1", false, 1, false, true},
+      {"relative, 0", true, 0, false, true, false},
+      {"relative, 1", true, 1, false, false, true},
+      {"absolute, 0", false, 0, false, true, false},
+      {"absolute, 1", false, 1, false, false, true},
+      {"relative, 1, wrapped into rows", true, 1, true, false, true},
   };
+  // 200 vertices a row, and enough rows that about a fifth of the vertices lie past the widest texture.
+  const int columns = 199;
+  const int rows = (renderer->capabilities.maxTextureSize * 5 / 4) / (columns + 1) + 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     scene = std::make_shared<Scene>();
-    auto geometry = std::make_shared<PlaneGeometry>(1, 1);
+    std::shared_ptr<BufferGeometry> geometry =
+        c.wrapped ? grid(columns, rows) : std::shared_ptr<BufferGeometry>(std::make_shared<PlaneGeometry>(1, 1));
     const size_t count = geometry->attributes.find("position")->get()->count();
     std::vector<double> moved;
     for (size_t i = 0; i < count; ++i) {
@@ -160,8 +189,10 @@ TEST_F(DeformationGLTest, APositionTargetMovesTheQuadByItsInfluence) {
     mesh->morphTargetInfluences->at(0) = c.influence;
     scene->add(mesh);
     const Image image = draw();
-    EXPECT_EQ(colourAt(image, 0, 0, {255, 255, 255, 255}), c.atOrigin);
-    EXPECT_EQ(colourAt(image, 1, 0, {255, 255, 255, 255}), c.atOne);
+    // Wrapped: near the bottom edge, among the vertices of the second texture row.
+    const double y = c.wrapped ? -0.42 : 0;
+    EXPECT_EQ(colourAt(image, 0, y, {255, 255, 255, 255}), c.atOrigin);
+    EXPECT_EQ(colourAt(image, 1, y, {255, 255, 255, 255}), c.atOne);
     terravox_test::writePngOnFailure(image, c.name);
   }
   EXPECT_EQ(drainErrors(), 0u);
