@@ -84,6 +84,14 @@ class ObjectExtra {
   static constexpr const char* chatterZ = "chatterz";
   static constexpr const char* chatterWidth = "chatterwidth";
   static constexpr const char* chatterScale = "chatterscale";
+  // Highlights.
+  static constexpr const char* select = "select";
+  static constexpr const char* selectX = "selectx";
+  static constexpr const char* selectY = "selecty";
+  static constexpr const char* selectZ = "selectz";
+  static constexpr const char* deselectOpacity = "deselectopacity";
+  // Pictures.
+  static constexpr const char* isPlane = "isplane";
   // Configuration.
   static constexpr const char* configName = "configname";
   // Lights.
