@@ -13,11 +13,13 @@
 #include "terravox/engine/cameras/PerspectiveCamera.h"
 #include "terravox/engine/geometries/BoxGeometry.h"
 #include "terravox/engine/geometries/PlaneGeometry.h"
+#include "terravox/engine/geometries/SphereGeometry.h"
 #include "terravox/engine/lights/DirectionalLight.h"
 #include "terravox/engine/lights/LightShadow.h"
 #include "terravox/engine/lights/PointLight.h"
 #include "terravox/engine/lights/SpotLight.h"
 #include "terravox/engine/materials/MeshBasicMaterial.h"
+#include "terravox/engine/materials/MeshPhysicalMaterial.h"
 #include "terravox/engine/materials/ShaderMaterial.h"
 #include "terravox/engine/objects/Mesh.h"
 #include "terravox/engine/renderers/WebGLRenderTarget.h"
@@ -263,7 +265,8 @@ TEST_F(ShadowsGLTest, APointLightShadowsEveryWallInItsOwnCellAndOrientation) {
 }
 
 // Two materials on one program, each with its own colour map, under one shadow: every draw binds each its own map
-// and the light's shadow map again, also when a mipmap update between the draws left the shadow map's unit empty.
+// and the light's shadow map again, also when a mipmap update between the draws left the shadow map's unit empty,
+// and when a transmissive object joins the frame.
 TEST_F(ShadowsGLTest, TwoMaterialsSharingAProgramKeepTheirMapsAndTheShadow) {
   const auto floorHalf = [&](double x, const std::shared_ptr<Texture>& map) {
     auto half = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(4, 8), receiver(Color(1, 1, 1), map));
@@ -298,17 +301,30 @@ TEST_F(ShadowsGLTest, TwoMaterialsSharingAProgramKeepTheirMapsAndTheShadow) {
   };
   // Frame 2 updates the mipmaps of another target right before the second material's draw, as the transmission
   // pass does between draws: that binds and unbinds a texture on whichever unit is active, which after the first
-  // material's draw is the shadow map's.
+  // material's draw is the shadow map's. Frame 3 has a transmissive sphere in view, so the renderer's own
+  // transmission pass runs before the opaque draws.
   auto options = std::make_shared<WebGLRenderTargetOptions>();
   options->generateMipmaps = true;
   options->minFilter = LinearMipmapLinearFilter;
   auto mipmapped = std::make_shared<WebGLRenderTarget>(kSize, kSize, options);
   renderer->setRenderTarget(mipmapped);
   renderer->setRenderTarget(target);
-  for (const bool mipmapsBetween : {false, true}) {
-    SCOPED_TRACE(mipmapsBetween ? "mipmaps updated between the draws" : "plain frame");
-    if (mipmapsBetween) {
+  enum class Frame { kPlain, kMipmapsBetween, kTransmissive };
+  for (const Frame frame : {Frame::kPlain, Frame::kMipmapsBetween, Frame::kTransmissive}) {
+    const char* name = frame == Frame::kPlain           ? "plain"
+                       : frame == Frame::kMipmapsBetween ? "mipmaps-between"
+                                                         : "transmissive";
+    SCOPED_TRACE(name);
+    if (frame == Frame::kMipmapsBetween) {
       right->onBeforeRender = [&](const platform::ValueMap&) { renderer->textures.updateRenderTargetMipmap(*mipmapped); };
+    }
+    if (frame == Frame::kTransmissive) {
+      right->onBeforeRender = nullptr;
+      auto glass = std::make_shared<MeshPhysicalMaterial>();
+      glass->setTransmission(1);
+      auto sphere = std::make_shared<Mesh>(std::make_shared<SphereGeometry>(0.3, 16, 8), glass);
+      sphere->position.set(0, 0.5, 3);
+      scene->add(sphere);
     }
     const Image image = draw(camera);
     EXPECT_EQ(receivingPrograms(), 1);
@@ -328,7 +344,7 @@ TEST_F(ShadowsGLTest, TwoMaterialsSharingAProgramKeepTheirMapsAndTheShadow) {
       const auto pixel = pixelOf(probe.at, *camera);
       EXPECT_TRUE(pixelNear(image, pixel.first, pixel.second, probe.colour, 2));
     }
-    terravox_test::writePngOnFailure(image, mipmapsBetween ? "mipmaps-between" : "plain");
+    terravox_test::writePngOnFailure(image, name);
   }
   EXPECT_EQ(drainErrors(), 0u);
 }
