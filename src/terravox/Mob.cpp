@@ -35,7 +35,9 @@ Lists& lists() {
   return state;
 }
 
-double now() { return static_cast<double>(System::currentMilliseconds()); }
+double now() {
+  return static_cast<double>(System::currentMilliseconds());
+}
 
 double number(const engine::Object3D& object, const char* key, double fallback) {
   return ObjectExtra::getNumber(object, key).value_or(fallback);
@@ -115,10 +117,9 @@ void show(const Mob::Line& line) {
 
 double Mob::setSpeech(const Pointer& character, std::vector<std::string> lines, double z,
                       const SpeechOptions& options) {
-  const double length = options.randwait != 0
-                            ? -1
-                            : options.delay.value_or(0) + static_cast<double>(lines.size()) *
-                                                              static_cast<double>(options.minwait);
+  const double length = options.randwait != 0 ? -1
+                                              : options.delay.value_or(0) + static_cast<double>(lines.size()) *
+                                                                                static_cast<double>(options.minwait);
   if (!character) return length;
   if (lines.empty()) {
     platform::Console::print("Mob.setSpeech: a speech needs at least one line; nothing is said");
@@ -151,7 +152,9 @@ double Mob::setSpeech(const Pointer& character, std::vector<std::string> lines, 
   return length;
 }
 
-void Mob::pauseSpeech(engine::Object3D& character) { ObjectExtra::setInt(character, ObjectExtra::nextSpeech, -1); }
+void Mob::pauseSpeech(engine::Object3D& character) {
+  ObjectExtra::setInt(character, ObjectExtra::nextSpeech, -1);
+}
 
 double Mob::nextSpeechTime(const engine::Object3D& character) {
   return now() + Math::random() * number(character, ObjectExtra::speechRandWait, 0) * 1000 +
@@ -214,7 +217,9 @@ void Mob::setChatter(const Pointer& character, std::vector<std::string> lines, d
   if (std::find(chatterers.begin(), chatterers.end(), character) == chatterers.end()) chatterers.push_back(character);
 }
 
-void Mob::pauseChatter(engine::Object3D& character) { ObjectExtra::setInt(character, ObjectExtra::nextChatter, -1); }
+void Mob::pauseChatter(engine::Object3D& character) {
+  ObjectExtra::setInt(character, ObjectExtra::nextChatter, -1);
+}
 
 double Mob::randomNextChat(const engine::Object3D& character) {
   return now() + Math::random() * number(character, ObjectExtra::chatterRandWait, 0) * 1000 +
@@ -269,9 +274,13 @@ std::string Mob::getName(const engine::Object3D& character) {
   return ObjectExtra::getString(character, ObjectExtra::mobName).value_or("");
 }
 
-const std::vector<Mob::Pointer>& Mob::speechlist() { return lists().speech; }
+const std::vector<Mob::Pointer>& Mob::speechlist() {
+  return lists().speech;
+}
 
-const std::vector<Mob::Pointer>& Mob::chatterlist() { return lists().chatter; }
+const std::vector<Mob::Pointer>& Mob::chatterlist() {
+  return lists().chatter;
+}
 
 void Mob::reset() {
   lists().speech.clear();

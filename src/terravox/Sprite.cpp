@@ -56,14 +56,13 @@ platform::Future<std::shared_ptr<engine::Group>> groupOf(platform::Future<std::s
 
 platform::Future<std::shared_ptr<engine::Sprite>> Sprite::makeTextSprite(std::string text, uint32_t color,
                                                                          double backgroundOpacity, double width,
-                                                                         TextOptions options) {
-  return spriteOf(
-      Texture::makeText(std::move(text), color, 0xFF000000u, backgroundOpacity, options.bold, 20, width),
-      options.z);
+                                                                         const TextSpriteOptions& options) {
+  return spriteOf(Texture::makeText(std::move(text), color, 0xFF000000u, backgroundOpacity, options.bold, 20, width),
+                  options.z);
 }
 
 platform::Future<std::shared_ptr<engine::Group>> Sprite::loadSprite(std::string path, double width, double height,
-                                                                    bool ambient, LoadOptions options) {
+                                                                    bool ambient, const SpriteLoadOptions& options) {
   engine::TextureLoader loader;
   return groupOf(loader.loadAsync(std::move(path)), width, height, ambient, options.flipx);
 }

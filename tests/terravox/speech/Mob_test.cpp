@@ -142,8 +142,7 @@ TEST_F(Speech, TheRandomWaitAddsUpToRandwaitSeconds) {
   Mob::setSpeech(guard, {"a", "b"}, 80, waits(2, 10));
   world.scriptRandoms({0.25});
   ASSERT_TRUE(Mob::nextSpeech());
-  EXPECT_EQ(guard->extra.at("nextspeech").asDouble(),
-            static_cast<double>(world.now()) + 0.25 * 10 * 1000 + 2 * 1000);
+  EXPECT_EQ(guard->extra.at("nextspeech").asDouble(), static_cast<double>(world.now()) + 0.25 * 10 * 1000 + 2 * 1000);
 }
 
 TEST_F(Speech, EachCharacterStandsOnceAndTheLastSpokenToSpeaksFirst) {
@@ -286,6 +285,19 @@ TEST_F(Speech, OfTwoBubblesForOneCharacterInOneUpdateTheSpeechLineIssuedLaterSta
   ASSERT_TRUE(bubble);
   // The speech line is far wider than "hm".
   EXPECT_GT(bubble->scale.x, 100);
+}
+
+TEST_F(Speech, ABubbleThatCannotBeDrawnIsReportedAndLeavesTheOldOne) {
+  auto guard = character();
+  await(Mob::setText(guard, "Halt", 80));
+  const auto old = bubbleOf(*guard);
+  Texture::fontfamily = "No Such Family Anywhere";
+  platform::Console::Capture capture;
+  Mob::setSpeech(guard, {"Who goes there?"}, 80, waits(5, 0));
+  Mob::update();
+  settle([&] { return !capture.lines().empty(); });
+  EXPECT_NE(capture.text().find("No Such Family Anywhere"), std::string::npos) << capture.text();
+  EXPECT_EQ(bubbleOf(*guard), old);
 }
 
 // The colour of the text's fully covered pixels (no background, so only glyph pixels have alpha).
