@@ -243,7 +243,9 @@ TEST_F(EnvironmentMapsTest, APrefilteredChainOfAThousandTwentyFourWideImageHasEl
 
   for (size_t i = 0; i < drawn.size(); ++i) {
     EXPECT_TRUE(drawn[i].scissorTest) << "draw " << i;
-    if (i > 0) EXPECT_FALSE(drawn[i].clearedBefore) << "draw " << i << ": blurs draw over what is there";
+    if (i > 0) {
+      EXPECT_FALSE(drawn[i].clearedBefore) << "draw " << i << ": blurs draw over what is there";
+    }
   }
   EXPECT_TRUE(renderer->autoClearValue);
   EXPECT_EQ(renderer->getRenderTarget(), outer);
@@ -330,7 +332,9 @@ TEST_F(EnvironmentMapsTest, RenderedCubesArePrefilteredAgainIntoTheirTargetAtThe
     ASSERT_TRUE(size && *size);
     EXPECT_EQ((*size)->height, 4 << step.lodMax);
     EXPECT_EQ(generator.pingPongRenderTarget()->height, 4 << step.lodMax);
-    if (texture == target->texture) EXPECT_EQ(result, first);
+    if (texture == target->texture) {
+      EXPECT_EQ(result, first);
+    }
   }
 }
 
