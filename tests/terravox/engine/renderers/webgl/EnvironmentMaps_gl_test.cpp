@@ -24,7 +24,6 @@
 #include "terravox/engine/objects/Mesh.h"
 #include "terravox/engine/renderers/WebGLRenderTarget.h"
 #include "terravox/engine/renderers/WebGLRenderer.h"
-#include "terravox/engine/renderers/shaders/ShaderChunk.h"
 #include "terravox/engine/scenes/Scene.h"
 #include "terravox/engine/textures/ImageElement.h"
 #include "terravox/engine/textures/Texture.h"
@@ -205,13 +204,6 @@ TEST_F(EnvironmentMapsGLTest, ConversionsStartedInsideAFrameLeaveTheOuterFrameRi
 }
 
 TEST_F(EnvironmentMapsGLTest, AWhiteMetalSphereReflectsTheHueOfAConstantEnvironment) {
-  const auto holds = [](const char* chunk, const char* text) {
-    return ShaderChunk::get(chunk)->find(text) != std::string::npos;
-  };
-  if (!holds("envmap_physical_pars_fragment", "getIBLRadiance") || !holds("lights_fragment_maps", "getIBLRadiance") ||
-      !holds("meshphysical_frag", "lights_fragment_maps")) {
-    GTEST_SKIP() << "the physical material's lighting chunks are not in the shader library yet";
-  }
   const Rgba colour = {51, 153, 102, 255};
   const auto environment = equirect(256, 128, colour, colour);
   auto target = std::make_shared<WebGLRenderTarget>(64, 64);

@@ -261,9 +261,6 @@ TEST_P(ShaderCompileMatrixGLTest, EveryFeatureOfThePairCompilesAndLinks) {
   const auto plain = record(pair);
   const std::string text =
       WebGLProgramExtra::resolveIncludes(plain->vertexShader) + WebGLProgramExtra::resolveIncludes(plain->fragmentShader);
-  if (text.find("Not written yet") != std::string::npos) {
-    GTEST_SKIP() << "the " << pair.name << " pair includes chunks that are not written yet";
-  }
 
   std::vector<std::pair<std::string, std::string>> files;
   build(std::string(pair.name) + ", plain", plain, files);
