@@ -1,5 +1,6 @@
 // Replaces `normal` by the normal map's: an object-space map goes through the normal matrix; a tangent-space map
-// through the vertex tangent frame, or the derivative frame without tangents.
+// through the vertex tangent frame, or the derivative frame without tangents. Without a normal map, a bump map
+// tilts the normal instead.
 #ifdef OBJECTSPACE_NORMALMAP
 	normal = texture2D( normalMap, vUv ).xyz * 2.0 - 1.0;
 	#ifdef FLIP_SIDED
@@ -17,4 +18,7 @@
 	#else
 		normal = perturbNormalFromDerivatives( - vViewPosition, normal, mapNormal, faceDirection );
 	#endif
+#elif defined( USE_BUMPMAP )
+	// A bump map tilts the normal by the slope of its height (bumpmap_pars_fragment).
+	normal = perturbNormalFromBump( - vViewPosition, normal, bumpHeightSlope(), faceDirection );
 #endif
