@@ -137,6 +137,7 @@ TEST_F(OutputCurvesGLTest, EachToneMappingDrawsItsCurveAndTheSRGBEncodingItsTran
     EXPECT_TRUE(drawn.printed.empty());
     if (c.encoding == 3000) byToneMapping[c.toneMapping] = drawn.value;
   }
+  EXPECT_EQ(byToneMapping[1], byToneMapping[0]) << "linear tone mapping at exposure 1 is the plain output";
   // The curves are told apart at mid-grey: 2-5 differ from the plain output and from each other.
   for (int a = 2; a <= 5; ++a) {
     EXPECT_NE(byToneMapping[a], byToneMapping[0]) << a;
