@@ -139,21 +139,30 @@ size_t referenceTriangles(const std::string& text) {
   for (size_t s = 0; s < shapes.size(); ++s) {
     const std::vector<tinyobj::index_t>& indices = shapes[s].mesh.indices;
     Expanded& out = expanded[s];
-    out.positions.reserve(indices.size() * 3);
-    out.normals.reserve(indices.size() * 3);
-    out.uvs.reserve(indices.size() * 2);
+    // Sized once and written through pointers, as a loader that expands indices would do it.
+    out.positions.resize(indices.size() * 3);
+    out.normals.resize(indices.size() * 3);
+    out.uvs.resize(indices.size() * 2);
+    float* position = out.positions.data();
+    float* normal = out.normals.data();
+    float* uv = out.uvs.data();
     for (const tinyobj::index_t& index : indices) {
       const float* p = &attributes.vertices[3 * size_t(index.vertex_index)];
-      out.positions.insert(out.positions.end(), p, p + 3);
+      position[0] = p[0], position[1] = p[1], position[2] = p[2];
+      position += 3;
       if (index.normal_index >= 0) {
         const float* n = &attributes.normals[3 * size_t(index.normal_index)];
-        out.normals.insert(out.normals.end(), n, n + 3);
+        normal[0] = n[0], normal[1] = n[1], normal[2] = n[2];
+        normal += 3;
       }
       if (index.texcoord_index >= 0) {
         const float* t = &attributes.texcoords[2 * size_t(index.texcoord_index)];
-        out.uvs.insert(out.uvs.end(), t, t + 2);
+        uv[0] = t[0], uv[1] = t[1];
+        uv += 2;
       }
     }
+    out.normals.resize(static_cast<size_t>(normal - out.normals.data()));
+    out.uvs.resize(static_cast<size_t>(uv - out.uvs.data()));
     triangles += shapes[s].mesh.num_face_vertices.size();
   }
   benchmark::DoNotOptimize(expanded.data());

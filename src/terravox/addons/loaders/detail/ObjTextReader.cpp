@@ -152,9 +152,19 @@ size_t blankSeparatedPieces(const char* p, const char* end) {
     uint64_t blankBefore = 0x80;
     while (p < end) {
       uint64_t word = ones * static_cast<unsigned char>(' ');
-      std::memcpy(&word, p, static_cast<size_t>(std::min<ptrdiff_t>(end - p, 8)));
+      if (end - p >= 8) {
+        std::memcpy(&word, p, 8);
+      } else {
+        // The last bytes, the rest of the word left blank.
+        for (ptrdiff_t i = 0; i < end - p; ++i) {
+          word &= ~(uint64_t{0xFF} << (8 * i));
+          word |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+        }
+      }
       const uint64_t blank = bytesEqual(word, ' ') | bytesEqual(word, '\t') | bytesEqual(word, '\r');
-      pieces += static_cast<size_t>(std::popcount(~blank & high & ((blank << 8) | blankBefore)));
+      const uint64_t starts = (~blank & high & ((blank << 8) | blankBefore)) >> 7;
+      // One bit at the bottom of each starting byte: the multiplication sums the bytes into the top one.
+      pieces += static_cast<size_t>((starts * ones) >> 56);
       blankBefore = blank >> 56;
       p += 8;
     }
