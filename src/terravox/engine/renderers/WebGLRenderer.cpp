@@ -25,6 +25,8 @@
 #include "terravox/engine/objects/SkinnedMesh.h"
 #include "terravox/engine/objects/Sprite.h"
 #include "terravox/engine/renderers/RenderTarget.h"
+#include "terravox/engine/renderers/WebGLRenderTarget.h"
+#include "terravox/engine/renderers/WebGLRenderTargetOptions.h"
 #include "terravox/engine/renderers/shaders/UniformsMap.h"
 #include "terravox/engine/renderers/webgl/TextureProperty.h"
 #include "terravox/engine/renderers/webgl/WebGLProgram.h"
@@ -38,6 +40,9 @@ namespace terravox::engine {
 namespace {
 
 using GL = terravox_gl::OpenGLContextDesktop;
+
+// GL_PROGRAM_POINT_SIZE: a desktop switch with no WebGL name, so the binding does not list it.
+constexpr int kProgramPointSize = 0x8642;
 
 double requiredNumber(const platform::ValueMap& parameters, const char* key) {
   const platform::Value* value = parameters.find(key);
@@ -81,6 +86,11 @@ UniformValue borrowed(T& object) {
   return UniformValue(std::shared_ptr<T>(std::shared_ptr<void>(), &object));
 }
 
+// The renderer handed to callbacks without ownership: it outlives every render call.
+std::shared_ptr<WebGLRenderer> unowned(WebGLRenderer& renderer) {
+  return std::shared_ptr<WebGLRenderer>(std::shared_ptr<void>(), &renderer);
+}
+
 }  // namespace
 
 WebGLRenderer::WebGLRenderer(terravox_gl::OpenGLContextDesktop& gl, const platform::ValueMap& options)
@@ -120,6 +130,9 @@ WebGLRenderer::WebGLRenderer(terravox_gl::OpenGLContextDesktop& gl, const platfo
   optionalBool(options, "preserveDrawingBuffer", false);
   requireStringIfPresent(options, "powerPreference");
   optionalBool(options, "failIfMajorPerformanceCaveat", false);
+  // Desktop core GL ignores the vertex shader's gl_PointSize (points stay one pixel) until this is on; the
+  // points shader sets the size of every point.
+  state.enable(kProgramPointSize);
 }
 
 WebGLRenderer::~WebGLRenderer() = default;
@@ -218,6 +231,14 @@ void WebGLRenderer::render(const std::shared_ptr<Object3D>& scenePointer, const 
   auto* asScene = dynamic_cast<Scene*>(&scene);
   if (asScene != nullptr && asScene->autoUpdate) scene.updateMatrixWorld();
   if (camera.parent() == nullptr) camera.updateMatrixWorld();
+  if (asScene != nullptr && scene.onBeforeRender) {
+    platform::ValueMap values;
+    values["renderer"] = platform::Value(unowned(*this));
+    values["scene"] = platform::Value(scenePointer);
+    values["camera"] = platform::Value(cameraPointer);
+    values["renderTarget"] = platform::Value(currentRenderTarget_);
+    scene.onBeforeRender(values);
+  }
 
   currentRenderState_ = &renderStates.get(scene, renderStateStack_.size());
   currentRenderState_->init();
@@ -324,6 +345,7 @@ void WebGLRenderer::projectObject(const std::shared_ptr<Object3D>& objectPointer
 
 void WebGLRenderer::renderScene(WebGLRenderList& renderList, Object3D& scene, Camera& camera) {
   currentRenderState_->setupLightsView(camera);
+  if (!renderList.transmissive().empty()) renderTransmissionPass(renderList.opaque(), scene, camera);
   // A nested render call from a before-render callback works on the list of its own depth, so these stay intact.
   for (const auto* list : {&renderList.opaque(), &renderList.transmissive(), &renderList.transparent()}) {
     if (!list->empty()) renderObjects(*list, scene, camera);
@@ -332,6 +354,32 @@ void WebGLRenderer::renderScene(WebGLRenderList& renderList, Object3D& scene, Ca
   state.buffers().depth.setMask(true);
   state.buffers().color.setMask(true);
   state.setPolygonOffset(false);
+}
+
+void WebGLRenderer::renderTransmissionPass(const std::vector<RenderItem*>& opaque, Object3D& scene,
+                                           Camera& camera) {
+  if (!transmissionRenderTarget_) {
+    auto options = std::make_shared<WebGLRenderTargetOptions>();
+    options->generateMipmaps = true;
+    options->type = utils.convert(HalfFloatType) ? HalfFloatType : UnsignedByteType;
+    options->minFilter = LinearMipmapLinearFilter;
+    options->samples = antialias ? 4 : 0;
+    transmissionRenderTarget_ = std::make_shared<WebGLRenderTarget>(1, 1, std::move(options));
+  }
+  getDrawingBufferSize(tempSize_);
+  transmissionRenderTarget_->setSize(static_cast<int>(tempSize_.x), static_cast<int>(tempSize_.y));
+
+  std::shared_ptr<RenderTarget> previous = currentRenderTarget_;
+  setRenderTarget(transmissionRenderTarget_);
+  clear();
+  // The transmissive materials sample this picture as lit scene colour, which tone mapping would distort.
+  const int savedToneMapping = toneMapping;
+  toneMapping = NoToneMapping;
+  renderObjects(opaque, scene, camera);
+  toneMapping = savedToneMapping;
+  textures.updateMultisampleRenderTarget(*transmissionRenderTarget_);
+  textures.updateRenderTargetMipmap(*transmissionRenderTarget_);
+  setRenderTarget(std::move(previous));
 }
 
 void WebGLRenderer::renderObjects(const std::vector<RenderItem*>& items, Object3D& scene, Camera& camera) {
@@ -345,12 +393,19 @@ void WebGLRenderer::renderObjects(const std::vector<RenderItem*>& items, Object3
 void WebGLRenderer::renderObject(Object3D& object, Object3D& scene, Camera& camera, BufferGeometry& geometry,
                                  Material& material, const std::optional<BufferGeometry::DrawGroup>& group) {
   if (object.onBeforeRender) {
+    const std::shared_ptr<Object3D> owner = object.shared_from_this();
     platform::ValueMap values;
-    // The renderer is handed without ownership: it outlives every draw.
-    values["renderer"] = platform::Value(std::shared_ptr<WebGLRenderer>(std::shared_ptr<void>(), this));
-    values["object"] = platform::Value(object.shared_from_this());
+    values["renderer"] = platform::Value(unowned(*this));
+    values["object"] = platform::Value(owner);
     values["scene"] = platform::Value(scene.shared_from_this());
     values["camera"] = platform::Value(camera.shared_from_this());
+    // The object holds its geometry and materials, so handles that share its ownership keep them alive.
+    values["geometry"] = platform::Value(std::shared_ptr<BufferGeometry>(owner, &geometry));
+    values["material"] = platform::Value(std::shared_ptr<Material>(owner, &material));
+    values["group"] = group ? platform::Value(platform::ValueMap{{"start", group->start},
+                                                                 {"count", group->count},
+                                                                 {"materialIndex", group->materialIndex}})
+                            : platform::Value();
     object.onBeforeRender(values);
   }
   object.modelViewMatrix.multiplyMatrices(camera.matrixWorldInverse, object.matrixWorld);
@@ -538,7 +593,7 @@ WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument,
       }
     }
     if (fog && material.fog) materials.refreshFogUniforms(mUniforms, *fog);
-    materials.refreshMaterialUniforms(mUniforms, material, pixelRatio_, height_, nullptr);
+    materials.refreshMaterialUniforms(mUniforms, material, pixelRatio_, height_, transmissionRenderTarget_);
     WebGLUniforms::upload(gl_, mp.uniformsList, mUniforms, &textures);
   }
 
@@ -601,6 +656,7 @@ std::shared_ptr<WebGLProgram> WebGLRenderer::getProgram(Material& material, Obje
     }
   } else {
     parameters->uniforms = programCache.getUniforms(material);
+    if (material.onBeforeCompile && material.onBeforeCompile->run) material.onBeforeCompile->run(*parameters, *this);
     program = programCache.acquireProgram(parameters, cacheKey);
     mp.programs->emplace_back(cacheKey, program);
     mp.uniforms = parameters->uniforms;
@@ -702,6 +758,10 @@ void WebGLRenderer::dispose() {
   objects.dispose();
   bindingStates.dispose();
   programCache.dispose();
+  if (transmissionRenderTarget_) {
+    transmissionRenderTarget_->dispose();
+    transmissionRenderTarget_.reset();
+  }
 }
 
 }  // namespace terravox::engine

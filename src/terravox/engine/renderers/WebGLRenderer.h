@@ -55,6 +55,7 @@ class RenderTarget;
 class Scene;
 class UniformsMap;
 class WebGLProgram;
+class WebGLRenderTarget;
 
 // The one object everything is drawn through. The game page makes it once on the context the plug-in made current
 // (with "width", "height", "gl" and "antialias"), sets the pixel ratio and size, switches shadows on, makes its
@@ -63,8 +64,11 @@ class WebGLProgram;
 // knows of materials, textures, targets and geometries in side tables that empty on the objects' "dispose".
 //
 // A render call culls the tree into a render list and its lights into a render state (per scene and nesting depth),
-// sorts, runs the shadow pass, clears through the background, sets up the lights and draws the opaque, then the
-// transparent items; a draw picks or builds the material's program and uploads only the uniforms that changed.
+// sorts, runs the shadow pass, clears through the background, sets up the lights and draws the opaque, the
+// transmissive and the transparent items; when there are transmissive items, the opaque ones are first drawn into a
+// transmission target of the drawing-buffer size, whose texture the transmissive materials sample. A draw picks or
+// builds the material's program (running the material's compile hook before a new one is built) and uploads only
+// the uniforms that changed.
 // A program that failed to build is skipped at draw time. Construction throws std::invalid_argument for a missing
 // or mistyped option; getRenderTargetGLTexture throws std::logic_error for a target that was never made current;
 // a light of an unknown kind makes `render` throw std::runtime_error. UI thread only.
@@ -126,6 +130,10 @@ class WebGLRenderer : public Renderer,
                           Object3D& object, const std::optional<BufferGeometry::DrawGroup>& group);
 
   void dispose();
+
+  // The target the opaque items are drawn into for transmissive materials to sample; null until a frame first has
+  // a transmissive item.
+  const std::shared_ptr<WebGLRenderTarget>& transmissionRenderTarget() const { return transmissionRenderTarget_; }
 
   bool alpha = false;
   bool antialias = false;
@@ -190,6 +198,7 @@ class WebGLRenderer : public Renderer,
 
   void projectObject(const std::shared_ptr<Object3D>& object, const Camera& camera);
   void renderScene(WebGLRenderList& renderList, Object3D& scene, Camera& camera);
+  void renderTransmissionPass(const std::vector<RenderItem*>& opaque, Object3D& scene, Camera& camera);
   void renderObjects(const std::vector<RenderItem*>& items, Object3D& scene, Camera& camera);
   void renderObject(Object3D& object, Object3D& scene, Camera& camera, BufferGeometry& geometry, Material& material,
                     const std::optional<BufferGeometry::DrawGroup>& group);
@@ -219,6 +228,8 @@ class WebGLRenderer : public Renderer,
   Matrix4 projScreenMatrix_;
   bool clippingEnabled_ = false;
   Vector3 tempPosition_;
+  Vector2 tempSize_;
+  std::shared_ptr<WebGLRenderTarget> transmissionRenderTarget_;
   std::shared_ptr<Scene> emptyScene_;
   std::vector<WebGLRenderList*> renderListStack_;
   std::vector<WebGLRenderState*> renderStateStack_;

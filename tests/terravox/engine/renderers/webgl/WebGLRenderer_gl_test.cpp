@@ -18,9 +18,13 @@
 #include "terravox/engine/geometries/SphereGeometry.h"
 #include "terravox/engine/lights/AmbientLight.h"
 #include "terravox/engine/lights/DirectionalLight.h"
+#include "terravox/engine/core/Float32BufferAttribute.h"
 #include "terravox/engine/materials/MeshBasicMaterial.h"
+#include "terravox/engine/materials/MeshPhysicalMaterial.h"
+#include "terravox/engine/materials/PointsMaterial.h"
 #include "terravox/engine/materials/ShaderMaterial.h"
 #include "terravox/engine/objects/Mesh.h"
+#include "terravox/engine/objects/Points.h"
 #include "terravox/engine/renderers/WebGLMultisampleRenderTarget.h"
 #include "terravox/engine/renderers/WebGLRenderer.h"
 #include "terravox/engine/renderers/WebGLRenderTarget.h"
@@ -50,6 +54,17 @@ class WebGLRendererGLTest : public terravox_test::GLTest {
   Image read(const RenderTarget& target) {
     const auto framebuffer = renderer->properties.get(target).find("__webglFramebuffer")->asInt();
     return terravox_test::readPixels(static_cast<uint32_t>(framebuffer), 0, 0, target.width, target.height);
+  }
+
+  // The pixels of a 2D texture the renderer made, read through a framebuffer of the test's own.
+  static Image readTexture(uint32_t texture, int width, int height) {
+    uint32_t framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    Image image = terravox_test::readPixels(framebuffer, 0, 0, width, height);
+    glDeleteFramebuffers(1, &framebuffer);
+    return image;
   }
 
   std::shared_ptr<Mesh> redPlane(double size = 1) {
@@ -145,15 +160,59 @@ TEST_F(WebGLRendererGLTest, TheGamePagesMultisampledTargetResolvesIntoItsTexture
   scene->background = Color(0.5, 0.6, 0.7);
   redPlane();
   renderer->render(scene, camera);
-  // Read the resolved texture through a framebuffer of the test's own.
-  uint32_t framebuffer = 0;
-  glGenFramebuffers(1, &framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-  const Image image = terravox_test::readPixels(framebuffer, 0, 0, 1440, 900);
-  glDeleteFramebuffers(1, &framebuffer);
+  const Image image = readTexture(texture, 1440, 900);
   EXPECT_TRUE(pixelNear(image, 720, 450, {255, 0, 0, 255}, 1));
   EXPECT_TRUE(pixelNear(image, 0, 0, {128, 153, 179, 255}, 1));
+  EXPECT_EQ(drainErrors(), 0u);
+}
+
+TEST_F(WebGLRendererGLTest, TheTransmissionTargetHoldsTheOpaqueSceneBehindTheGlass) {
+  scene->background = Color(0.5, 0.6, 0.7);
+  redPlane();
+  auto glassMaterial = std::make_shared<MeshPhysicalMaterial>();
+  glassMaterial->setTransmission(1);
+  auto glass = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(0.2, 0.2), glassMaterial);
+  glass->position.set(0.6, 0.6, 0.5);
+  scene->add(glass);
+  auto target = std::make_shared<WebGLRenderTarget>(64, 64);
+  renderer->setRenderTarget(target);
+  renderer->render(scene, camera);
+
+  const auto& transmission = renderer->transmissionRenderTarget();
+  ASSERT_NE(transmission, nullptr);
+  ASSERT_EQ(transmission->width, 64);
+  const auto texture = renderer->textures.glTexture(*transmission->texture);
+  ASSERT_TRUE(texture.has_value());
+  const Image behind = readTexture(*texture, 64, 64);
+  terravox_test::writePngOnFailure(behind, "transmission");
+  // The opaque plane over the cleared background; the glass itself is not in its own backdrop.
+  EXPECT_TRUE(pixelNear(behind, 32, 32, {255, 0, 0, 255}, 1));
+  EXPECT_TRUE(pixelNear(behind, 0, 0, {128, 153, 179, 255}, 1));
+  EXPECT_TRUE(pixelNear(behind, 63, 63, {128, 153, 179, 255}, 1));
+  // The frame itself still lands in the current target.
+  EXPECT_TRUE(pixelNear(read(*target), 32, 32, {255, 0, 0, 255}, 1));
+  EXPECT_EQ(renderer->getRenderTarget(), target);
+  EXPECT_EQ(drainErrors(), 0u);
+}
+
+TEST_F(WebGLRendererGLTest, APointOfSizeFourCoversFourByFourPixels) {
+  auto geometry = std::make_shared<BufferGeometry>();
+  geometry->setAttribute("position", std::make_shared<Float32BufferAttribute>(terravox_gl::Float32Array::from({0.0, 0.0, 0.0}), 3));
+  auto material = std::make_shared<PointsMaterial>();
+  material->color->setRGB(1, 0, 0);
+  material->size = 4;
+  material->sizeAttenuation = false;
+  scene->add(std::make_shared<Points>(geometry, material));
+  auto target = std::make_shared<WebGLRenderTarget>(64, 64);
+  renderer->setRenderTarget(target);
+  renderer->render(scene, camera);
+  const Image image = read(*target);
+  terravox_test::writePngOnFailure(image, "point");
+  int red = 0;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) red += pixelNear(image, x, y, {255, 0, 0, 255}, 1) ? 1 : 0;
+  }
+  EXPECT_EQ(red, 16);
   EXPECT_EQ(drainErrors(), 0u);
 }
 

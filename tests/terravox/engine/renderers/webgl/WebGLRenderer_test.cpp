@@ -16,6 +16,7 @@
 #include "terravox/engine/cameras/PerspectiveCamera.h"
 #include "terravox/engine/lights/AmbientLight.h"
 #include "terravox/engine/materials/MeshBasicMaterial.h"
+#include "terravox/engine/materials/MeshPhysicalMaterial.h"
 #include "terravox/engine/objects/Mesh.h"
 #include "terravox/engine/renderers/WebGLRenderTarget.h"
 #include "terravox/engine/scenes/Scene.h"
@@ -24,8 +25,10 @@ namespace terravox::engine {
 namespace {
 
 using GL = terravox_gl::OpenGLContextDesktop;
-// GL_FLOAT_VEC3, which the binding does not name.
+// GL_FLOAT_VEC2, GL_FLOAT_VEC3 and GL_SAMPLER_2D, which the binding does not name.
+constexpr int kFloatVec2 = 35664;
 constexpr int kFloatVec3 = 35665;
+constexpr int kSampler2D = 35678;
 
 // A renderer of 720 x 450 on the recording gl object, whose programs report the basic shader's matrix and colour
 // uniforms as active.
@@ -63,6 +66,14 @@ class RendererTest : public ::testing::Test {
   }
 
   std::vector<std::string> draws() const { return gl.callTexts("drawElements"); }
+
+  // Makes the recording programs report one more active uniform, at the next free location.
+  int addActiveUniform(const std::string& name, int type) {
+    const int location = static_cast<int>(gl.activeUniforms.size()) + 1;
+    gl.activeUniforms.push_back({name, 1, type});
+    gl.uniformLocations[name] = location;
+    return location;
+  }
 
   terravox_test::RecordingGl gl;
   std::unique_ptr<WebGLRenderer> renderer;
@@ -219,6 +230,157 @@ TEST_F(RendererTest, ALightOfAnUnknownKindEndsTheCallButNotTheRenderer) {
   gl.clearCalls();
   renderer->render(scene, camera);
   EXPECT_EQ(draws().size(), 1u);
+}
+
+TEST_F(RendererTest, ATransmissiveMaterialSamplesTheOpaqueItemsDrawnIntoATargetOfTheDrawingBufferSize) {
+  const int samplerLocation = addActiveUniform("transmissionSamplerMap", kSampler2D);
+  const int sizeLocation = addActiveUniform("transmissionSamplerSize", kFloatVec2);
+  for (const bool antialias : {false, true}) {
+    SCOPED_TRACE(antialias ? "antialias" : "no antialias");
+    renderer = std::make_unique<WebGLRenderer>(
+        gl, platform::ValueMap{{"width", 720}, {"height", 450}, {"antialias", antialias}});
+    renderer->setPixelRatio(2);
+    scene = std::make_shared<Scene>();
+    square(std::make_shared<MeshBasicMaterial>(), -1);
+    auto glass = std::make_shared<MeshPhysicalMaterial>();
+    glass->setTransmission(0.5);
+    square(glass, 1);
+    gl.clearCalls();
+    renderer->render(scene, camera);
+
+    const auto& target = renderer->transmissionRenderTarget();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->width, 1440);
+    EXPECT_EQ(target->height, 900);
+    EXPECT_EQ(target->samples, antialias ? 4 : 0);
+    const RendererPropertyMap& targetProperties = renderer->properties.get(*target);
+    const char* drawnInto = antialias ? "__webglMultisampledFramebuffer" : "__webglFramebuffer";
+    const int64_t framebuffer = targetProperties.find(drawnInto)->asInt();
+    const auto texture = renderer->textures.glTexture(*target->texture);
+    ASSERT_TRUE(texture.has_value());
+
+    // The opaque square is drawn into the cleared target, which is then resolved and mipmapped; back on the
+    // default framebuffer both squares are drawn, the transmissive one with the target's texture and size.
+    std::vector<std::string> road;
+    bool samplerSet = false;
+    for (const auto& call : gl.calls()) {
+      const std::string text = call.toString();
+      if (call.name == "bindFramebuffer" && call.args[0].asInt() == GL::FRAMEBUFFER) {
+        road.push_back(call.args[1].asInt() == framebuffer ? "bind target" : "bind " + call.args[1].toString());
+      } else if (call.name == "clear" || call.name == "drawElements" || call.name == "generateMipmap" ||
+                 call.name == "blitFramebuffer") {
+        road.push_back(call.name);
+      } else if (call.name == "bindTexture" && call.args[1].asInt() == static_cast<int64_t>(*texture)) {
+        road.push_back("bind transmission texture");
+      } else if (text == "uniform2f(" + std::to_string(sizeLocation) + ", 1440.0, 900.0)") {
+        road.push_back("size");
+      } else if (call.name == "uniform1i" && call.args[0].asInt() == samplerLocation) {
+        samplerSet = true;
+      }
+    }
+    // From the bind before the first draw on; what comes before is the frame's clear and the target's set-up.
+    const auto firstDraw = std::find(road.begin(), road.end(), "drawElements");
+    ASSERT_GE(firstDraw - road.begin(), 2);
+    const std::vector<std::string> drawing(firstDraw - 2, road.end());
+    std::vector<std::string> expected = {"bind target", "clear", "drawElements"};
+    if (antialias) expected.push_back("blitFramebuffer");
+    // The texture is bound to make its mipmaps; the draw that samples it binds it again.
+    expected.insert(expected.end(), {"bind transmission texture", "generateMipmap", "bind 0", "drawElements",
+                                     "bind transmission texture", "size", "drawElements"});
+    EXPECT_EQ(drawing, expected);
+    EXPECT_TRUE(samplerSet);
+
+    // The next frame reuses the target.
+    gl.clearCalls();
+    renderer->render(scene, camera);
+    EXPECT_EQ(renderer->transmissionRenderTarget(), target);
+    EXPECT_EQ(gl.count("createFramebuffer"), 0u);
+    EXPECT_EQ(draws().size(), 3u);
+  }
+}
+
+TEST_F(RendererTest, TheCompileHookPatchesTheProgramAndItsKeyDecidesWhichMaterialsShareIt) {
+  struct Seen {
+    const WebGLRenderer* renderer = nullptr;
+    int calls = 0;
+  } seen;
+  const auto hooked = [&seen](const std::string& key) {
+    auto material = std::make_shared<MeshBasicMaterial>();
+    material->onBeforeCompile = Material::CompileHook{key, [&seen, key](WebGLParameters& parameters,
+                                                                          WebGLRenderer& renderer) {
+      seen.renderer = &renderer;
+      ++seen.calls;
+      parameters.fragmentShader += "\n// patched by " + key + "\n";
+    }};
+    return material;
+  };
+  square(hooked("tint"), -2);
+  square(hooked("tint"), 0);
+  square(hooked("shade"), 2);
+  square(std::make_shared<MeshBasicMaterial>(), 4);
+  renderer->render(scene, camera);
+
+  // Every new material runs its hook once, with this renderer; equal keys share one program, so three are built.
+  EXPECT_EQ(seen.calls, 3);
+  EXPECT_EQ(seen.renderer, renderer.get());
+  EXPECT_EQ(gl.count("linkProgram"), 3u);
+  std::vector<std::string> patches;
+  for (const auto& call : gl.calls()) {
+    if (call.name != "shaderSource") continue;
+    const std::string& source = call.args[1].asString();
+    const auto at = source.find("// patched by ");
+    patches.push_back(at == std::string::npos ? "-" : source.substr(at + 14, source.find('\n', at) - at - 14));
+  }
+  // Vertex and fragment stage of each program, in draw order (the materials sort by id).
+  EXPECT_EQ(patches, (std::vector<std::string>{"-", "tint", "-", "shade", "-", "-"}));
+
+  gl.clearCalls();
+  renderer->render(scene, camera);
+  EXPECT_EQ(seen.calls, 3);
+  EXPECT_EQ(draws().size(), 4u);
+}
+
+TEST_F(RendererTest, BeforeRenderHooksReceiveTheValuesOfTheirCall) {
+  auto first = std::make_shared<MeshBasicMaterial>();
+  auto second = std::make_shared<MeshBasicMaterial>();
+  auto mesh = square(nullptr, 0, 12);
+  mesh->material = MaterialSlot(std::vector<std::shared_ptr<Material>>{first, second});
+  mesh->geometry->addGroup(0, 6, 0);
+  mesh->geometry->addGroup(6, 6, 1);
+  auto target = std::make_shared<WebGLRenderTarget>(16, 16);
+  renderer->setRenderTarget(target);
+
+  std::vector<platform::ValueMap> objectCalls;
+  std::vector<platform::ValueMap> sceneCalls;
+  mesh->onBeforeRender = [&](const platform::ValueMap& values) { objectCalls.push_back(values); };
+  scene->onBeforeRender = [&](const platform::ValueMap& values) { sceneCalls.push_back(values); };
+  renderer->render(scene, camera);
+
+  ASSERT_EQ(sceneCalls.size(), 1u);
+  EXPECT_EQ(sceneCalls[0].at("renderer").asObject().get(), renderer.get());
+  EXPECT_EQ(sceneCalls[0].at("scene").asObject(), scene);
+  EXPECT_EQ(sceneCalls[0].at("camera").asObject(), camera);
+  EXPECT_EQ(sceneCalls[0].at("renderTarget").asObject(), target);
+
+  ASSERT_EQ(objectCalls.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const platform::ValueMap& values = objectCalls[i];
+    EXPECT_EQ(values.at("renderer").asObject().get(), renderer.get());
+    EXPECT_EQ(values.at("object").asObject(), mesh);
+    EXPECT_EQ(values.at("scene").asObject(), scene);
+    EXPECT_EQ(values.at("camera").asObject(), camera);
+    EXPECT_EQ(values.at("geometry").asObject(), mesh->geometry);
+    EXPECT_EQ(values.at("material").asObject(), i == 0 ? first : second);
+    EXPECT_EQ(values.at("group"),
+              platform::Value(platform::ValueMap{{"start", 6 * static_cast<int64_t>(i)}, {"count", 6},
+                                                 {"materialIndex", static_cast<int64_t>(i)}}));
+  }
+  // A node that is not a scene, rendered as the root, has its hook called only as a drawn object.
+  objectCalls.clear();
+  renderer->render(mesh, camera);
+  EXPECT_EQ(objectCalls.size(), 2u);
+  EXPECT_EQ(sceneCalls.size(), 1u);
 }
 
 }  // namespace
