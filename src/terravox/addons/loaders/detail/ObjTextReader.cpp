@@ -172,30 +172,42 @@ size_t blankSeparatedPieces(const char* p, const char* end) {
   }
 }
 
-// Counts the statements of one object, from `from` up to the next line that starts an object. Only an estimate
-// for the object's memory: continued lines and Unicode spaces are not read as the reader reads them.
+// Counts the statements of one object, from `from` up to the next line that starts an object, for the memory the
+// object's lists take at once. A line that a backslash continues counts with the statement it continues, so the
+// count stays near what the reader makes of the lines; Unicode spaces and the like, which the count does not read
+// as the reader does, only make a list grow later.
 ExpectedCorners countCorners(std::string_view text, size_t from) {
   ExpectedCorners expected;
   const char* p = text.data() + std::min(from, text.size());
   const char* end = text.data() + text.size();
+  char keyword = 0;
+  size_t pieces = 0;
+  bool continuing = false;
+  const auto close = [&] {
+    if (keyword == 'f' && pieces > 2) expected.triangle += 3 * (pieces - 2);
+    if (keyword == 'l') expected.line += pieces;
+    if (keyword == 'p') expected.point += pieces;
+  };
   while (p < end) {
     const auto* feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
     const char* stop = feed == nullptr ? end : feed;
-    while (p < stop && isBlank(*p)) ++p;
-    if (p < stop) {
-      const char keyword = *p;
-      if (keyword == 'o' || keyword == 'g') break;
-      if (keyword == 'f') {
-        const size_t corners = blankSeparatedPieces(p + 1, stop);
-        if (corners > 2) expected.triangle += 3 * (corners - 2);
-      } else if (keyword == 'l') {
-        expected.line += blankSeparatedPieces(p + 1, stop);
-      } else if (keyword == 'p') {
-        expected.point += blankSeparatedPieces(p + 1, stop);
-      }
+    const char* content = stop;
+    if (feed != nullptr && content > p && content[-1] == '\r') --content;
+    const bool continues = feed != nullptr && content > p && content[-1] == '\\';
+    if (continues) --content;
+    if (!continuing) {
+      while (p < content && isBlank(*p)) ++p;
+      keyword = p < content ? *p : 0;
+      if (keyword == 'o' || keyword == 'g') return expected;
+      pieces = 0;
+      if (p < content) ++p;
     }
+    if (keyword == 'f' || keyword == 'l' || keyword == 'p') pieces += blankSeparatedPieces(p, content);
+    continuing = continues;
+    if (!continuing) close();
     p = stop + 1;
   }
+  if (continuing) close();
   return expected;
 }
 

@@ -186,18 +186,20 @@ std::string describe(const Group& group) {
 
 // The common spellings are read along a quicker path than the rest of the grammar; each text here mixes in what
 // that path leaves to the general one (Unicode spaces, signs, ignored values, corners whose form differs from the
-// first, polygons of many corners, a polygon continued over lines the memory estimate cannot see) and must give
-// the same drawables as its plain twin.
+// first, polygons of many corners or continued over lines, a polygon whose corners the estimate of the object's
+// memory does not see) and must give the same drawables as its plain twin.
 TEST_F(OBJLoaderTest, UnusualSpellingsReadAsTheirPlainForms) {
   std::string polygonVertices;
   std::string fanTriangles;
   std::string continuedPolygon = "f 1 2 \\\n";
+  std::string polygonWithoutBlanks = "f 1";
   for (int i = 1; i <= 600; ++i) {
     const double angle = i * 0.01;
     polygonVertices += "v " + std::to_string(std::cos(angle)) + " " + std::to_string(std::sin(angle)) + " 0\n";
     if (i >= 3) {
       fanTriangles += "f 1 " + std::to_string(i - 1) + " " + std::to_string(i) + "\n";
       continuedPolygon += std::to_string(i) + (i < 600 ? " " : "\n");
+      polygonWithoutBlanks += (i == 3 ? "\xC2\xA0" "2\xC2\xA0" : "\xC2\xA0") + std::to_string(i);
     }
   }
   std::string eighteen = "f";
@@ -229,6 +231,7 @@ TEST_F(OBJLoaderTest, UnusualSpellingsReadAsTheirPlainForms) {
        squareText + uvsAndNormals + "f 1/2 2/1/2 3/1/1\n"},
       {"a polygon of eighteen corners is a fan", polygonVertices + eighteenFan, polygonVertices + eighteen + "\n"},
       {"a polygon continued over lines", polygonVertices + fanTriangles, polygonVertices + continuedPolygon},
+      {"a polygon of Unicode-spaced corners", polygonVertices + fanTriangles, polygonVertices + polygonWithoutBlanks},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
