@@ -28,7 +28,8 @@ using Result = OBJLoader::Result;
 
 constexpr std::string_view messagePrefix = "ENGINE.OBJLoader: ";
 
-std::shared_ptr<engine::Float32BufferAttribute> attributeOf(const detail::ChunkedList<double>& values, int itemSize) {
+template <typename Number>
+std::shared_ptr<engine::Float32BufferAttribute> attributeOf(const detail::ChunkedList<Number>& values, int itemSize) {
   terravox_gl::Float32Array array(values.size());
   values.copyTo(array.span().data());
   return std::make_shared<engine::Float32BufferAttribute>(std::move(array), itemSize);

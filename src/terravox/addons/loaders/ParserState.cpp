@@ -43,12 +43,12 @@ bool given(ParserState::IndexText text) {
 
 // Appends the entries at `offsets`, `Size` values each, as floats; an entry never spans two chunks of the
 // file-wide list.
-template <size_t Size, size_t Entries>
-void appendEntries(detail::FloatBlockList& target, const detail::ChunkedList<double>& source,
+template <size_t Size, typename Number, size_t Entries>
+void appendEntries(detail::FloatBlockList& target, const detail::ChunkedList<Number>& source,
                    const size_t (&offsets)[Entries]) {
   float values[Entries * Size];
   for (size_t entry = 0; entry < Entries; ++entry) {
-    const double* from = source.at(offsets[entry]);
+    const Number* from = source.at(offsets[entry]);
     for (size_t i = 0; i < Size; ++i) values[entry * Size + i] = static_cast<float>(from[i]);
   }
   target.append(values);

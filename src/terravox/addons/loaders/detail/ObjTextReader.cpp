@@ -310,16 +310,18 @@ class Reader {
         state_.vertices.append<3>({values[0], values[1], values[2]});
       } else if (count == 6) {
         state_.vertices.append<3>({values[0], values[1], values[2]});
-        state_.colors.append<3>({values[3], values[4], values[5]});
+        state_.colors.append<3>({static_cast<float>(values[3]), static_cast<float>(values[4]),
+                                 static_cast<float>(values[5])});
       } else {
         return false;
       }
     } else if (kind == 'n') {
       if (count != 3) return false;
-      state_.normals.append<3>({values[0], values[1], values[2]});
+      state_.normals.append<3>(
+          {static_cast<float>(values[0]), static_cast<float>(values[1]), static_cast<float>(values[2])});
     } else {
       if (count != 2) return false;
-      state_.uvs.append<2>({values[0], values[1]});
+      state_.uvs.append<2>({static_cast<float>(values[0]), static_cast<float>(values[1])});
     }
     return true;
   }
@@ -329,10 +331,11 @@ class Reader {
            std::to_string(found);
   }
 
-  static void appendReals(ChunkedList<double>& target, const std::string_view* tokens, size_t count,
+  template <typename Number>
+  static void appendReals(ChunkedList<Number>& target, const std::string_view* tokens, size_t count,
                           std::string_view keyword) {
-    double values[3];
-    for (size_t i = 0; i < count; ++i) values[i] = realOf(tokens[i], keyword);
+    Number values[3];
+    for (size_t i = 0; i < count; ++i) values[i] = static_cast<Number>(realOf(tokens[i], keyword));
     target.append(values, count);
   }
 
