@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "terravox/Mob.h"
 #include "terravox/ObjectExtra.h"
 #include "terravox/Space.h"
 
@@ -67,11 +68,9 @@ void BaseObject::clearAll(engine::Object3D& object) {
   object.extra.erase(ObjectExtra::moveToIdRand);
   object.extra.erase(ObjectExtra::moveToId);
   clearTimers(object);
-  // The text bubble: taken off the node, key removed.
-  if (auto sprite = ObjectExtra::getNode(object, ObjectExtra::nameSprite)) object.remove(sprite);
-  object.extra.erase(ObjectExtra::nameSprite);
-  ObjectExtra::setInt(object, ObjectExtra::nextChatter, -1);
-  ObjectExtra::setInt(object, ObjectExtra::nextSpeech, -1);
+  Mob::clearText(object);
+  Mob::pauseChatter(object);
+  Mob::pauseSpeech(object);
   Space::removeObjectFromLerp(object);
 }
 

@@ -6,7 +6,9 @@
 #include "terravox/Camera.h"
 #include "terravox/ObjectExtra.h"
 #include "terravox/Space.h"
+#include "terravox/System.h"
 #include "terravox/engine/cameras/Camera.h"
+#include "terravox/engine/core/Intersection.h"
 
 namespace terravox {
 
@@ -31,6 +33,16 @@ std::shared_ptr<T> extraObject(const engine::Object3D& object, const char* key) 
 
 double extent(const std::optional<platform::Value>& value) {
   return value->asDouble();
+}
+
+// The event's client position; 0 for a coordinate the record does not carry.
+double clientCoordinate(const addons::WebPointerEvent* event, double (addons::WebPointerEvent::*read)() const) {
+  if (event == nullptr) return 0;
+  try {
+    return (event->*read)();
+  } catch (const std::logic_error&) {
+    return 0;
+  }
 }
 
 }  // namespace
@@ -134,8 +146,44 @@ const std::vector<BaseObject::Pointer>& BaseObject::triggerList() {
   return listed();
 }
 
+bool BaseObject::touchup(int64_t downtime, const std::shared_ptr<addons::WebPointerEvent>& event,
+                         const engine::Scene& scene, int64_t spread, double width, double height) {
+  if (System::currentMilliseconds() - downtime <= touchtime * 1000) return false;
+  const double x = clientCoordinate(event.get(), &addons::WebPointerEvent::clientX);
+  const double y = clientCoordinate(event.get(), &addons::WebPointerEvent::clientY);
+  const platform::Value action = event ? platform::Value(event) : platform::Value();
+  const std::shared_ptr<engine::Camera>& camera = Camera::camera();
+  engine::Raycaster& raycaster = ray();
+  const double half = static_cast<double>(spread) / 2;
+  bool fired = false;
+  for (double offset = -half; offset < half && !fired; offset += 1) {
+    const engine::Vector2 point((x + offset) / width * 2 - 1, -((y + offset) / height) * 2 + 1);
+    raycaster.setFromCamera(point, camera);
+    const std::vector<engine::Intersection> hits = raycaster.intersectObjects(scene.children(), true);
+    std::vector<std::shared_ptr<TouchTrigger>> firedOnRay;
+    for (const engine::Intersection& hit : hits) {
+      // Only the node's own flag counts, so a visible part of a hidden model can still be tapped.
+      if (!hit.object() || !hit.object()->visible) continue;
+      auto trigger = getTouchTrigger(*hit.object());
+      if (!trigger || std::find(firedOnRay.begin(), firedOnRay.end(), trigger) != firedOnRay.end()) continue;
+      platform::Console::print("touched trigger in here");
+      firedOnRay.push_back(trigger);
+      trigger->trigger(action);
+      fired = true;
+    }
+  }
+  return fired;
+}
+
+engine::Raycaster& BaseObject::ray() {
+  static engine::Raycaster raycaster;
+  return raycaster;
+}
+
 void BaseObject::reset() {
   listed().clear();
+  touchtime = 0.1;
+  resetHighlights();
 }
 
 }  // namespace terravox

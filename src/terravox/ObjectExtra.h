@@ -69,6 +69,29 @@ class ObjectExtra {
   static constexpr const char* nameSprite = "namesprite";
   static constexpr const char* nextSpeech = "nextspeech";
   static constexpr const char* nextChatter = "nextchatter";
+  // Speech, chatter and names.
+  static constexpr const char* mobName = "mobname";
+  static constexpr const char* speech = "speech";
+  static constexpr const char* speechPos = "speechpos";
+  static constexpr const char* speechMinWait = "speechminwait";
+  static constexpr const char* speechRandWait = "speechrandwait";
+  static constexpr const char* speechZ = "speechz";
+  static constexpr const char* speechWidth = "speechwidth";
+  static constexpr const char* speechScale = "speechscale";
+  static constexpr const char* chatter = "chatter";
+  static constexpr const char* chatterMinWait = "chatterminwait";
+  static constexpr const char* chatterRandWait = "chatterrandwait";
+  static constexpr const char* chatterZ = "chatterz";
+  static constexpr const char* chatterWidth = "chatterwidth";
+  static constexpr const char* chatterScale = "chatterscale";
+  // Highlights.
+  static constexpr const char* select = "select";
+  static constexpr const char* selectX = "selectx";
+  static constexpr const char* selectY = "selecty";
+  static constexpr const char* selectZ = "selectz";
+  static constexpr const char* deselectOpacity = "deselectopacity";
+  // Pictures.
+  static constexpr const char* isPlane = "isplane";
   // Configuration.
   static constexpr const char* configName = "configname";
   // Lights.

@@ -525,6 +525,9 @@ void Space::update() {
     }
   }
 
+  // Highlight copies take their objects' new places before anything is hidden by distance.
+  BaseObject::followPositions();
+
   if (framecount % 10 == 0) {
     auto& hidden = space.hideObjects;
     if (!hidden.empty()) {

@@ -85,6 +85,8 @@ class Space {
                                          std::optional<double> lerpopacity = std::nullopt);
   static void readdObjFromHide(const Pointer& object);
   static void removeObjFromHide(const engine::Object3D& object);
+  // Runs the position, surface and turn lerps, lets highlight copies follow their objects, then (every 10th frame)
+  // hides by distance and turns the facing objects, and (every 100th) gives ambient pictures the light's colour.
   static void update();
 
   // The lists, for the frame loop's neighbours and for tests.

@@ -208,7 +208,9 @@ Bytes corruptEntropy(const Bytes& jpeg) {
 // A small JPEG whose frame header is changed to declare another size.
 Bytes jpegClaimingSize(Bytes jpeg, uint16_t width, uint16_t height) {
   for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
-    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+    // Frame headers: baseline and progressive, Huffman (C0, C2) and arithmetic (C9, CA) coded.
+    const uint8_t marker = jpeg[i + 1];
+    if (jpeg[i] == 0xFF && (marker == 0xC0 || marker == 0xC2 || marker == 0xC9 || marker == 0xCA)) {
       jpeg[i + 5] = static_cast<uint8_t>(height >> 8);
       jpeg[i + 6] = static_cast<uint8_t>(height & 0xFF);
       jpeg[i + 7] = static_cast<uint8_t>(width >> 8);
@@ -252,6 +254,20 @@ TEST(ImageDecoderLimitsTest, JpegDataThatIsDamagedOrCutShortFailsWithoutTheFullI
     EXPECT_NE(outcome.error.find(test.message), std::string::npos) << outcome.error;
     EXPECT_LT(outcome.peak, std::min(test.peakBelow, kPeakAllowed));
     EXPECT_LE(outcome.peak, fullImage);
+  }
+}
+
+// Arithmetic coding has no least cost per block: a few hundred bytes can declare the largest image, and a file
+// of several scans would make libjpeg reserve its coefficients (gigabytes) before reading any data.
+TEST(ImageDecoderLimitsTest, ArithmeticCodedJpegsAreRefusedBeforeDecoding) {
+  for (const bool progressive : {false, true}) {
+    SCOPED_TRACE(progressive ? "progressive" : "baseline");
+    JpegFile file = noiseJpeg();
+    file.progressive = progressive;
+    file.arithmetic = true;
+    const Outcome outcome = decodeCounted(detail::readJpeg, jpegClaimingSize(writeJpeg(file), 16384, 16384));
+    EXPECT_EQ(outcome.error, "Image decoding failed: arithmetic-coded JPEG data is not supported");
+    EXPECT_EQ(outcome.peak, 0u);
   }
 }
 

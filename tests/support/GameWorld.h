@@ -13,6 +13,7 @@
 #include "terravox/Camera.h"
 #include "terravox/Light.h"
 #include "terravox/Math.h"
+#include "terravox/Mob.h"
 #include "terravox/PlainDelays.h"
 #include "terravox/Space.h"
 #include "terravox/System.h"
@@ -58,6 +59,7 @@ class GameWorld {
     terravox::Math::reset();
     terravox::System::reset();
     terravox::BaseObject::reset();
+    terravox::Mob::reset();
   }
 
   platform::EventLoop loop;

@@ -101,6 +101,8 @@ struct JpegFile {
   unsigned restartInterval = 0;
   // Several scans of rising detail instead of one.
   bool progressive = false;
+  // Arithmetic coding instead of Huffman coding.
+  bool arithmetic = false;
 };
 
 inline std::vector<uint8_t> writeJpeg(const JpegFile& file) {
@@ -125,6 +127,7 @@ inline std::vector<uint8_t> writeJpeg(const JpegFile& file) {
   if (file.components == 4) encoder.write_Adobe_marker = file.adobeMarker ? TRUE : FALSE;
   encoder.restart_interval = file.restartInterval;
   if (file.progressive) jpeg_simple_progression(&encoder);
+  encoder.arith_code = file.arithmetic ? TRUE : FALSE;
   jpeg_start_compress(&encoder, TRUE);
   const size_t stride = static_cast<size_t>(file.width) * static_cast<size_t>(file.components);
   while (encoder.next_scanline < encoder.image_height) {

@@ -91,10 +91,8 @@ void readHeader(JpegJob* job) {
 }
 
 // Huffman coding spends at least one bit on every 8 x 8 block of every component (its DC coefficient, in the
-// first scan that holds it), so the data after the headers bounds the blocks a file can fill. Arithmetic
-// coding has no such floor; there only the side limit applies.
+// first scan that holds it), so the data after the headers bounds the blocks a file can fill.
 uint64_t leastCompressedBytes(const jpeg_decompress_struct& decoder) {
-  if (decoder.arith_code) return 0;
   uint64_t blocks = 0;
   for (int i = 0; i < decoder.num_components; ++i) {
     blocks += uint64_t{decoder.comp_info[i].width_in_blocks} * decoder.comp_info[i].height_in_blocks;
@@ -180,6 +178,12 @@ DecodedImage readJpeg(std::span<const uint8_t> bytes, bool flipY, DecodeMemory& 
   JpegJobCleanup cleanup{job};
 
   if (!runGuarded(&job, createDecoder) || !runGuarded(&job, readHeader)) fail(job);
+  // Arithmetic-coded data is refused: it has no least cost per block, so a file of a few hundred bytes could
+  // declare the largest image and make libjpeg reserve gigabytes for the coefficients of a file of several
+  // scans before any data is read. Browsers do not decode it either, so no image made for the game uses it.
+  if (job.decoder.arith_code) {
+    throw std::runtime_error("Image decoding failed: arithmetic-coded JPEG data is not supported");
+  }
   const size_t pixelBytes = checkedImageSize(job.width, job.height);
   checkCompressedSize("JPEG", job.width, job.height, leastCompressedBytes(job.decoder),
                       job.decoder.src->bytes_in_buffer);

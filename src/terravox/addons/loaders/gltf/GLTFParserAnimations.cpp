@@ -183,8 +183,14 @@ platform::Future<std::shared_ptr<engine::AnimationClip>> GLTFParser::loadAnimati
     const engine::KeyframeTrack::NumberList values =
         keyNumbers(accessors[channel.output], true, channel.where + " output");
     for (const std::string& targetName : targetNames) {
-      std::shared_ptr<engine::KeyframeTrack> track =
-          typedTrack.createTrack(targetName + "." + typedTrack.path, times, values, interpolation);
+      const std::string trackName = targetName + "." + typedTrack.path;
+      // A track without a node name addresses the root of whichever mixer plays it, not the node it came from.
+      if (targetName.empty()) {
+        platform::Console::print("ENGINE.GLTFLoader: " + channel.where + " animates node " +
+                                 std::to_string(*channel.node) + ", which has no name: its track \"" + trackName +
+                                 "\" binds to the root of the mixer that plays it.");
+      }
+      std::shared_ptr<engine::KeyframeTrack> track = typedTrack.createTrack(trackName, times, values, interpolation);
       if (cubic) useCubicSpline(*track);
       tracks.push_back(std::move(track));
     }

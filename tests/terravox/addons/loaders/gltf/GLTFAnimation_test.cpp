@@ -4,6 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -26,6 +31,9 @@
 #include "terravox/engine/math/interpolants/DiscreteInterpolant.h"
 #include "terravox/engine/math/interpolants/LinearInterpolant.h"
 #include "terravox/engine/math/interpolants/QuaternionLinearInterpolant.h"
+#include "terravox/engine/objects/Bone.h"
+#include "terravox/engine/objects/Skeleton.h"
+#include "terravox/engine/objects/SkinnedMesh.h"
 
 namespace terravox::addons::gltf_test {
 namespace {
@@ -336,6 +344,116 @@ TEST_F(GLTFAnimationTest, SampleSkinWithJointsBelowTheMeshCannotBeCloned) {
   } catch (const std::invalid_argument& error) {
     EXPECT_THAT(error.what(), HasSubstr("bone 0 of"));
     EXPECT_THAT(error.what(), HasSubstr("has no counterpart in the clone"));
+  }
+}
+
+}  // namespace
+}  // namespace terravox::addons::gltf_test
+
+namespace terravox::addons::gltf_test {
+namespace {
+
+std::vector<uint8_t> fromBase64(const std::string& text) {
+  std::vector<uint8_t> bytes;
+  uint32_t bits = 0;
+  int held = 0;
+  for (char c : text) {
+    int value = -1;
+    if (c >= 'A' && c <= 'Z') value = c - 'A';
+    if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
+    if (c >= '0' && c <= '9') value = c - '0' + 52;
+    if (c == '+') value = 62;
+    if (c == '/') value = 63;
+    if (value < 0) continue;
+    bits = bits << 6 | static_cast<uint32_t>(value);
+    held += 6;
+    if (held >= 8) {
+      held -= 8;
+      bytes.push_back(static_cast<uint8_t>(bits >> held & 0xff));
+    }
+  }
+  return bytes;
+}
+
+// The sample skin's only clip turns its second joint, which has no name. Its track ".quaternion" therefore
+// addresses the root of the mixer that plays it, and the loader says so. On a mixer rooted at that joint the skin's
+// bone matrices equal the joints' world matrices times their inverse bind matrices, computed with glm from the
+// file's own numbers: the first joint's translation, and rotation keys blended by spherical interpolation. The
+// file writes its keys to three decimals (0.707, 0.383, 0.924), so they are unit quaternions only to about 1.5e-4;
+// the reference blends them normalized and allows the 5e-4 that this leaves in the matrices.
+TEST_F(GLTFAnimationTest, SampleSkinPlaysItsJointRotation) {
+  platform::Console::Capture printed;
+  auto parser = parserForSample("glTF2/simple_skin/simple_skin.gltf");
+  const GLTFResult result = valueOf(parser->parse());
+  ASSERT_EQ(result.animations.size(), 1u);
+  const auto clip = result.animations[0];
+  EXPECT_EQ(clip->name, "animation_0");
+  ASSERT_EQ(clip->tracks.size(), 1u);
+  EXPECT_EQ(clip->tracks[0]->name, ".quaternion");
+  EXPECT_THAT(printed.text(), HasSubstr("ENGINE.GLTFLoader: animations[0] channels[0] animates node 2, which has no "
+                                        "name: its track \".quaternion\" binds to the root of the mixer"));
+
+  // Accessor numbers straight from the document's data URIs.
+  const platform::Value& json = parser->json;
+  const auto floatsOf = [&](size_t index) {
+    const platform::Value& accessor = json.get("accessors").asList()[index];
+    const platform::Value& view =
+        json.get("bufferViews").asList()[static_cast<size_t>(accessor.get("bufferView").asDouble())];
+    const std::string uri =
+        json.get("buffers").asList()[static_cast<size_t>(view.get("buffer").asDouble())].get("uri").asString();
+    const std::vector<uint8_t> bytes = fromBase64(uri.substr(uri.find(',') + 1));
+    const size_t offset =
+        static_cast<size_t>(view.get("byteOffset").asDouble() + accessor.get("byteOffset").asDouble());
+    const size_t components = accessor.get("type").asString() == "MAT4"   ? 16
+                              : accessor.get("type").asString() == "VEC4" ? 4
+                                                                          : 1;
+    std::vector<double> numbers(static_cast<size_t>(accessor.get("count").asDouble()) * components);
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      float value;
+      std::memcpy(&value, bytes.data() + offset + 4 * i, 4);
+      numbers[i] = value;
+    }
+    return numbers;
+  };
+  const std::vector<double> inverses = floatsOf(4), times = floatsOf(5), turns = floatsOf(6);
+  ASSERT_EQ(turns.size(), 4 * times.size());
+  const platform::ValueList& translation = json.get("nodes").asList()[1].get("translation").asList();
+  const glm::dmat4 joint1World = glm::translate(
+      glm::dmat4(1), glm::dvec3(translation[0].asDouble(), translation[1].asDouble(), translation[2].asDouble()));
+  const auto inverse = [&](size_t bone) { return glm::make_mat4(inverses.data() + 16 * bone); };
+  const auto key = [&](size_t k) {
+    return glm::normalize(glm::dquat(turns[4 * k + 3], turns[4 * k], turns[4 * k + 1], turns[4 * k + 2]));
+  };
+
+  engine::SkinnedMesh* skinned = nullptr;
+  result.scene->traverse([&](engine::Object3D& node) {
+    if (auto* mesh = dynamic_cast<engine::SkinnedMesh*>(&node)) skinned = mesh;
+  });
+  ASSERT_TRUE(skinned && skinned->skeleton);
+  const auto bones = skinned->skeleton->bones();
+  ASSERT_EQ(bones.size(), 2u);
+  engine::AnimationMixer mixer(bones[1]);
+  mixer.clipAction(clip)->play();
+  double now = 0;
+  for (int i = 0; i < 10; ++i) {
+    const double t = 0.25 + 0.55 * i;
+    mixer.update(t - now);
+    now = t;
+    SCOPED_TRACE("t = " + std::to_string(t));
+    result.scene->updateMatrixWorld(true);
+    skinned->skeleton->update();
+
+    size_t k = 0;
+    while (k + 2 < times.size() && !(t < times[k + 1])) ++k;
+    const double alpha = (t - times[k]) / (times[k + 1] - times[k]);
+    const glm::dmat4 joint2World = joint1World * glm::mat4_cast(glm::slerp(key(k), key(k + 1), alpha));
+    const glm::dmat4 expected[2] = {joint1World * inverse(0), joint2World * inverse(1)};
+    const float* actual = skinned->skeleton->boneMatrices->span().data();
+    for (size_t b = 0; b < 2; ++b) {
+      for (size_t e = 0; e < 16; ++e) {
+        EXPECT_NEAR(actual[16 * b + e], glm::value_ptr(expected[b])[e], 1e-3) << "bone " << b << " element " << e;
+      }
+    }
   }
 }
 

@@ -1,0 +1,180 @@
+#include <algorithm>
+#include <utility>
+
+#include "terravox/BaseObject.h"
+#include "terravox/DelayRounding.h"
+#include "terravox/ObjectExtra.h"
+#include "terravox/Space.h"
+#include "terravox/addons/utils/SkeletonUtils.h"
+#include "terravox/engine/constants.h"
+#include "terravox/engine/materials/MeshBasicMaterial.h"
+#include "terravox/engine/objects/Mesh.h"
+
+namespace terravox {
+
+namespace {
+
+// The key of an animated character's clips; its presence asks for a copy with bones of its own.
+constexpr const char* kAnimations = "animations";
+
+// A shown highlight copy and the object whose position it takes. Neither is owned here: a copy or object that
+// leaves the world takes its pair with it.
+struct FollowPair {
+  std::weak_ptr<engine::Object3D> copy;
+  std::weak_ptr<engine::Object3D> object;
+};
+
+struct HighlightState {
+  std::vector<BaseObject::Pointer> objects;
+  std::vector<FollowPair> follow;
+};
+
+HighlightState& state() {
+  static HighlightState highlights;
+  return highlights;
+}
+
+void forEachMesh(engine::Object3D& root, const std::function<void(engine::Object3D&)>& visit) {
+  root.traverse([&visit](engine::Object3D& node) {
+    if (dynamic_cast<engine::Mesh*>(&node) != nullptr) visit(node);
+  });
+}
+
+// Turns a flat picture's copy into a frame: three more clones of the plane (scaled to width a by height h, its
+// width along the copy's z axis), each strip lying inside the outline along one edge.
+void makeFrame(engine::Object3D& copy, double scale) {
+  const BaseObject::Pointer plane = copy.children().front();
+  const double a = plane->scale.x;
+  const double h = plane->scale.y;
+  const double s = scale - 1;
+  for (int i = 0; i < 3; ++i) copy.add(plane->clone());
+  const auto& strips = copy.children();
+  const double strip = h * s / 2;
+  const double side = a * s / 2;
+  strips[1]->scale.y = strip;
+  strips[1]->position.y = -h / 2 + strip / 2;
+  strips[2]->scale.x = side;
+  strips[2]->position.z = -a / 2 + side / 2;
+  strips[3]->scale.x = side;
+  strips[3]->position.z = a / 2 - side / 2;
+  strips[0]->scale.y = strip;
+  strips[0]->position.y = h / 2 - strip / 2;
+}
+
+}  // namespace
+
+void BaseObject::setHighlight(const Pointer& object, const Pointer& parent, const std::shared_ptr<engine::Color>& color,
+                              double opacity, const HighlightOptions& options) {
+  if (!object || !parent) return;
+  auto material = std::make_shared<engine::MeshBasicMaterial>();
+  if (color) material->color = color;
+  material->side = engine::BackSide;
+  material->opacity = opacity;
+  material->transparent = true;
+  object->extra.set(ObjectExtra::deselectOpacity,
+                    options.deselectopacity ? platform::Value(*options.deselectopacity) : platform::Value());
+
+  const Pointer copy = object->extra.contains(kAnimations) ? addons::SkeletonUtils::clone(object) : object->clone(true);
+  ObjectExtra::setNode(*object, ObjectExtra::select, copy);
+
+  const auto& hidden = Space::hideObjects();
+  if (object->parent() == parent.get() && std::find(hidden.begin(), hidden.end(), object) != hidden.end()) {
+    if (const std::optional<double> distance = ObjectExtra::getNumber(*object, ObjectExtra::cameraDist)) {
+      ObjectExtra::setNumber(*copy, ObjectExtra::cameraDist, *distance);
+    }
+    Space::readdObjFromHide(copy);
+  }
+
+  if (ObjectExtra::isTrue(*object, ObjectExtra::isPlane) && !copy->children().empty()) {
+    material->side = engine::FrontSide;
+    makeFrame(*copy, options.scale);
+  }
+  setHighLightScale(*object, options.scale);
+  copy->visible = false;
+  forEachMesh(*copy, [&material](engine::Object3D& mesh) { mesh.material = material; });
+  parent->add(copy);
+  auto& objects = state().objects;
+  if (std::find(objects.begin(), objects.end(), object) == objects.end()) objects.push_back(object);
+}
+
+void BaseObject::highlight(const Pointer& object, bool on, const ShowHighlightOptions& options) {
+  if (!object) return;
+  const Pointer copy = ObjectExtra::getNode(*object, ObjectExtra::select);
+  if (!copy) return;
+  auto& follow = state().follow;
+  const auto pair = std::find_if(follow.begin(), follow.end(),
+                                 [&copy](const FollowPair& entry) { return entry.copy.lock() == copy; });
+  if (pair != follow.end()) {
+    pair->object = object;
+  } else {
+    follow.push_back({copy, object});
+  }
+  copy->position.copy(object->position);
+  copy->visible = on;
+  if (!on) return;
+  if (options.scale) setHighLightScale(*object, *options.scale);
+  if (options.opacity) setHighLightOpacity(*object, *options.opacity);
+}
+
+void BaseObject::setHighLightScale(engine::Object3D& object, double scale) {
+  const Pointer copy = ObjectExtra::getNode(object, ObjectExtra::select);
+  if (!copy) return;
+  if (!object.extra.contains(ObjectExtra::selectX)) {
+    ObjectExtra::setNumber(object, ObjectExtra::selectX, object.scale.x);
+    ObjectExtra::setNumber(object, ObjectExtra::selectY, object.scale.y);
+    ObjectExtra::setNumber(object, ObjectExtra::selectZ, object.scale.z);
+  }
+  copy->scale.set(ObjectExtra::getNumber(object, ObjectExtra::selectX).value_or(1) * scale,
+                  ObjectExtra::getNumber(object, ObjectExtra::selectY).value_or(1) * scale,
+                  ObjectExtra::getNumber(object, ObjectExtra::selectZ).value_or(1) * scale);
+}
+
+void BaseObject::setHighLightOpacity(engine::Object3D& object, double opacity) {
+  const Pointer copy = ObjectExtra::getNode(object, ObjectExtra::select);
+  if (!copy) return;
+  forEachMesh(*copy, [opacity](engine::Object3D& mesh) {
+    if (const auto& material = mesh.material.single()) material->opacity = opacity;
+  });
+}
+
+void BaseObject::deselectHighLight(engine::Object3D& object) {
+  if (const std::optional<double> opacity = ObjectExtra::getNumber(object, ObjectExtra::deselectOpacity)) {
+    setHighLightOpacity(object, *opacity);
+  }
+}
+
+void BaseObject::deselectHighLights() {
+  // A copy: a deselection never changes the list, but keep the walk safe from it all the same.
+  const std::vector<Pointer> objects = state().objects;
+  for (const Pointer& object : objects) deselectHighLight(*object);
+}
+
+const std::vector<BaseObject::Pointer>& BaseObject::highlightObjects() {
+  return state().objects;
+}
+
+void BaseObject::followPositions() {
+  auto& follow = state().follow;
+  std::erase_if(follow, [](const FollowPair& pair) { return pair.copy.expired() || pair.object.expired(); });
+  for (const FollowPair& pair : follow) pair.copy.lock()->position.copy(pair.object.lock()->position);
+}
+
+void BaseObject::setVisible(const Pointer& object, bool visible, std::optional<double> delay) {
+  if (!object) return;
+  if (!delay) {
+    object->visible = visible;
+    return;
+  }
+  auto timer = Timer::oneShot(delayMilliseconds(*delay, DelayRounding::RoundHalfAway),
+                              [weak = std::weak_ptr<engine::Object3D>(object), visible] {
+                                if (auto alive = weak.lock()) alive->visible = visible;
+                              });
+  addTimer(*object, timer);
+}
+
+void BaseObject::resetHighlights() {
+  state().objects.clear();
+  state().follow.clear();
+}
+
+}  // namespace terravox

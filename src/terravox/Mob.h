@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Future.h"
+#include "terravox/engine/core/Object3D.h"
+
+namespace terravox {
+
+struct SpeechOptions {
+  // Seconds before the speech starts (on a timer listed on the character).
+  std::optional<double> delay;
+  // Fixed and random parts of the wait between lines, whole seconds.
+  int64_t minwait = 5;
+  int64_t randwait = 10;
+  // Extra scale of the bubbles.
+  std::optional<double> scale;
+};
+
+struct ChatterOptions {
+  std::optional<double> delay;
+  // Random part of the wait between lines, whole seconds; the fixed part is 5.
+  int64_t randwait = 20;
+  std::optional<double> scale;
+};
+
+struct BubbleOptions {
+  // Opacity of the black background, 0..1.
+  double backgroundopacity = 0.5;
+  std::optional<double> scale;
+  // ARGB; when absent the bubble is white, or in the speaker's name colour while `Mob::namecolors` holds.
+  std::optional<uint32_t> textcolor;
+  // Line width in pixels.
+  double width = 200;
+};
+
+// What non-player characters say: names, text bubbles (a text sprite hung inside the character above its head),
+// speeches (fixed lines one after another) and chatter (a random line every now and then). The town's scripts call
+// it to make shopkeepers, guards and quest givers answer; the frame loop calls `update` on about one frame in ten
+// to show the lines that came due; the online mode labels avatars with their players' names. State lives in the
+// characters' `extra` maps; the statics hold the characters given a speech or chatter (shared, for the life of the
+// page; `reset` empties them). Times are the game clock's milliseconds. All static; UI thread only.
+//
+// A speech or chatter without lines prints a line and changes nothing. `setText`'s future fails when the text
+// cannot be drawn (see `Texture::makeText`); `update` prints such failures. Nothing else throws.
+class Mob {
+ public:
+  using Pointer = std::shared_ptr<engine::Object3D>;
+
+  // A due line, handed from `nextSpeech` and `nextChatter` to `update`.
+  struct Line {
+    Pointer object;
+    std::string chatter;
+    double z = 0;
+    double width = 0;
+    std::optional<double> scale;
+  };
+
+  // Starts a speech (its first line due at once), pausing chatter for good. Returns how long it lasts in seconds,
+  // counting the delay: -1 when randwait is not 0, else delay + lines x minwait.
+  static double setSpeech(const Pointer& character, std::vector<std::string> lines, double z,
+                          const SpeechOptions& options = {});
+  static void pauseSpeech(engine::Object3D& character);
+  // The next due speech line of a visible character, the most recently spoken to first; advances that speech.
+  static std::optional<Line> nextSpeech();
+  static double nextSpeechTime(const engine::Object3D& character);
+
+  // Starts chatter: a random line of `lines` every 5 to 5 + randwait seconds, the first after such a wait.
+  static void setChatter(const Pointer& character, std::vector<std::string> lines, double width, double z,
+                         const ChatterOptions& options = {});
+  static void pauseChatter(engine::Object3D& character);
+  // The next due chatter line of a visible character, the last listed first; schedules its following line.
+  static std::optional<Line> nextChatter();
+  static double randomNextChat(const engine::Object3D& character);
+
+  // Shows at most one due chatter line and then one due speech line, without waiting for them.
+  static void update();
+
+  // Hangs a new bubble at local height z once its text is drawn, replacing (and disposing) the current one.
+  static platform::Future<void> setText(const Pointer& character, std::string text, double z,
+                                        const BubbleOptions& options = {});
+  // Takes the bubble off the character and disposes its texture and material; nothing without one.
+  static void clearText(engine::Object3D& character);
+
+  static void setName(engine::Object3D& character, std::string name);
+  // "" for a character without a name.
+  static std::string getName(const engine::Object3D& character);
+
+  // Characters given a speech, the most recently given last, each once.
+  static const std::vector<Pointer>& speechlist();
+  // Characters given chatter, in the order of their first chatter, each once.
+  static const std::vector<Pointer>& chatterlist();
+  // Set by the page while the online client is connected: bubbles take their speaker's name colour.
+  static inline bool namecolors = false;
+  // Empties both lists and turns name colours off (the page's close, tests).
+  static void reset();
+};
+
+}  // namespace terravox
