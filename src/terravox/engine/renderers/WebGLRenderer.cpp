@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 
 #include "terravox/engine/cameras/Camera.h"
 #include "terravox/engine/cameras/OrthographicCamera.h"
@@ -310,13 +311,15 @@ void WebGLRenderer::render(const std::shared_ptr<Object3D>& scenePointer, const 
 void WebGLRenderer::projectObject(const std::shared_ptr<Object3D>& objectPointer, const Camera& camera) {
   Object3D& object = *objectPointer;
   if (!object.visible) return;
-  if (object.layers.test(camera.layers) && object.type != "Group") {
+  // The kind names through string_view, which tells texts of another length apart without comparing characters.
+  const std::string_view type = object.type;
+  if (object.layers.test(camera.layers) && type != "Group") {
     const ObjectKinds kinds = objectKinds_.of(object);
     if (kinds.light) {
       auto lightPointer = std::static_pointer_cast<Light>(objectPointer);
       currentRenderState_->pushLight(lightPointer);
       if (lightPointer->castShadow) currentRenderState_->pushShadow(lightPointer);
-    } else if (object.type == "Sprite") {
+    } else if (type == "Sprite") {
       if (frustum_.intersectsSprite(object)) {
         tempPosition_.setFromMatrixPosition(object.matrixWorld).applyMatrix4(projScreenMatrix_);
         BufferGeometry& geometry = objects.update(object);
