@@ -70,8 +70,10 @@ class WebGLUniformsHelper;
 // transmissive and the transparent items; when there are transmissive items, the opaque ones are first drawn into a
 // transmission target of the drawing-buffer size, whose texture the transmissive materials sample. A draw picks or
 // builds the material's program (running the material's compile hook before a new one is built) and uploads only
-// the uniforms that changed.
-// A program that failed to build is skipped at draw time. Construction throws std::invalid_argument for a missing
+// the uniforms that changed. A scene's `onBeforeRender` runs at the start of its render call with "renderer",
+// "scene", "camera" and "renderTarget"; a node's before each of its draws with "renderer", "object", "scene",
+// "camera", "geometry", "material" and "group" (null without one). A program that failed to build is skipped at
+// draw time. Construction throws std::invalid_argument for a missing
 // or mistyped option; getRenderTargetGLTexture throws std::logic_error for a target that was never made current;
 // a light of an unknown kind makes `render` throw std::runtime_error. UI thread only.
 class WebGLRenderer : public Renderer,
