@@ -3,7 +3,10 @@
 // with its key written by fmt::format_to from the same pieces. Second, the body assembly of a synthetic 50 KB
 // shader (200 chunk includes, 8 unrolled loops) by our scanners, beside RE2 running the two patterns of the
 // assembly rules (include lines and unroll blocks). Each pair is checked for equal output first; afterwards the
-// program prints our time over the reference's.
+// program prints our time over the reference's. Third, a shadow pass over 300 casters (skinned, plain and morphed
+// meshes, all drawn with the shared depth material) in two orders, the kinds alternating and the kinds grouped, on a
+// gl object that only counts calls: it prints program look-ups per pass and ns per draw of both. That one is a
+// measurement of what alternating kinds cost the shared material; it has no reference and no goal.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -15,12 +18,23 @@
 #include <string>
 #include <vector>
 
+#include "CountingGl.h"
 #include "RatioReporter.h"
 #include "platform/Console.h"
+#include "terravox/engine/cameras/PerspectiveCamera.h"
 #include "terravox/engine/core/BufferGeometry.h"
+#include "terravox/engine/core/Float32BufferAttribute.h"
+#include "terravox/engine/geometries/BoxGeometry.h"
+#include "terravox/engine/lights/DirectionalLight.h"
+#include "terravox/engine/lights/LightShadow.h"
+#include "terravox/engine/materials/MeshBasicMaterial.h"
 #include "terravox/engine/materials/MeshStandardMaterial.h"
+#include "terravox/engine/objects/Bone.h"
 #include "terravox/engine/objects/Mesh.h"
+#include "terravox/engine/objects/Skeleton.h"
+#include "terravox/engine/objects/SkinnedMesh.h"
 #include "terravox/engine/renderers/Renderer.h"
+#include "terravox/engine/renderers/WebGLRenderer.h"
 #include "terravox/engine/renderers/webgl/ProgramRenderer.h"
 #include "terravox/engine/renderers/webgl/WebGLCapabilities.h"
 #include "terravox/engine/renderers/webgl/WebGLClipping.h"
@@ -30,6 +44,8 @@
 #include "terravox/engine/renderers/webgl/WebGLPrograms.h"
 #include "terravox/engine/renderers/webgl/WebGLProperties.h"
 #include "terravox/engine/renderers/webgl/detail/ShaderSourceText.h"
+#include "terravox/engine/scenes/Scene.h"
+#include "terravox_gl/native_array/Float32Array.h"
 #include "terravox_gl/openGL/GLSymbolResolver.h"
 #include "terravox_gl/openGL/OpenGLContextDesktop.h"
 #include "terravox_gl/openGL/OpenGLLibrary.h"
@@ -271,6 +287,128 @@ void Re2Assembly(benchmark::State& state) {
 }
 BENCHMARK(Re2Assembly)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The shadow pass: a renderer on a counting gl object whose programs report the deformation uniforms as active.
+// A program look-up builds one parameter record, which asks the renderer for the shadow type exactly once, so
+// this renderer counts look-ups there.
+class LookupCountingRenderer : public WebGLRenderer {
+ public:
+  using WebGLRenderer::WebGLRenderer;
+  int shadowMapType() const override {
+    ++lookups;
+    return WebGLRenderer::shadowMapType();
+  }
+  mutable int64_t lookups = 0;
+};
+
+constexpr int kCasters = 300;
+
+struct ShadowScene {
+  explicit ShadowScene(bool grouped) {
+    using GL = terravox_gl::OpenGLContextDesktop;
+    const std::vector<std::pair<std::string, int>> uniforms = {
+        {"projectionMatrix", GL::FLOAT_MAT4}, {"modelViewMatrix", GL::FLOAT_MAT4},
+        {"bindMatrix", GL::FLOAT_MAT4},       {"bindMatrixInverse", GL::FLOAT_MAT4},
+        {"boneTexture", 35678},               {"boneTextureSize", GL::INT},
+        {"morphTargetBaseInfluence", GL::FLOAT}, {"morphTargetsTexture", 36289},
+        {"morphTargetsTextureSize", 35667}};
+    int location = 1;
+    for (const auto& [name, type] : uniforms) {
+      gl.activeUniforms.push_back({name, 1, type});
+      gl.uniformLocations[name] = location++;
+    }
+    gl.activeUniforms.push_back({"morphTargetInfluences[0]", 2, GL::FLOAT});
+    gl.uniformLocations["morphTargetInfluences[0]"] = location++;
+    int attribute = 0;
+    for (const char* name : {"position", "skinIndex", "skinWeight"}) {
+      gl.activeAttributes.push_back({name, 1, name == std::string("position") ? 35665 : 35666});
+      gl.attribLocations[name] = attribute++;
+    }
+    renderer = std::make_unique<LookupCountingRenderer>(gl, platform::ValueMap{{"width", 1440}, {"height", 900}});
+    renderer->shadowMap.enabled = true;
+
+    auto plain = std::make_shared<BoxGeometry>(0.5, 0.5, 0.5);
+    auto skinned = std::make_shared<BoxGeometry>(0.5, 0.5, 0.5);
+    const size_t vertices = skinned->attributes.find("position")->get()->count();
+    auto zeros = [](size_t count) {
+      return std::make_shared<Float32BufferAttribute>(terravox_gl::Float32Array(count), 4);
+    };
+    skinned->setAttribute("skinIndex", zeros(vertices * 4));
+    skinned->setAttribute("skinWeight", zeros(vertices * 4));
+    auto morphed = std::make_shared<BoxGeometry>(0.5, 0.5, 0.5);
+    morphed->morphAttributes.set(
+        "position", {std::make_shared<Float32BufferAttribute>(terravox_gl::Float32Array(vertices * 3), 3),
+                     std::make_shared<Float32BufferAttribute>(terravox_gl::Float32Array(vertices * 3), 3)});
+    morphed->morphTargetsRelative = true;
+    auto material = std::make_shared<MeshBasicMaterial>();
+
+    for (int i = 0; i < kCasters; ++i) {
+      // Alternating: skinned, plain, morphed, skinned, ...; grouped: 100 of each kind in a row.
+      const int kind = grouped ? i / (kCasters / 3) : i % 3;
+      std::shared_ptr<Mesh> mesh;
+      if (kind == 0) {
+        auto skin = std::make_shared<SkinnedMesh>(skinned, material);
+        auto bone = std::make_shared<Bone>();
+        skin->add(bone);
+        skin->updateMatrixWorld();
+        skin->bind(std::make_shared<Skeleton>(std::vector<std::shared_ptr<Bone>>{bone}), skin->matrixWorld);
+        mesh = skin;
+      } else {
+        mesh = std::make_shared<Mesh>(kind == 1 ? plain : morphed, material);
+        if (kind == 2) mesh->updateMorphTargets();
+      }
+      mesh->position.set((i % 20) - 10.0, 0, (i / 20) - 7.5);
+      mesh->castShadow = true;
+      scene->add(mesh);
+    }
+    sun->position.set(2, 20, 1);
+    sun->castShadow = true;
+    sun->shadow->camera->left = -15;
+    sun->shadow->camera->right = 15;
+    sun->shadow->camera->top = 15;
+    sun->shadow->camera->bottom = -15;
+    sun->shadow->camera->updateProjectionMatrix();
+    scene->add(sun);
+    scene->updateMatrixWorld();
+    lights.push_back(sun);
+    // The first pass builds the programs and vertex arrays; the loop reuses them.
+    pass();
+  }
+
+  void pass() { renderer->shadowMap.render(lights, *scene, *camera); }
+
+  terravox_bench::CountingGl gl;
+  std::unique_ptr<LookupCountingRenderer> renderer;
+  std::shared_ptr<Scene> scene = std::make_shared<Scene>();
+  std::shared_ptr<PerspectiveCamera> camera = std::make_shared<PerspectiveCamera>(60, 1.6, 0.1, 200);
+  std::shared_ptr<DirectionalLight> sun = std::make_shared<DirectionalLight>(0xffffff);
+  std::vector<std::shared_ptr<Light>> lights;
+};
+
+void shadowPass(benchmark::State& state, bool grouped) {
+  ShadowScene world(grouped);
+  const int64_t lookupsBefore = world.renderer->lookups;
+  world.gl.resetCalls();
+  for (auto _ : state) world.pass();
+  state.counters["lookups/pass"] = benchmark::Counter(static_cast<double>(world.renderer->lookups - lookupsBefore),
+                                                      benchmark::Counter::kAvgIterations);
+  state.counters["GL calls/pass"] =
+      benchmark::Counter(static_cast<double>(world.gl.calls()), benchmark::Counter::kAvgIterations);
+}
+
+void ShadowPassAlternating(benchmark::State& state) { shadowPass(state, false); }
+BENCHMARK(ShadowPassAlternating)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void ShadowPassGrouped(benchmark::State& state) { shadowPass(state, true); }
+BENCHMARK(ShadowPassGrouped)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Look-ups of one pass, counted outside the timed loops.
+int64_t lookupsPerPass(bool grouped) {
+  ShadowScene world(grouped);
+  const int64_t before = world.renderer->lookups;
+  world.pass();
+  return world.renderer->lookups - before;
+}
+
 void printRatio(const RatioReporter& reporter, const char* what, const char* ours, const char* theirs) {
   const double oursTime = reporter.time(ours);
   const double theirsTime = reporter.time(theirs);
@@ -303,5 +441,14 @@ int main(int argc, char** argv) {
              "ParametersAndKey", "ParametersAndFmtKey");
   printRatio(reporter, "assembly of a 50 KB body with 200 includes and 8 unrolled loops (beside RE2)",
              "ScannerAssembly", "Re2Assembly");
+  for (const bool grouped : {false, true}) {
+    const double time = reporter.time(grouped ? "ShadowPassGrouped" : "ShadowPassAlternating");
+    if (time <= 0) continue;
+    char line[200];
+    std::snprintf(line, sizeof line, "shadow pass over %d casters, kinds %s: %lld program look-ups per pass, %.0f ns per draw",
+                  kCasters, grouped ? "grouped" : "alternating", static_cast<long long>(lookupsPerPass(grouped)),
+                  time / kCasters);
+    platform::Console::print(line);
+  }
   return 0;
 }

@@ -14,9 +14,6 @@ namespace terravox {
 
 namespace {
 
-// The key of an animated character's clips; its presence asks for a copy with bones of its own.
-constexpr const char* kAnimations = "animations";
-
 // A shown highlight copy and the object whose position it takes. Neither is owned here: a copy or object that
 // leaves the world takes its pair with it.
 struct FollowPair {
@@ -74,7 +71,9 @@ void BaseObject::setHighlight(const Pointer& object, const Pointer& parent, cons
   object->extra.set(ObjectExtra::deselectOpacity,
                     options.deselectopacity ? platform::Value(*options.deselectopacity) : platform::Value());
 
-  const Pointer copy = object->extra.contains(kAnimations) ? addons::SkeletonUtils::clone(object) : object->clone(true);
+  // An animated character's clips ask for a copy with bones of its own.
+  const Pointer copy =
+      object->extra.contains(ObjectExtra::animations) ? addons::SkeletonUtils::clone(object) : object->clone(true);
   ObjectExtra::setNode(*object, ObjectExtra::select, copy);
 
   const auto& hidden = Space::hideObjects();

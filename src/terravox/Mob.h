@@ -38,6 +38,50 @@ struct BubbleOptions {
   double width = 200;
 };
 
+// ---- Walks: named arguments (declared outside the class, so that they can be defaulted there) ----
+
+// A way-point list shared with the caller: a way-point is x, y (world), an optional height z above the ground and
+// an optional speed in units per second; a two-number way-point gets its 0 height appended in place when a leg to
+// it starts.
+using Waypoints = std::shared_ptr<std::vector<std::vector<double>>>;
+
+struct MoveToOptions {
+  std::optional<std::string> action = std::nullopt;
+  std::optional<double> actionduration = std::nullopt;
+  // Seconds before the walk starts, on a timer registered on the character.
+  std::optional<double> delay = std::nullopt;
+  bool facedir = true;
+  // The walk id and way-point of a continuing leg; callers leave them.
+  int64_t id = -1;
+  size_t index = 0;
+  std::optional<std::string> stopaction = std::nullopt;
+  // True: follow the ground on every frame; otherwise a straight line to the end point.
+  std::optional<bool> surfaceonly = std::nullopt;
+};
+
+struct MoveToLoopOptions {
+  int64_t id = -1;
+  size_t index = 0;
+  bool randomposition = false;
+  std::optional<bool> surfaceonly = std::nullopt;
+};
+
+struct RandomWalkOptions {
+  std::optional<std::string> action = std::nullopt;
+  std::optional<double> actionduration = std::nullopt;
+  int64_t id = -1;
+  bool reset = false;
+  std::optional<std::string> stopaction = std::nullopt;
+  std::optional<double> z = std::nullopt;
+};
+
+struct PlaceBeforeCameraOptions {
+  std::optional<double> delay = std::nullopt;
+  std::optional<double> offset = std::nullopt;
+  std::optional<double> speed = std::nullopt;
+  std::optional<double> time = std::nullopt;
+};
+
 // What non-player characters say: names, text bubbles (a text sprite hung inside the character above its head),
 // speeches (fixed lines one after another) and chatter (a random line every now and then). The town's scripts call
 // it to make shopkeepers, guards and quest givers answer; the frame loop calls `update` on about one frame in ten
@@ -98,6 +142,33 @@ class Mob {
   static inline bool namecolors = false;
   // Empties both lists and turns name colours off (the page's close, tests).
   static void reset();
+
+  // ---- Walks (MobWalks.cpp) ----
+  // Characters walk leg by leg: each leg is a lerp (Space), a turn towards its end, a clip (Actor) and a one-shot
+  // timer for the next leg. A walk's id in the character's state lets a newer walk, or `BaseObject::clearAll`,
+  // end an older one at its next step. Way-point and loop legs and a random walk's pauses after a step run on
+  // plain delays (`PlainDelays`), so clearing the character's timers leaves them; start pauses, random steps and
+  // the arrival before the camera are timers registered on the character. A clip the character lacks is left out
+  // (it moves unanimated); a speed that is not above 0 ends the walk with a printed line.
+
+  // Walks the way-points in order; answers the estimated seconds of a new walk (its delay included), -1 for a
+  // continuing leg, nothing for a leg whose walk was replaced or cleared.
+  static platform::Future<std::optional<double>> moveTo(Pointer character, Waypoints waypoints,
+                                                        MoveToOptions options = {});
+  // Walks the closed route for ever ("walk"), resuming at the way-point it last walked to.
+  static platform::Future<void> moveToLoop(Pointer character, Waypoints waypoints, MoveToLoopOptions options = {});
+  // Walks to random points within `range` of its home point at `speed`; with a walk ratio below 1 it pauses
+  // after each step.
+  static platform::Future<void> randomwalk(Pointer character, double range, double speed, double ratio,
+                                           RandomWalkOptions options = {});
+  // Forgets the random walk's home point, stop point and one-time placement.
+  static void resetrandomwalk(engine::Object3D& character);
+  // Walks ("walk") to `distance` ahead of the player (moved `offset` to the right), then faces him and plays the
+  // stop action. Throws std::invalid_argument when neither `time` nor `speed` is given.
+  static platform::Future<void> placeBeforeCamera(Pointer character, double distance, std::string stopaction,
+                                                  PlaceBeforeCameraOptions options = {});
+  // False once the page closes: loops and random walks stop at their next step.
+  static inline bool running = true;
 };
 
 }  // namespace terravox

@@ -69,6 +69,16 @@ class ObjectExtra {
   static constexpr const char* nameSprite = "namesprite";
   static constexpr const char* nextSpeech = "nextspeech";
   static constexpr const char* nextChatter = "nextchatter";
+  static constexpr const char* moveToLoopIndex = "movetoloopindex";
+  static constexpr const char* randomWalkInitPos = "randomwalkinitpos";
+  static constexpr const char* randomWalkX = "randomwalkx";
+  static constexpr const char* randomWalkY = "randomwalky";
+  static constexpr const char* randomWalkHasReset = "randomwalkhasreset";
+  // Actors.
+  static constexpr const char* animations = "animations";
+  static constexpr const char* mixer = "mixer";
+  static constexpr const char* origRotation = "origrotation";
+  static constexpr const char* wielding = "wielding";
   // Speech, chatter and names.
   static constexpr const char* mobName = "mobname";
   static constexpr const char* speech = "speech";
@@ -94,6 +104,11 @@ class ObjectExtra {
   static constexpr const char* isPlane = "isplane";
   // Configuration.
   static constexpr const char* configName = "configname";
+  static constexpr const char* object = "object";
+  static constexpr const char* object3d = "object3d";
+  static constexpr const char* randomMirror = "randommirror";
+  static constexpr const char* spriteFlip = "spriteflip";
+  static constexpr const char* hasPosition = "hasposition";
   // Lights.
   static constexpr const char* initIntensity = "initintensity";
   static constexpr const char* currentIntensity = "currentintensity";

@@ -64,6 +64,11 @@ void EventDispatcher::removeEventListener(const std::string& type, const Listene
   removeFirst(type, [&listener](const Entry& entry) { return entry.listener == listener; });
 }
 
+void EventDispatcher::removeAllEventListeners() {
+  // Released only after the member is reset, for the same reason as in removeFirst.
+  std::unique_ptr<Registry> removed = std::move(listeners_);
+}
+
 void EventDispatcher::dispatchEvent(Event& event) {
   if (!listeners_) return;
   auto found = listeners_->find(event.type);

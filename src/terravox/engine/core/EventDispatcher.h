@@ -46,6 +46,9 @@ class EventDispatcher : public platform::DynamicObject {
   void removeEventListener(const std::string& type, ListenerId id);
   // Removes the first entry holding this handle from the list of `type`; an unknown handle changes nothing.
   void removeEventListener(const std::string& type, const ListenerHandle& listener);
+  // Empties the registry as a whole: every listener of every type goes, and hasEventListener answers false for
+  // all types again. A dispatch under way still calls the listeners it started with.
+  void removeAllEventListeners();
 
   // Calls every listener of `event.type`, in the order they were added, with `event.target` set to this
   // dispatcher. Listeners added or removed meanwhile take effect from the next dispatch. Afterwards `target` is

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/Console.h"
 #include "terravox/engine/cameras/Camera.h"
 #include "terravox/engine/cameras/OrthographicCamera.h"
 #include "terravox/engine/core/BufferGeometry.h"
@@ -33,6 +34,7 @@
 #include "terravox/engine/renderers/webgl/WebGLProgram.h"
 #include "terravox/engine/renderers/webgl/WebGLUniforms.h"
 #include "terravox/engine/scenes/Fog.h"
+#include "terravox/engine/textures/DataTexture.h"
 #include "terravox/engine/scenes/Scene.h"
 #include "terravox_gl/openGL/OpenGLContextDesktop.h"
 
@@ -142,7 +144,7 @@ WebGLRenderer::WebGLRenderer(terravox_gl::OpenGLContextDesktop& gl, const platfo
       background(*this, state, alpha, premultipliedAlpha),
       bufferRenderer(gl, info, capabilities),
       indexedBufferRenderer(gl, info, capabilities),
-      shadowMap(objects, capabilities),
+      shadowMap(*this, objects, capabilities),
       width_(requiredNumber(options, "width")),
       height_(requiredNumber(options, "height")),
       viewport_(0, 0, width_, height_),
@@ -618,6 +620,22 @@ WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument,
     const bool viewMaterial = cameraMaterial || materialKinds.basic;
     if (viewMaterial) set(nodes.isOrthographic, dynamic_cast<OrthographicCamera*>(&camera) != nullptr);
     if (viewMaterial || isSkinned) set(nodes.viewMatrix, borrowed(camera.matrixWorldInverse));
+  }
+
+  if (isSkinned) {
+    auto& skinned = static_cast<SkinnedMesh&>(object);
+    if (skinned.bindMatrix) pUniforms.setValue("bindMatrix", borrowed(*skinned.bindMatrix));
+    pUniforms.setValue("bindMatrixInverse", borrowed(skinned.bindMatrixInverse));
+    if (const std::shared_ptr<Skeleton>& skeleton = skinned.skeleton) {
+      if (capabilities.floatVertexTextures) {
+        if (!skeleton->boneTexture) skeleton->computeBoneTexture();
+        pUniforms.setValue("boneTexture", UniformValue(std::static_pointer_cast<Texture>(skeleton->boneTexture)), &textures);
+        pUniforms.setValue("boneTextureSize", skeleton->boneTextureSize);
+      } else {
+        platform::Console::print("ENGINE.WebGLRenderer: SkinnedMesh can only be used with WebGL 2. With WebGL 1 "
+                                 "OES_texture_float and vertex textures support is required.");
+      }
+    }
   }
 
   if (morphTargets || morphNormals || morphColors) morphtargets.update(object, geometry, pUniforms);

@@ -107,6 +107,31 @@ TEST(EventDispatcher, HasEventListenerCountsATypeEvenAfterItsListWasEmptied) {
   EXPECT_TRUE(dispatcher.hasEventListener("dispose"));
 }
 
+TEST(EventDispatcher, RemoveAllEmptiesEveryTypeEvenDuringADispatch) {
+  EventDispatcher dispatcher;
+  Recorder recorder;
+  dispatcher.addEventListener("ping", [&](Event&) {
+    recorder.calls.push_back("clearer");
+    dispatcher.removeAllEventListeners();
+  });
+  dispatcher.addEventListener("ping", recorder.listener("second"));
+  dispatcher.addEventListener("pong", recorder.listener("pong"));
+
+  // The dispatch under way still reaches the listener it started with.
+  dispatcher.dispatchEvent(Event("ping"));
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"clearer", "second"}));
+  EXPECT_FALSE(dispatcher.hasEventListener("ping"));
+  EXPECT_FALSE(dispatcher.hasEventListener("pong"));
+  dispatcher.dispatchEvent(Event("ping"));
+  dispatcher.dispatchEvent(Event("pong"));
+  EXPECT_EQ(recorder.calls.size(), 2u);
+
+  // The dispatcher takes new listeners afterwards.
+  dispatcher.addEventListener("ping", recorder.listener("new"));
+  dispatcher.dispatchEvent(Event("ping"));
+  EXPECT_EQ(recorder.calls.back(), "new");
+}
+
 TEST(EventDispatcher, RejectsEmptyListeners) {
   EventDispatcher dispatcher;
   EXPECT_THROW(dispatcher.addEventListener("ping", EventDispatcher::Listener()), std::invalid_argument);

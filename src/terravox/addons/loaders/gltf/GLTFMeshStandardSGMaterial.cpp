@@ -143,6 +143,12 @@ void GLTFMeshStandardSGMaterial::patchProgram(engine::UniformsMap& programUnifor
   replaceFirst(fragmentShader, "#include <lights_physical_fragment>", kLightsSetup);
 }
 
+std::optional<std::string> GLTFMeshStandardSGMaterial::customProgramCacheKey() const {
+  auto key = MeshStandardMaterial::customProgramCacheKey();
+  if (key && glossinessMap()) *key += "+glossinessMap";
+  return key;
+}
+
 GLTFMeshStandardSGMaterial& GLTFMeshStandardSGMaterial::copy(const engine::Material& source) {
   MeshStandardMaterial::copy(source);
   if (const auto* other = dynamic_cast<const GLTFMeshStandardSGMaterial*>(&source)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Value.h"
@@ -35,6 +36,9 @@ class GLTFMeshStandardSGMaterial : public engine::MeshStandardMaterial {
   // as the same entry object, and the physical fragment shader's roughness and metalness parts are replaced by the
   // specular-glossiness ones. An anchor the text lacks is left alone.
   void patchProgram(engine::UniformsMap& programUniforms, std::string& fragmentShader) const;
+  // The hook's key, marked when a glossiness map is set: the patch then defines the map for the shader, so the
+  // two cases need programs of their own.
+  std::optional<std::string> customProgramCacheKey() const override;
 
   GLTFMeshStandardSGMaterial& copy(const engine::Material& source) override;
   std::shared_ptr<engine::Material> clone() const override;

@@ -10,29 +10,37 @@
 namespace terravox::engine {
 
 class Camera;
+class Frustum;
 class Light;
+class Material;
 class MeshDepthMaterial;
 class MeshDistanceMaterial;
 class Object3D;
 class WebGLCapabilities;
 class WebGLObjects;
+class WebGLRenderer;
 
 // The renderer's shadow pass, its `shadowMap` field: once per render call it draws, for every shadow-casting light,
 // the depth (or, for point lights, the distance) of the casters into the light shadow's own target. The game page
-// switches it on once; the reflection and refraction effects turn `autoUpdate` off around their own views. This
-// class holds the pass's switches, its scratch sizes and the two shared depth materials, and decides when a pass
-// runs; the drawing of the casters is not in it yet. Owned by the renderer. Throws nothing.
+// switches it on once; the reflection and refraction effects turn `autoUpdate` off around their own views.
+//
+// A light shadow's target is made on the first pass that renders it (RGBA, nearest filtering) and kept; a map
+// larger than the GPU allows is shrunk, and the shadow's `mapSize` is written back to match. A point light's six
+// faces share one target of 4 x 2 cells, one viewport each, every face culled with its own frustum. Casters are
+// meshes, lines and points (never sprites) that the render call's camera sees by layers; they are drawn with two
+// shared materials (depth, RGBA-packed, and distance) whose side follows the caster material's shadow side, or its
+// side with front and back swapped; only the per-draw properties are copied onto them, so the pass allocates
+// nothing per object. Owned by the renderer, whose drawing and state cache it uses. Throws what the drawing throws.
 class WebGLShadowMap {
  public:
-  // The objects manager is for the casters' geometry, which the drawing of the pass will need.
-  WebGLShadowMap(WebGLObjects& objects, const WebGLCapabilities& capabilities);
+  WebGLShadowMap(WebGLRenderer& renderer, WebGLObjects& objects, const WebGLCapabilities& capabilities);
   WebGLShadowMap(const WebGLShadowMap&) = delete;
   WebGLShadowMap& operator=(const WebGLShadowMap&) = delete;
   ~WebGLShadowMap();
 
-  // `lights` are the render call's shadow casters, `scene` its root and `camera` its camera. Does nothing when
-  // disabled, when neither `autoUpdate` nor `needsUpdate` asks for a pass, or without lights; `needsUpdate` is
-  // cleared by every pass.
+  // `lights` are the render call's shadow casters, `scene` its root and `camera` its camera. Does nothing (not even
+  // a GL call) when disabled, when neither `autoUpdate` nor `needsUpdate` asks for a pass, or without lights;
+  // `needsUpdate` is cleared by every pass. Leaves the renderer's render target as it found it.
   void render(const std::vector<std::shared_ptr<Light>>& lights, Object3D& scene, Camera& camera);
 
   bool enabled = false;
@@ -48,7 +56,13 @@ class WebGLShadowMap {
   static int shadowSide(int side);
 
  private:
+  void renderObject(Object3D& object, const Camera& camera, Camera& shadowCamera, const Light& light);
+  Material& getDepthMaterial(const Material& material, const Light& light, double near, double far);
+
+  WebGLRenderer& renderer_;
+  WebGLObjects& objects_;
   int maxTextureSize_;
+  const Frustum* shadowFrustum_ = nullptr;
   Vector2 shadowMapSize_{0, 0};
   Vector2 viewportSize_{0, 0};
   Vector4 viewport_{0, 0, 0, 1};

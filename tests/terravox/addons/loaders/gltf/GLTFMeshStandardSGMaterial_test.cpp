@@ -78,5 +78,18 @@ TEST(GLTFMeshStandardSGMaterialTest, PatchesThePhysicalFragmentShader) {
   EXPECT_EQ(programUniforms.at("glossiness").value().asDouble(), 0.5);
 }
 
+// The patch defines the glossiness map only when there is one, so programs with and without it must not share a
+// cache key.
+TEST(GLTFMeshStandardSGMaterialTest, AGlossinessMapGivesTheProgramKeyOfItsOwn) {
+  GLTFMeshStandardSGMaterial plain;
+  GLTFMeshStandardSGMaterial mapped;
+  mapped.setGlossinessMap(std::make_shared<engine::Texture>());
+  ASSERT_TRUE(plain.customProgramCacheKey());
+  ASSERT_TRUE(mapped.customProgramCacheKey());
+  EXPECT_NE(*plain.customProgramCacheKey(), *mapped.customProgramCacheKey());
+  mapped.setGlossinessMap(nullptr);
+  EXPECT_EQ(plain.customProgramCacheKey(), mapped.customProgramCacheKey());
+}
+
 }  // namespace
 }  // namespace terravox::addons

@@ -43,19 +43,27 @@ TEST(ShaderChunkLintTest, TheLibraryHoldsExactlyTheKnownKeys) {
   }
 }
 
+// The fragment prefix declares only the view matrix, camera position and projection kind, so fragment texts may
+// declare the other matrices they need; texts of either stage (common, bsdfs, ...) are held to the vertex list.
 TEST(ShaderChunkLintTest, EveryIncludeNamesAKeyAndNothingRedeclaresThePrefix) {
   const std::regex include(R"(^[ \t]*#include +<([^>]*)>)", std::regex::multiline);
-  const std::regex prefixDeclaration(
+  const std::regex vertexPrefixDeclaration(
       R"(\b(uniform|attribute)\s+\w+\s+(modelMatrix|modelViewMatrix|projectionMatrix|viewMatrix|normalMatrix|)"
       R"(cameraPosition|isOrthographic|position|normal|uv|tangent|color|skinIndex|skinWeight)\s*;)");
+  const std::regex fragmentPrefixDeclaration(R"(\buniform\s+\w+\s+(viewMatrix|cameraPosition|isOrthographic)\s*;)");
+  const auto endsWith = [](const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+  };
   for (const std::string& name : ShaderChunk::names()) {
     SCOPED_TRACE(name);
     const std::string& text = *ShaderChunk::get(name);
     for (auto it = std::sregex_iterator(text.begin(), text.end(), include); it != std::sregex_iterator(); ++it) {
       EXPECT_NE(ShaderChunk::get((*it)[1].str()), nullptr) << (*it)[1].str();
     }
+    const bool fragmentOnly = endsWith(name, "_fragment") || endsWith(name, "_frag");
     std::smatch found;
-    EXPECT_FALSE(std::regex_search(text, found, prefixDeclaration)) << found.str();
+    EXPECT_FALSE(std::regex_search(text, found, fragmentOnly ? fragmentPrefixDeclaration : vertexPrefixDeclaration))
+        << found.str();
   }
 }
 

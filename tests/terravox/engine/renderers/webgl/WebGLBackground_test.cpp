@@ -6,12 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "GeometryManagers.h"
 #include "support/WebGLManagers.h"
-#include "terravox/engine/cameras/PerspectiveCamera.h"
-#include "terravox/engine/lights/DirectionalLight.h"
-#include "terravox/engine/materials/MeshDepthMaterial.h"
-#include "terravox/engine/renderers/webgl/WebGLShadowMap.h"
 #include "terravox/engine/scenes/Scene.h"
 
 namespace terravox::engine {
@@ -57,48 +52,6 @@ TEST(WebGLBackgroundTest, ClearColourAndWhetherItClears) {
     EXPECT_EQ(clearing.clears, c.clears);
     EXPECT_EQ(managers.gl.callTexts("clearColor"), std::vector<std::string>{c.clearColor});
   }
-}
-
-TEST(WebGLShadowMapTest, APassRunsOnlyWhenEnabledAskedForAndGivenLights) {
-  struct Case {
-    const char* name;
-    bool enabled, autoUpdate, needsUpdate, withLight, runs;
-  };
-  const Case cases[] = {
-      {"disabled", false, true, true, true, false},
-      {"neither automatic nor asked for", true, false, false, true, false},
-      {"no lights", true, true, true, false, false},
-      {"asked for once", true, false, true, true, true},
-      {"automatic", true, true, true, true, true},
-  };
-  webgl_test::GeometryManagers managers;
-  Scene scene;
-  PerspectiveCamera camera;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    WebGLShadowMap shadowMap(managers.objects, managers.capabilities);
-    shadowMap.enabled = c.enabled;
-    shadowMap.autoUpdate = c.autoUpdate;
-    shadowMap.needsUpdate = c.needsUpdate;
-    std::vector<std::shared_ptr<Light>> lights;
-    if (c.withLight) lights.push_back(std::make_shared<DirectionalLight>(0xffffff));
-    shadowMap.render(lights, scene, camera);
-    // A pass that ran has used up the request; one that returned early leaves it.
-    EXPECT_EQ(shadowMap.needsUpdate, c.needsUpdate && !c.runs);
-  }
-}
-
-TEST(WebGLShadowMapTest, DefaultsAndSharedDepthMaterials) {
-  webgl_test::GeometryManagers managers;
-  WebGLShadowMap shadowMap(managers.objects, managers.capabilities);
-  EXPECT_FALSE(shadowMap.enabled);
-  EXPECT_TRUE(shadowMap.autoUpdate);
-  EXPECT_EQ(shadowMap.type, 1);
-  EXPECT_EQ(shadowMap.maxTextureSize(), managers.capabilities.maxTextureSize);
-  EXPECT_EQ(shadowMap.depthMaterial().depthPacking, 3201);
-  EXPECT_EQ(WebGLShadowMap::shadowSide(FrontSide), BackSide);
-  EXPECT_EQ(WebGLShadowMap::shadowSide(BackSide), FrontSide);
-  EXPECT_EQ(WebGLShadowMap::shadowSide(DoubleSide), DoubleSide);
 }
 
 }  // namespace

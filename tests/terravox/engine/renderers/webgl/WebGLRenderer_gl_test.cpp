@@ -20,7 +20,9 @@
 #include "terravox/engine/lights/DirectionalLight.h"
 #include "terravox/engine/core/Float32BufferAttribute.h"
 #include "terravox/engine/materials/MeshBasicMaterial.h"
+#include "terravox/engine/materials/MeshPhongMaterial.h"
 #include "terravox/engine/materials/MeshPhysicalMaterial.h"
+#include "terravox/engine/materials/MeshStandardMaterial.h"
 #include "terravox/engine/materials/PointsMaterial.h"
 #include "terravox/engine/materials/ShaderMaterial.h"
 #include "terravox/engine/objects/Mesh.h"
@@ -224,17 +226,22 @@ TEST_F(WebGLRendererGLTest, ASmallSceneIsWrittenOutForAPersonToLookAt) {
   sceneCamera->lookAt(Vector3(0, 0.5, 0));
   scene->background = Color(0.6, 0.7, 0.8);
   scene->fog = std::make_shared<Fog>(0x99b3cc, 4, 20);
-  const auto basic = [](double r, double g, double b) {
-    auto material = std::make_shared<MeshBasicMaterial>();
+  const auto phong = [](double r, double g, double b) {
+    auto material = std::make_shared<MeshPhongMaterial>();
     material->color->setRGB(r, g, b);
     material->fog = true;
     return material;
   };
-  auto ground = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(40, 40), basic(0.3, 0.5, 0.2));
+  auto metal = std::make_shared<MeshStandardMaterial>();
+  metal->color->setRGB(0.2, 0.3, 0.8);
+  metal->roughness = 0.35;
+  metal->metalness = 0.3;
+  metal->fog = true;
+  auto ground = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(40, 40), phong(0.3, 0.5, 0.2));
   ground->rotation.setX(-1.5707963267948966);
-  auto box = std::make_shared<Mesh>(std::make_shared<BoxGeometry>(1, 1, 1), basic(0.7, 0.4, 0.2));
+  auto box = std::make_shared<Mesh>(std::make_shared<BoxGeometry>(1, 1, 1), phong(0.7, 0.4, 0.2));
   box->position.set(-1, 0.5, 0);
-  auto sphere = std::make_shared<Mesh>(std::make_shared<SphereGeometry>(0.6, 24, 16), basic(0.2, 0.3, 0.8));
+  auto sphere = std::make_shared<Mesh>(std::make_shared<SphereGeometry>(0.6, 48, 32), metal);
   sphere->position.set(1, 0.6, 0);
   scene->add(ground);
   scene->add(box);
@@ -248,9 +255,18 @@ TEST_F(WebGLRendererGLTest, ASmallSceneIsWrittenOutForAPersonToLookAt) {
   renderer->render(scene, sceneCamera);
   const Image image = read(*target);
   terravox_test::writePngAlways(image, "scene");
-  // The sky above, the ground below, the box and sphere where they stand.
+  // The sky above, the ground below, the box and sphere where they stand, their faces lit unevenly by the sun.
   EXPECT_TRUE(pixelNear(image, 80, 118, {153, 179, 204, 255}, 1));
   EXPECT_FALSE(pixelNear(image, 80, 5, {153, 179, 204, 255}, 8));
+  const auto pixelAt = [&](double x, double y, double z) {
+    Vector3 p(x, y, z);
+    p.applyMatrix4(sceneCamera->matrixWorldInverse).applyMatrix4(sceneCamera->projectionMatrix);
+    return image.pixel(static_cast<int>((p.x * 0.5 + 0.5) * 160), static_cast<int>((p.y * 0.5 + 0.5) * 120));
+  };
+  const Rgba sphereUpper = pixelAt(1.2, 0.95, 0.35);
+  const Rgba sphereLower = pixelAt(0.8, 0.25, 0.35);
+  EXPECT_GT(sphereUpper[2], sphereLower[2] + 20) << "the sun is above, to the right";
+  EXPECT_GT(sphereLower[2], sphereLower[0] + 20) << "the sphere is blue";
   EXPECT_EQ(drainErrors(), 0u);
 }
 

@@ -1,1 +1,4 @@
-// Not written yet: compiles and does nothing.
+#ifdef USE_AOMAP
+	uniform sampler2D aoMap;
+	uniform float aoMapIntensity;
+#endif

@@ -1,1 +1,4 @@
-// Not written yet: compiles and does nothing.
+// The emissive map's colour scales the emissive colour.
+#ifdef USE_EMISSIVEMAP
+	totalEmissiveRadiance *= texture2D( emissiveMap, vUv ).rgb;
+#endif

@@ -1,1 +1,3 @@
-// Not written yet: compiles and does nothing.
+#ifdef USE_EMISSIVEMAP
+	uniform sampler2D emissiveMap;
+#endif

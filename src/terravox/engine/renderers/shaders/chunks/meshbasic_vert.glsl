@@ -14,9 +14,16 @@ void main() {
 	#include <uv2_vertex>
 	#include <color_vertex>
 	#include <morphcolor_vertex>
+	// Unlit, so the normal is needed only for the per-vertex environment reflection (and bends with the skin).
+	#if defined( USE_ENVMAP ) || defined( USE_SKINNING )
+		#include <beginnormal_vertex>
+		#include <morphnormal_vertex>
+		#include <skinbase_vertex>
+		#include <skinnormal_vertex>
+		#include <defaultnormal_vertex>
+	#endif
 	#include <begin_vertex>
 	#include <morphtarget_vertex>
-	#include <skinbase_vertex>
 	#include <skinning_vertex>
 	#include <project_vertex>
 	#include <logdepthbuf_vertex>

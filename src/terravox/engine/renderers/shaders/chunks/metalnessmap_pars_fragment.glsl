@@ -1,1 +1,3 @@
-// Not written yet: compiles and does nothing.
+#ifdef USE_METALNESSMAP
+	uniform sampler2D metalnessMap;
+#endif

@@ -1,1 +1,3 @@
-// Not written yet: compiles and does nothing.
+#ifdef USE_ROUGHNESSMAP
+	uniform sampler2D roughnessMap;
+#endif

@@ -1,1 +1,3 @@
-// Not written yet: compiles and does nothing.
+#ifdef USE_SPECULARMAP
+	uniform sampler2D specularMap;
+#endif
