@@ -2,9 +2,11 @@
 // same text expanded into the same non-indexed position, normal and uv arrays per shape. Two inputs: a terrain of
 // 1,000,000 triangles written at start (20 objects of a height-field grid with v, vt and vn lines, every cell a quad
 // or two triangles, 3 materials switched every few rows) and the package's Wuson model. After the runs it prints
-// both speeds in MB/s and our time over the reference's, from the runs and from rounds that alternate the two.
+// both speeds in MB/s and our time over the reference's, from the runs and from rounds that alternate the two, with
+// the page faults of one parse of each.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <tiny_obj_loader.h>
 
 #include <chrono>
@@ -137,21 +139,30 @@ size_t referenceTriangles(const std::string& text) {
   for (size_t s = 0; s < shapes.size(); ++s) {
     const std::vector<tinyobj::index_t>& indices = shapes[s].mesh.indices;
     Expanded& out = expanded[s];
-    out.positions.reserve(indices.size() * 3);
-    out.normals.reserve(indices.size() * 3);
-    out.uvs.reserve(indices.size() * 2);
+    // Sized once and written through pointers, as a loader that expands indices would do it.
+    out.positions.resize(indices.size() * 3);
+    out.normals.resize(indices.size() * 3);
+    out.uvs.resize(indices.size() * 2);
+    float* position = out.positions.data();
+    float* normal = out.normals.data();
+    float* uv = out.uvs.data();
     for (const tinyobj::index_t& index : indices) {
       const float* p = &attributes.vertices[3 * size_t(index.vertex_index)];
-      out.positions.insert(out.positions.end(), p, p + 3);
+      position[0] = p[0], position[1] = p[1], position[2] = p[2];
+      position += 3;
       if (index.normal_index >= 0) {
         const float* n = &attributes.normals[3 * size_t(index.normal_index)];
-        out.normals.insert(out.normals.end(), n, n + 3);
+        normal[0] = n[0], normal[1] = n[1], normal[2] = n[2];
+        normal += 3;
       }
       if (index.texcoord_index >= 0) {
         const float* t = &attributes.texcoords[2 * size_t(index.texcoord_index)];
-        out.uvs.insert(out.uvs.end(), t, t + 2);
+        uv[0] = t[0], uv[1] = t[1];
+        uv += 2;
       }
     }
+    out.normals.resize(static_cast<size_t>(normal - out.normals.data()));
+    out.uvs.resize(static_cast<size_t>(uv - out.uvs.data()));
     triangles += shapes[s].mesh.num_face_vertices.size();
   }
   benchmark::DoNotOptimize(expanded.data());
@@ -189,20 +200,41 @@ BENCHMARK(TinyobjTerrain)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benc
 BENCHMARK(OursWuson)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(TinyobjWuson)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
+// Pages the process touched for the first time so far. A fresh page costs the kernel a fault, and where faults
+// are dear (a virtual machine under load) they weigh as much as the reading itself: the report gives each side's
+// count per parse beside the times.
+long pageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+struct Rounds {
+  // Median of our time over the reference's.
+  double ratio = 0;
+  // Median page faults of one parse.
+  double oursFaults = 0;
+  double theirsFaults = 0;
+};
+
 // Our time over the reference's on one text, from rounds that run ours and then the reference.
-double alternatingRatio(const std::string& text, int rounds) {
+Rounds alternatingRounds(const std::string& text, int rounds) {
   using Clock = std::chrono::steady_clock;
-  std::vector<double> ratios;
+  std::vector<double> ratios, oursFaults, theirsFaults;
   for (int round = 0; round < rounds; ++round) {
+    const long faultsBefore = pageFaults();
     const auto start = Clock::now();
     benchmark::DoNotOptimize(oursTriangles(text));
     const auto ours = Clock::now();
+    const long faultsBetween = pageFaults();
     benchmark::DoNotOptimize(referenceTriangles(text));
     const auto theirs = Clock::now();
     ratios.push_back(std::chrono::duration<double>(ours - start).count() /
                      std::chrono::duration<double>(theirs - ours).count());
+    oursFaults.push_back(static_cast<double>(faultsBetween - faultsBefore));
+    theirsFaults.push_back(static_cast<double>(pageFaults() - faultsBetween));
   }
-  return medianOf(std::move(ratios));
+  return {medianOf(std::move(ratios)), medianOf(std::move(oursFaults)), medianOf(std::move(theirsFaults))};
 }
 
 void report(const RatioReporter& reporter, const char* label, const std::string& text, const char* ours,
@@ -211,12 +243,13 @@ void report(const RatioReporter& reporter, const char* label, const std::string&
   const double theirsSeconds = reporter.time(theirs) / 1e3;
   if (oursSeconds <= 0 || theirsSeconds <= 0) return;
   const double megabytes = static_cast<double>(text.size()) / 1e6;
-  char line[300];
+  const Rounds alternating = alternatingRounds(text, rounds);
+  char line[400];
   std::snprintf(line, sizeof line,
                 "obj_bench %s (%.1f MB): ours %.1f MB/s, tinyobjloader %.1f MB/s, ours/reference %.3f (runs), "
-                "%.3f (alternating rounds)",
+                "%.3f (alternating rounds); page faults per parse: ours %.0f, tinyobjloader %.0f",
                 label, megabytes, megabytes / oursSeconds, megabytes / theirsSeconds, oursSeconds / theirsSeconds,
-                alternatingRatio(text, rounds));
+                alternating.ratio, alternating.oursFaults, alternating.theirsFaults);
   platform::Console::print(line);
 }
 

@@ -142,8 +142,3 @@ inline std::vector<uint8_t> writeJpeg(const JpegFile& file) {
 }
 
 }  // namespace terravox_test
-
-// The helpers' former namespace, another name for terravox_test until the code that still spells it is moved over.
-namespace terravox {
-namespace testing = ::terravox_test;
-}  // namespace terravox

@@ -33,8 +33,3 @@ inline bool waitWithoutLoop(const std::function<bool()>& done, std::chrono::seco
 }
 
 }  // namespace terravox_test
-
-// The helpers' former namespace, another name for terravox_test until the code that still spells it is moved over.
-namespace terravox {
-namespace testing = ::terravox_test;
-}  // namespace terravox

@@ -44,8 +44,3 @@ class TempFolder {
 };
 
 }  // namespace terravox_test
-
-// The helpers' former namespace, another name for terravox_test until the code that still spells it is moved over.
-namespace terravox {
-namespace testing = ::terravox_test;
-}  // namespace terravox

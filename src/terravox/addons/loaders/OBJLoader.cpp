@@ -35,6 +35,11 @@ std::shared_ptr<engine::Float32BufferAttribute> attributeOf(const detail::Chunke
   return std::make_shared<engine::Float32BufferAttribute>(std::move(array), itemSize);
 }
 
+// The attribute over the list's own block; the list is empty afterwards.
+std::shared_ptr<engine::Float32BufferAttribute> attributeOf(detail::FloatBlockList& values, int itemSize) {
+  return std::make_shared<engine::Float32BufferAttribute>(values.release(), itemSize);
+}
+
 std::shared_ptr<Material> defaultPointsMaterial(double size) {
   return std::make_shared<engine::PointsMaterial>(platform::ValueMap{{"size", size}, {"sizeAttenuation", false}});
 }
@@ -70,7 +75,7 @@ platform::Future<Result> buildGroup(std::shared_ptr<ParserState> state, std::sha
 
   if (hasPrimitives) {
     for (const std::shared_ptr<ParseStateObject>& object : state->objects) {
-      const ParseStateObject::Geometry& source = object->geometry;
+      ParseStateObject::Geometry& source = object->geometry;
       if (source.vertices.empty()) continue;
       const bool isLine = source.type == "Line";
       const bool isPoints = source.type == "Points";
@@ -88,11 +93,11 @@ platform::Future<Result> buildGroup(std::shared_ptr<ParserState> state, std::sha
       if (source.hasUVIndices && source.uvs.size() / 2 == vertexCount) {
         geometry->setAttribute("uv", attributeOf(source.uvs, 2));
       }
-      // The lists are in the attributes now; their memory can serve the next object's.
-      object->geometry.vertices.clear();
-      object->geometry.normals.clear();
-      object->geometry.colors.clear();
-      object->geometry.uvs.clear();
+      // The attributes own the blocks they took over; what no attribute took goes now.
+      source.vertices.clear();
+      source.normals.clear();
+      source.colors.clear();
+      source.uvs.clear();
 
       std::vector<std::shared_ptr<Material>> created;
       for (const ParseStateMaterial& sourceMaterial : object->materials) {

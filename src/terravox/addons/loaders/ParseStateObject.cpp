@@ -4,6 +4,13 @@
 
 namespace terravox::addons {
 
+void ParseStateObject::Geometry::expect(size_t triangleCorners, size_t lineCorners, size_t pointCorners) {
+  vertices.expect(3 * (triangleCorners + lineCorners + pointCorners));
+  normals.expect(3 * triangleCorners);
+  colors.expect(3 * (triangleCorners + pointCorners));
+  uvs.expect(2 * (triangleCorners + lineCorners));
+}
+
 ParseStateObject::ParseStateObject(std::string name, bool fromDeclaration)
     : name(std::move(name)), fromDeclaration(fromDeclaration) {}
 

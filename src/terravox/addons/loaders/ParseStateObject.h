@@ -1,11 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "terravox/addons/loaders/ParseStateMaterial.h"
-#include "terravox/addons/loaders/detail/ChunkedList.h"
+#include "terravox/addons/loaders/detail/FloatBlockList.h"
 
 namespace terravox::addons {
 
@@ -14,20 +15,25 @@ namespace terravox::addons {
 // fills their geometry; the OBJ loader turns each into one drawable. Nothing here throws.
 class ParseStateObject {
  public:
-  // The object's vertex data, in the order the statements were read.
+  // The object's vertex data, in the order the statements were read, each list in the native memory its attribute
+  // will use.
   struct Geometry {
     // "Line" or "Points" once a line or point statement was read; empty for faces only.
     std::string type;
     // Three values per vertex.
-    detail::ChunkedList<float> vertices;
+    detail::FloatBlockList vertices;
     // Three values per vertex that got a normal (every face corner; lines and points get none).
-    detail::ChunkedList<float> normals;
+    detail::FloatBlockList normals;
     // Three values per vertex that had a colour in the file.
-    detail::ChunkedList<float> colors;
+    detail::FloatBlockList colors;
     // Two values per vertex of a face ((0, 0) for faces without uv indices) and per uv index of a line.
-    detail::ChunkedList<float> uvs;
+    detail::FloatBlockList uvs;
     // Whether some face of the object had uv indices.
     bool hasUVIndices = false;
+
+    // Tells the lists how much is coming: the corners of the object's triangles, the vertex indices of its line
+    // statements and of its point statements. Added to what was expected before.
+    void expect(size_t triangleCorners, size_t lineCorners, size_t pointCorners);
   };
 
   ParseStateObject(std::string name, bool fromDeclaration);

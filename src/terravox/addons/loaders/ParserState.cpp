@@ -41,18 +41,17 @@ bool given(ParserState::IndexText text) {
   return text && !text->empty();
 }
 
-// Appends the entries at `offsets`, `count` values each, as floats; an entry never spans two chunks of the
+// Appends the entries at `offsets`, `Size` values each, as floats; an entry never spans two chunks of the
 // file-wide list.
-template <size_t Entries>
-void appendEntries(detail::ChunkedList<float>& target, const detail::ChunkedList<double>& source,
-                   const size_t (&offsets)[Entries], size_t count) {
-  float values[Entries * 3];
-  size_t written = 0;
-  for (const size_t offset : offsets) {
-    const double* from = source.at(offset);
-    for (size_t i = 0; i < count; ++i) values[written++] = static_cast<float>(from[i]);
+template <size_t Size, typename Number, size_t Entries>
+void appendEntries(detail::FloatBlockList& target, const detail::ChunkedList<Number>& source,
+                   const size_t (&offsets)[Entries]) {
+  float values[Entries * Size];
+  for (size_t entry = 0; entry < Entries; ++entry) {
+    const Number* from = source.at(offsets[entry]);
+    for (size_t i = 0; i < Size; ++i) values[entry * Size + i] = static_cast<float>(from[i]);
   }
-  target.append(values, written);
+  target.append(values);
 }
 
 }  // namespace
@@ -100,19 +99,19 @@ size_t ParserState::parseUVIndex(std::string_view text, size_t count) const {
 }
 
 void ParserState::addVertex(size_t a, size_t b, size_t c) {
-  appendEntries(object->geometry.vertices, vertices, {a, b, c}, 3);
+  appendEntries<3>(object->geometry.vertices, vertices, {a, b, c});
 }
 
 void ParserState::addVertexPoint(size_t a) {
-  appendEntries(object->geometry.vertices, vertices, {a}, 3);
+  appendEntries<3>(object->geometry.vertices, vertices, {a});
 }
 
 void ParserState::addVertexLine(size_t a) {
-  appendEntries(object->geometry.vertices, vertices, {a}, 3);
+  appendEntries<3>(object->geometry.vertices, vertices, {a});
 }
 
 void ParserState::addNormal(size_t a, size_t b, size_t c) {
-  appendEntries(object->geometry.normals, normals, {a, b, c}, 3);
+  appendEntries<3>(object->geometry.normals, normals, {a, b, c});
 }
 
 void ParserState::addFaceNormal(size_t a, size_t b, size_t c) {
@@ -131,27 +130,27 @@ void ParserState::addFaceNormal(size_t a, size_t b, size_t c) {
   const float normal[3] = {static_cast<float>(cb.x), static_cast<float>(cb.y), static_cast<float>(cb.z)};
   const float corners[9] = {normal[0], normal[1], normal[2], normal[0], normal[1], normal[2],
                             normal[0], normal[1], normal[2]};
-  object->geometry.normals.append(corners, 9);
+  object->geometry.normals.append(corners);
 }
 
 void ParserState::addColor(std::span<const size_t> offsets) {
   if (colors.empty()) return;
   for (const size_t offset : offsets) {
-    if (offset + 3 <= colors.size()) appendEntries(object->geometry.colors, colors, {offset}, 3);
+    if (offset + 3 <= colors.size()) appendEntries<3>(object->geometry.colors, colors, {offset});
   }
 }
 
 void ParserState::addUV(size_t a, size_t b, size_t c) {
-  appendEntries(object->geometry.uvs, uvs, {a, b, c}, 2);
+  appendEntries<2>(object->geometry.uvs, uvs, {a, b, c});
 }
 
 void ParserState::addDefaultUV() {
   static constexpr float zeros[6] = {0, 0, 0, 0, 0, 0};
-  object->geometry.uvs.append(zeros, 6);
+  object->geometry.uvs.append(zeros);
 }
 
 void ParserState::addUVLine(size_t a) {
-  appendEntries(object->geometry.uvs, uvs, {a}, 2);
+  appendEntries<2>(object->geometry.uvs, uvs, {a});
 }
 
 void ParserState::addFace(std::string_view a, std::string_view b, std::string_view c, IndexText ua, IndexText ub,

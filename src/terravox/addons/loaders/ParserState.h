@@ -65,10 +65,12 @@ class ParserState {
   std::vector<std::shared_ptr<ParseStateObject>> objects;
   // The current object; never null.
   std::shared_ptr<ParseStateObject> object;
+  // Positions keep their double values for the flat normals of faces without normals; the other lists go to the
+  // geometry unchanged, so they are kept as the floats they become there.
   detail::ChunkedList<double> vertices;
-  detail::ChunkedList<double> normals;
-  detail::ChunkedList<double> colors;
-  detail::ChunkedList<double> uvs;
+  detail::ChunkedList<float> normals;
+  detail::ChunkedList<float> colors;
+  detail::ChunkedList<float> uvs;
   // Material key ("<name>_<smooth>_<colours>") to the default material the loader made for it.
   std::unordered_map<std::string, std::shared_ptr<engine::Material>> materials;
   std::vector<std::string> materialLibraries;

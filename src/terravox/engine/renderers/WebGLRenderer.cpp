@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/Console.h"
 #include "terravox/engine/cameras/Camera.h"
@@ -68,10 +69,6 @@ void requireStringIfPresent(const platform::ValueMap& parameters, const char* ke
   }
 }
 
-bool isStandard(const Material& material) { return dynamic_cast<const MeshStandardMaterial*>(&material) != nullptr; }
-bool isShader(const Material& material) { return dynamic_cast<const ShaderMaterial*>(&material) != nullptr; }
-bool isPhong(const Material& material) { return dynamic_cast<const MeshPhongMaterial*>(&material) != nullptr; }
-
 const std::vector<std::string>& lightUniformNames() {
   static const std::vector<std::string> names = {
       "ambientLightColor", "lightProbe",       "directionalLights", "directionalLightShadows",
@@ -94,6 +91,30 @@ std::shared_ptr<WebGLRenderer> unowned(WebGLRenderer& renderer) {
 }
 
 }  // namespace
+
+WebGLRenderer::ObjectKinds WebGLRenderer::classifyObject(const Object3D& object) {
+  ObjectKinds kinds;
+  kinds.scene = dynamic_cast<const Scene*>(&object) != nullptr;
+  kinds.light = dynamic_cast<const Light*>(&object) != nullptr;
+  kinds.mesh = dynamic_cast<const Mesh*>(&object) != nullptr;
+  kinds.skinnedMesh = dynamic_cast<const SkinnedMesh*>(&object) != nullptr;
+  kinds.line = dynamic_cast<const Line*>(&object) != nullptr;
+  kinds.lineSegments = dynamic_cast<const LineSegments*>(&object) != nullptr;
+  kinds.lineLoop = dynamic_cast<const LineLoop*>(&object) != nullptr;
+  kinds.points = dynamic_cast<const Points*>(&object) != nullptr;
+  kinds.sprite = dynamic_cast<const Sprite*>(&object) != nullptr;
+  return kinds;
+}
+
+WebGLRenderer::MaterialKinds WebGLRenderer::classifyMaterial(const Material& material) {
+  MaterialKinds kinds;
+  kinds.shader = dynamic_cast<const ShaderMaterial*>(&material) != nullptr;
+  kinds.standard = dynamic_cast<const MeshStandardMaterial*>(&material) != nullptr;
+  kinds.phong = dynamic_cast<const MeshPhongMaterial*>(&material) != nullptr;
+  kinds.basic = dynamic_cast<const MeshBasicMaterial*>(&material) != nullptr;
+  kinds.sprite = dynamic_cast<const SpriteMaterial*>(&material) != nullptr;
+  return kinds;
+}
 
 WebGLRenderer::WebGLRenderer(terravox_gl::OpenGLContextDesktop& gl, const platform::ValueMap& options)
     : gl_(gl),
@@ -223,7 +244,7 @@ WebGLRenderState& WebGLRenderer::renderState() {
 }
 
 Scene& WebGLRenderer::sceneOrEmpty(Object3D* scene) {
-  if (auto* asScene = dynamic_cast<Scene*>(scene)) return *asScene;
+  if (scene != nullptr && objectKinds_.of(*scene).scene) return static_cast<Scene&>(*scene);
   return *emptyScene_;
 }
 
@@ -292,12 +313,15 @@ void WebGLRenderer::render(const std::shared_ptr<Object3D>& scenePointer, const 
 void WebGLRenderer::projectObject(const std::shared_ptr<Object3D>& objectPointer, const Camera& camera) {
   Object3D& object = *objectPointer;
   if (!object.visible) return;
-  if (object.layers.test(camera.layers) && object.type != "Group") {
-    if (auto* light = dynamic_cast<Light*>(&object)) {
+  // The kind names through string_view, which tells texts of another length apart without comparing characters.
+  const std::string_view type = object.type;
+  if (object.layers.test(camera.layers) && type != "Group") {
+    const ObjectKinds kinds = objectKinds_.of(object);
+    if (kinds.light) {
       auto lightPointer = std::static_pointer_cast<Light>(objectPointer);
       currentRenderState_->pushLight(lightPointer);
-      if (light->castShadow) currentRenderState_->pushShadow(lightPointer);
-    } else if (object.type == "Sprite") {
+      if (lightPointer->castShadow) currentRenderState_->pushShadow(lightPointer);
+    } else if (type == "Sprite") {
       if (frustum_.intersectsSprite(object)) {
         tempPosition_.setFromMatrixPosition(object.matrixWorld).applyMatrix4(projScreenMatrix_);
         BufferGeometry& geometry = objects.update(object);
@@ -306,11 +330,11 @@ void WebGLRenderer::projectObject(const std::shared_ptr<Object3D>& objectPointer
           currentRenderList_->push(objectPointer, &geometry, material, 0, tempPosition_.z, std::nullopt);
         }
       }
-    } else if (dynamic_cast<Mesh*>(&object) || dynamic_cast<Line*>(&object) || dynamic_cast<Points*>(&object)) {
-      if (auto* skinned = dynamic_cast<SkinnedMesh*>(&object); skinned && skinned->skeleton) {
-        if (skinned->skeleton->frame != info.render.frame) {
-          skinned->skeleton->update();
-          skinned->skeleton->frame = info.render.frame;
+    } else if (kinds.mesh || kinds.line || kinds.points) {
+      if (kinds.skinnedMesh && object.skeleton) {
+        if (object.skeleton->frame != info.render.frame) {
+          object.skeleton->update();
+          object.skeleton->frame = info.render.frame;
         }
       }
       if (frustum_.intersectsObject(object)) {
@@ -427,7 +451,8 @@ void WebGLRenderer::renderObject(Object3D& object, Object3D& scene, Camera& came
 
 void WebGLRenderer::renderBufferDirect(Camera& camera, Object3D* scene, BufferGeometry& geometry, Material& material,
                                        Object3D& object, const std::optional<BufferGeometry::DrawGroup>& group) {
-  const bool isMesh = dynamic_cast<Mesh*>(&object) != nullptr;
+  const ObjectKinds kinds = objectKinds_.of(object);
+  const bool isMesh = kinds.mesh;
   const bool frontFaceCW = isMesh && object.matrixWorld.determinant() < 0;
   WebGLProgram* program = setProgram(camera, scene, geometry, material, object);
   // A program that failed to build was reported once; its draws are skipped rather than ending the frame.
@@ -435,10 +460,13 @@ void WebGLRenderer::renderBufferDirect(Camera& camera, Object3D* scene, BufferGe
   state.setMaterial(material, frontFaceCW);
 
   std::shared_ptr<BaseBufferAttribute> index = geometry.getIndex();
-  const auto* position = geometry.attributes.find("position");
-  if (!index && (position == nullptr || !*position)) return;
-  const BaseBufferAttribute& source = index ? *index : **position;
-  if (source.count() == 0) return;
+  const BaseBufferAttribute* source = index.get();
+  if (source == nullptr) {
+    const auto* position = geometry.attributes.find("position");
+    if (position == nullptr || !*position) return;
+    source = position->get();
+  }
+  if (source->count() == 0) return;
 
   double rangeFactor = 1;
   if (material.wireframe && isMesh) {
@@ -456,7 +484,7 @@ void WebGLRenderer::renderBufferDirect(Camera& camera, Object3D* scene, BufferGe
   }
 
   // All in doubles, so that the unlimited draw range and the wireframe doubling cannot overflow.
-  const double dataCount = static_cast<double>(index ? index->count() : source.count());
+  const double dataCount = static_cast<double>(index ? index->count() : source->count());
   const double rangeStart = static_cast<double>(geometry.drawRange.start) * rangeFactor;
   const double rangeCount = static_cast<double>(geometry.drawRange.count) * rangeFactor;
   const double groupStart = group ? static_cast<double>(group->start) * rangeFactor : 0.0;
@@ -476,16 +504,16 @@ void WebGLRenderer::renderBufferDirect(Camera& camera, Object3D* scene, BufferGe
     } else {
       renderer->setMode(GL::TRIANGLES);
     }
-  } else if (dynamic_cast<Line*>(&object) != nullptr) {
+  } else if (kinds.line) {
     state.setLineWidth(material.linewidth.value_or(1) * targetPixelRatio);
-    if (dynamic_cast<LineSegments*>(&object) != nullptr) {
+    if (kinds.lineSegments) {
       renderer->setMode(GL::LINES);
-    } else if (dynamic_cast<LineLoop*>(&object) != nullptr) {
+    } else if (kinds.lineLoop) {
       renderer->setMode(GL::LINE_LOOP);
     } else {
       renderer->setMode(GL::LINE_STRIP);
     }
-  } else if (dynamic_cast<Points*>(&object) != nullptr) {
+  } else if (kinds.points) {
     renderer->setMode(GL::POINTS);
   } else {
     renderer->setMode(GL::TRIANGLES);
@@ -504,21 +532,32 @@ WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument,
   Scene& scene = sceneOrEmpty(sceneArgument);
   textures.resetTextureUnits();
   const std::shared_ptr<Fog>& fog = scene.fog;
+  const MaterialKinds materialKinds = materialKinds_.of(material);
   const std::shared_ptr<Texture> materialEnvMap = material.envMap();
   const std::shared_ptr<Texture> envMap =
-      materialEnvMap ? (isStandard(material) ? cubeuvmaps.get(materialEnvMap) : cubemaps.get(materialEnvMap)) : nullptr;
+      materialEnvMap ? (materialKinds.standard ? cubeuvmaps.get(materialEnvMap) : cubemaps.get(materialEnvMap))
+                     : nullptr;
 
-  const auto* color = geometry.attributes.find("color");
-  const bool vertexAlphas = material.vertexColors && color != nullptr && *color && (*color)->itemSize() == 4;
+  // The name look-ups only where they can succeed: most draws have neither vertex colours nor morph targets.
+  bool vertexAlphas = false;
+  if (material.vertexColors) {
+    const auto* color = geometry.attributes.find("color");
+    vertexAlphas = color != nullptr && *color && (*color)->itemSize() == 4;
+  }
   const bool vertexTangents = material.normalMap != nullptr && geometry.attributes.contains("tangent");
-  const bool morphTargets = geometry.morphAttributes.contains("position");
-  const bool morphNormals = geometry.morphAttributes.contains("normal");
-  const bool morphColors = geometry.morphAttributes.contains("color");
+  bool morphTargets = false;
+  bool morphNormals = false;
+  bool morphColors = false;
   int morphTargetsCount = 0;
-  for (const char* kind : {"position", "normal", "color"}) {
-    if (const auto* list = geometry.morphAttributes.find(kind)) {
-      morphTargetsCount = static_cast<int>(list->size());
-      break;
+  if (!geometry.morphAttributes.empty()) {
+    morphTargets = geometry.morphAttributes.contains("position");
+    morphNormals = geometry.morphAttributes.contains("normal");
+    morphColors = geometry.morphAttributes.contains("color");
+    for (const char* kind : {"position", "normal", "color"}) {
+      if (const auto* list = geometry.morphAttributes.find(kind)) {
+        morphTargetsCount = static_cast<int>(list->size());
+        break;
+      }
     }
   }
 
@@ -526,7 +565,8 @@ WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument,
   WebGLLights& lights = renderState().lights;
   if (clippingEnabled_ && &camera != currentCamera_) clipping.setState(material, camera, false);
 
-  const bool isSkinned = dynamic_cast<SkinnedMesh*>(&object) != nullptr;
+  const ObjectKinds objectKinds = objectKinds_.of(object);
+  const bool isSkinned = objectKinds.skinnedMesh;
   bool needsProgramChange = false;
   if (!mp.version || *mp.version != material.version) {
     mp.version = material.version;
@@ -548,6 +588,10 @@ WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument,
 
   WebGLUniforms& pUniforms = *program->getUniforms();
   UniformsMap& mUniforms = *mp.uniforms;
+  const DrawUniforms& nodes = mp.drawUniforms;
+  const auto set = [this](WebGLUniformsHelper* node, const UniformValue& value) {
+    if (node != nullptr) node->setValue(gl_, value, &textures);
+  };
 
   bool refreshProgram = state.useProgram(*program->program);
   bool refreshMaterial = refreshProgram;
@@ -558,26 +602,24 @@ WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument,
   }
 
   if (refreshProgram || &camera != currentCamera_) {
-    pUniforms.setValue("projectionMatrix", borrowed(camera.projectionMatrix));
+    set(nodes.projectionMatrix, borrowed(camera.projectionMatrix));
     if (capabilities.logarithmicDepthBuffer) {
       const double far = camera.far ? camera.far->toDouble() : 2000;
-      pUniforms.setValue("logDepthBufFC", 2.0 / (std::log(far + 1.0) / std::log(2.0)));
+      set(nodes.logDepthBufFC, 2.0 / (std::log(far + 1.0) / std::log(2.0)));
     }
     if (&camera != currentCamera_) {
       currentCamera_ = &camera;
       refreshMaterial = true;
       refreshLights = true;
     }
-    const bool cameraMaterial = isShader(material) || isStandard(material) || isPhong(material);
+    const bool cameraMaterial = materialKinds.shader || materialKinds.standard || materialKinds.phong;
     if (cameraMaterial || materialEnvMap) {
       tempPosition_.setFromMatrixPosition(camera.matrixWorld);
-      pUniforms.setValue("cameraPosition", borrowed(tempPosition_));
+      set(nodes.cameraPosition, borrowed(tempPosition_));
     }
-    const bool viewMaterial = cameraMaterial || dynamic_cast<MeshBasicMaterial*>(&material) != nullptr;
-    if (viewMaterial) {
-      pUniforms.setValue("isOrthographic", dynamic_cast<OrthographicCamera*>(&camera) != nullptr);
-    }
-    if (viewMaterial || isSkinned) pUniforms.setValue("viewMatrix", borrowed(camera.matrixWorldInverse));
+    const bool viewMaterial = cameraMaterial || materialKinds.basic;
+    if (viewMaterial) set(nodes.isOrthographic, dynamic_cast<OrthographicCamera*>(&camera) != nullptr);
+    if (viewMaterial || isSkinned) set(nodes.viewMatrix, borrowed(camera.matrixWorldInverse));
   }
 
   if (isSkinned) {
@@ -600,11 +642,11 @@ WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument,
 
   if (refreshMaterial || mp.receiveShadow != object.receiveShadow) {
     mp.receiveShadow = object.receiveShadow;
-    pUniforms.setValue("receiveShadow", object.receiveShadow);
+    set(nodes.receiveShadow, object.receiveShadow);
   }
 
   if (refreshMaterial) {
-    pUniforms.setValue("toneMappingExposure", 1.0);
+    set(nodes.toneMappingExposure, 1.0);
     if (mp.needsLights) {
       for (const std::string& name : lightUniformNames()) {
         if (auto entry = mUniforms.get(name)) entry->needsUpdate = refreshLights;
@@ -615,18 +657,16 @@ WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument,
     WebGLUniforms::upload(gl_, mp.uniformsList, mUniforms, &textures);
   }
 
-  if (isShader(material) && material.uniformsNeedUpdate.value_or(false)) {
+  if (materialKinds.shader && material.uniformsNeedUpdate.value_or(false)) {
     WebGLUniforms::upload(gl_, mp.uniformsList, mUniforms, &textures);
     material.uniformsNeedUpdate = false;
   }
 
-  if (dynamic_cast<SpriteMaterial*>(&material) != nullptr) {
-    if (auto* sprite = dynamic_cast<Sprite*>(&object)) pUniforms.setValue("center", UniformValue(sprite->center));
-  }
+  if (materialKinds.sprite && objectKinds.sprite) set(nodes.center, UniformValue(static_cast<Sprite&>(object).center));
 
-  pUniforms.setValue("modelViewMatrix", borrowed(object.modelViewMatrix));
-  pUniforms.setValue("normalMatrix", borrowed(object.normalMatrix));
-  pUniforms.setValue("modelMatrix", borrowed(object.matrixWorld));
+  set(nodes.modelViewMatrix, borrowed(object.modelViewMatrix));
+  set(nodes.normalMatrix, borrowed(object.normalMatrix));
+  set(nodes.modelMatrix, borrowed(object.matrixWorld));
   return program.get();
 }
 
@@ -647,8 +687,10 @@ std::shared_ptr<WebGLProgram> WebGLRenderer::getProgram(Material& material, Obje
 
   mp.fog = scene.fog;
   const std::shared_ptr<Texture> materialEnvMap = material.envMap();
-  mp.envMap =
-      materialEnvMap ? (isStandard(material) ? cubeuvmaps.get(materialEnvMap) : cubemaps.get(materialEnvMap)) : nullptr;
+  const MaterialKinds materialKinds = materialKinds_.of(material);
+  mp.envMap = materialEnvMap
+                  ? (materialKinds.standard ? cubeuvmaps.get(materialEnvMap) : cubemaps.get(materialEnvMap))
+                  : nullptr;
   properties.get(material).set("envMap", mp.envMap ? platform::Value(std::make_shared<TextureProperty>(mp.envMap))
                                                     : platform::Value());
 
@@ -681,9 +723,12 @@ std::shared_ptr<WebGLProgram> WebGLRenderer::getProgram(Material& material, Obje
   }
 
   UniformsMap& uniforms = *mp.uniforms;
-  if (!isShader(material) || material.clipping.value_or(false)) uniforms.set("clippingPlanes", clipping.uniform);
+  if (!materialKinds.shader || material.clipping.value_or(false)) {
+    uniforms.set("clippingPlanes", clipping.uniform);
+  }
   updateCommonMaterialProperties(mp, *parameters);
-  mp.needsLights = isStandard(material) || isPhong(material) || (isShader(material) && material.lights.value_or(false));
+  mp.needsLights = materialKinds.standard || materialKinds.phong ||
+                   (materialKinds.shader && material.lights.value_or(false));
   mp.lightsStateVersion = lightState.version;
 
   if (mp.needsLights) {
@@ -712,7 +757,17 @@ std::shared_ptr<WebGLProgram> WebGLRenderer::getProgram(Material& material, Obje
 
   mp.currentProgram = program;
   mp.uniformsList.clear();
-  if (program->usable()) mp.uniformsList = WebGLUniforms::seqWithValue(program->getUniforms()->seq, uniforms);
+  mp.drawUniforms = DrawUniforms{};
+  if (program->usable()) {
+    const WebGLUniforms& programUniforms = *program->getUniforms();
+    mp.uniformsList = WebGLUniforms::seqWithValue(programUniforms.seq, uniforms);
+    mp.drawUniforms = DrawUniforms{programUniforms.find("projectionMatrix"),  programUniforms.find("logDepthBufFC"),
+                                   programUniforms.find("cameraPosition"),    programUniforms.find("isOrthographic"),
+                                   programUniforms.find("viewMatrix"),        programUniforms.find("receiveShadow"),
+                                   programUniforms.find("toneMappingExposure"), programUniforms.find("center"),
+                                   programUniforms.find("modelViewMatrix"),   programUniforms.find("normalMatrix"),
+                                   programUniforms.find("modelMatrix")};
+  }
   return program;
 }
 
@@ -737,7 +792,7 @@ void WebGLRenderer::deallocateMaterial(Material& material) {
     if (mp->programs) {
       for (const auto& [key, program] : *mp->programs) programCache.releaseProgram(*program);
     }
-    if (isShader(material)) programCache.releaseShaderCache(material);
+    if (materialKinds_.of(material).shader) programCache.releaseShaderCache(material);
     materialProperties_.remove(material);
   }
   properties.remove(material);

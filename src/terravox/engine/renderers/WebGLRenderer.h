@@ -16,6 +16,7 @@
 #include "terravox/engine/math/Vector3.h"
 #include "terravox/engine/math/Vector4.h"
 #include "terravox/engine/renderers/Renderer.h"
+#include "terravox/engine/renderers/detail/KindTable.h"
 #include "terravox/engine/renderers/webgl/ProgramRenderer.h"
 #include "terravox/engine/renderers/webgl/WebGLAttributes.h"
 #include "terravox/engine/renderers/webgl/WebGLBackground.h"
@@ -56,6 +57,7 @@ class Scene;
 class UniformsMap;
 class WebGLProgram;
 class WebGLRenderTarget;
+class WebGLUniformsHelper;
 
 // The one object everything is drawn through. The game page makes it once on the context the plug-in made current
 // (with "width", "height", "gl" and "antialias"), sets the pixel ratio and size, switches shadows on, makes its
@@ -68,8 +70,10 @@ class WebGLRenderTarget;
 // transmissive and the transparent items; when there are transmissive items, the opaque ones are first drawn into a
 // transmission target of the drawing-buffer size, whose texture the transmissive materials sample. A draw picks or
 // builds the material's program (running the material's compile hook before a new one is built) and uploads only
-// the uniforms that changed.
-// A program that failed to build is skipped at draw time. Construction throws std::invalid_argument for a missing
+// the uniforms that changed. A scene's `onBeforeRender` runs at the start of its render call with "renderer",
+// "scene", "camera" and "renderTarget"; a node's before each of its draws with "renderer", "object", "scene",
+// "camera", "geometry", "material" and "group" (null without one). A program that failed to build is skipped at
+// draw time. Construction throws std::invalid_argument for a missing
 // or mistyped option; getRenderTargetGLTexture throws std::logic_error for a target that was never made current;
 // a light of an unknown kind makes `render` throw std::runtime_error. UI thread only.
 class WebGLRenderer : public Renderer,
@@ -169,11 +173,49 @@ class WebGLRenderer : public Renderer,
   WebGLShadowMap shadowMap;
 
  private:
+  // A program's per-draw uniforms, found by name once when a material takes the program; null where it has none.
+  struct DrawUniforms {
+    WebGLUniformsHelper* projectionMatrix = nullptr;
+    WebGLUniformsHelper* logDepthBufFC = nullptr;
+    WebGLUniformsHelper* cameraPosition = nullptr;
+    WebGLUniformsHelper* isOrthographic = nullptr;
+    WebGLUniformsHelper* viewMatrix = nullptr;
+    WebGLUniformsHelper* receiveShadow = nullptr;
+    WebGLUniformsHelper* toneMappingExposure = nullptr;
+    WebGLUniformsHelper* center = nullptr;
+    WebGLUniformsHelper* modelViewMatrix = nullptr;
+    WebGLUniformsHelper* normalMatrix = nullptr;
+    WebGLUniformsHelper* modelMatrix = nullptr;
+  };
+
+  // The kinds of node and material that a frame and a draw tell apart.
+  struct ObjectKinds {
+    bool scene = false;
+    bool light = false;
+    bool mesh = false;
+    bool skinnedMesh = false;
+    bool line = false;
+    bool lineSegments = false;
+    bool lineLoop = false;
+    bool points = false;
+    bool sprite = false;
+  };
+  struct MaterialKinds {
+    bool shader = false;
+    bool standard = false;
+    bool phong = false;
+    bool basic = false;
+    bool sprite = false;
+  };
+  static ObjectKinds classifyObject(const Object3D& object);
+  static MaterialKinds classifyMaterial(const Material& material);
+
   // What the renderer keeps for one material: the programs built for it by cache key, the one in use, its uniform
   // map and what the program was built for.
   struct MaterialProperties {
     std::shared_ptr<std::vector<std::pair<std::string, std::shared_ptr<WebGLProgram>>>> programs;
     std::shared_ptr<WebGLProgram> currentProgram;
+    DrawUniforms drawUniforms;
     std::shared_ptr<UniformsMap> uniforms;
     std::vector<std::shared_ptr<class WebGLUniformsHelper>> uniformsList;
     std::optional<int64_t> version;
@@ -237,6 +279,8 @@ class WebGLRenderer : public Renderer,
   WebGLRenderList* currentRenderList_ = nullptr;
   WebGLRenderState* currentRenderState_ = nullptr;
   WeakMap<WeakMapKey, MaterialProperties> materialProperties_;
+  detail::KindTable<Object3D, ObjectKinds> objectKinds_{&classifyObject};
+  detail::KindTable<Material, MaterialKinds> materialKinds_{&classifyMaterial};
   // Expires with the renderer, so that material listeners left behind know it is gone.
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };

@@ -1,8 +1,8 @@
 #pragma once
 
-// The growable number lists of the OBJ parse state. A list grows by whole chunks instead of moving everything to a
-// bigger block, so a large model is written once into memory the allocator can recycle, and the values are copied
-// once more at the end, into the native arrays of the geometry.
+// The growable file-wide number lists of the OBJ parse state (positions, normals, colours, texture coordinates as
+// read). A list grows by whole chunks instead of moving everything to a bigger block, so a large model's values
+// are written once, and an entry's values stay at one address while the file is read.
 
 #include <algorithm>
 #include <cstddef>
@@ -30,6 +30,15 @@ class ChunkedList {
     if (cursor_ == end_) grow();
     *cursor_++ = value;
     ++size_;
+  }
+
+  // One entry of a fixed number of values, copied without a library call.
+  template <size_t Count>
+  void append(const T (&values)[Count]) {
+    if (static_cast<size_t>(end_ - cursor_) < Count) return append(values, Count);
+    for (size_t i = 0; i < Count; ++i) cursor_[i] = values[i];
+    cursor_ += Count;
+    size_ += Count;
   }
 
   void append(const T* values, size_t count) {

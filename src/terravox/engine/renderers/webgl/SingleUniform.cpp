@@ -1,7 +1,15 @@
 #include "terravox/engine/renderers/webgl/SingleUniform.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
 #include <stdexcept>
 
+#include "terravox/engine/math/Color.h"
+#include "terravox/engine/math/Matrix3.h"
+#include "terravox/engine/math/Matrix4.h"
+#include "terravox/engine/math/Vector2.h"
+#include "terravox/engine/math/Vector3.h"
 #include "terravox/engine/renderers/webgl/WebGLTextures.h"
 #include "terravox/engine/textures/Texture.h"
 #include "terravox_gl/openGL/OpenGLContextDesktop.h"
@@ -83,11 +91,25 @@ SingleUniform::SingleUniform(UniformId id, terravox_gl::ActiveInfo info, int loc
   }
 }
 
-template <typename Send>
-void SingleUniform::sendIfChanged(const std::vector<double>& values, Send send) {
+template <typename Values, typename Send>
+void SingleUniform::sendIfChanged(const Values& values, Send send) {
   if (values.empty() || arraysEqual(values)) return;
   send(values);
   copyArray(values);
+}
+
+template <size_t N, typename Send>
+void SingleUniform::sendMatrixIfChanged(const std::array<float, N>& elements, Send send) {
+  static_assert(N <= 16);
+  if (matrixSent_) {
+    bool same = true;
+    // From the end: a per-draw matrix mostly differs from the last one in its translation, its last column.
+    for (size_t i = N; same && i-- > 0;) same = sentMatrix_[i] == elements[i];
+    if (same) return;
+  }
+  send();
+  std::copy(elements.begin(), elements.end(), sentMatrix_.begin());
+  matrixSent_ = true;
 }
 
 void SingleUniform::setValue(terravox_gl::OpenGLContextDesktop& gl, const UniformValue& value, WebGLTextures* textures) {
@@ -96,20 +118,26 @@ void SingleUniform::setValue(terravox_gl::OpenGLContextDesktop& gl, const Unifor
   switch (setter_) {
     case Setter::V1f: {
       if (!value.isNumber()) return;
-      sendIfChanged({value.asDouble()}, [&](const std::vector<double>& v) { gl.uniform1f(loc, v[0]); });
+      sendIfChanged(std::array<double, 1>{value.asDouble()}, [&](const auto& v) { gl.uniform1f(loc, v[0]); });
       return;
     }
     case Setter::V2f: {
       if (value.kind() != Kind::Vector2) return;
-      sendIfChanged(detail::componentsOf(value), [&](const std::vector<double>& v) { gl.uniform2f(loc, v[0], v[1]); });
+      const Vector2& v = *value.vector2();
+      sendIfChanged(std::array<double, 2>{v.x, v.y}, [&](const auto& c) { gl.uniform2f(loc, c[0], c[1]); });
       return;
     }
     case Setter::V3f: {
-      const std::vector<double> v = detail::componentsOf(value);
-      if (value.kind() == Kind::Vector3 || value.kind() == Kind::Color) {
-        sendIfChanged(v, [&](const std::vector<double>& c) { gl.uniform3f(loc, c[0], c[1], c[2]); });
+      const auto send3f = [&](const auto& c) { gl.uniform3f(loc, c[0], c[1], c[2]); };
+      if (value.kind() == Kind::Vector3) {
+        const Vector3& v = *value.vector3();
+        sendIfChanged(std::array<double, 3>{v.x, v.y, v.z}, send3f);
+      } else if (value.kind() == Kind::Color) {
+        const Color& c = *value.color();
+        sendIfChanged(std::array<double, 3>{c.r, c.g, c.b}, send3f);
       } else if (value.kind() == Kind::List) {
-        sendIfChanged(v, [&](const std::vector<double>& c) { gl.uniform3fv(loc, std::span<const float>(toFloats(c))); });
+        sendIfChanged(detail::componentsOf(value),
+                      [&](const std::vector<double>& c) { gl.uniform3fv(loc, std::span<const float>(toFloats(c))); });
       }
       return;
     }
@@ -130,16 +158,16 @@ void SingleUniform::setValue(terravox_gl::OpenGLContextDesktop& gl, const Unifor
     }
     case Setter::M3: {
       if (value.kind() != Kind::Matrix3) return;
-      const auto matrix = value.matrix3();
-      sendIfChanged(detail::componentsOf(value), [&](const std::vector<double>&) {
+      const auto& matrix = value.matrix3();
+      sendMatrixIfChanged(matrix->elements, [&] {
         gl.uniformMatrix3fv(loc, false, std::span<const float>(matrix->elements));
       });
       return;
     }
     case Setter::M4: {
       if (value.kind() != Kind::Matrix4) return;
-      const auto matrix = value.matrix4();
-      sendIfChanged(detail::componentsOf(value), [&](const std::vector<double>&) {
+      const auto& matrix = value.matrix4();
+      sendMatrixIfChanged(matrix->elements, [&] {
         gl.uniformMatrix4fv(loc, false, std::span<const float>(matrix->elements));
       });
       return;
@@ -176,7 +204,7 @@ void SingleUniform::setValue(terravox_gl::OpenGLContextDesktop& gl, const Unifor
       return;
     case Setter::V1ui:
       if (!value.isNumber()) return;
-      sendIfChanged({value.asDouble()}, [&](const std::vector<double>& c) {
+      sendIfChanged(std::array<double, 1>{value.asDouble()}, [&](const auto& c) {
         gl.uniform1ui(loc, static_cast<uint32_t>(static_cast<int64_t>(c[0])));
       });
       return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 
 #include "terravox/engine/renderers/webgl/WebGLUniformsHelper.h"
@@ -28,11 +29,17 @@ class SingleUniform : public WebGLUniformsHelper {
   enum class Setter { V1f, V2f, V3f, V4f, M2, M3, M4, V1i, V2i, V3i, V4i, V1ui, VNui, Sampler };
 
   void setSampler(terravox_gl::OpenGLContextDesktop& gl, Texture* texture, WebGLTextures& textures);
-  // Sends `values` through `send` unless the cache already holds them.
-  template <typename Send>
-  void sendIfChanged(const std::vector<double>& values, Send send);
+  // Sends `values` (a list or a fixed array of doubles) through `send` unless the cache already holds them.
+  template <typename Values, typename Send>
+  void sendIfChanged(const Values& values, Send send);
+  // The same for a matrix, cached as the floats it is sent as: the three matrices of every draw pass here.
+  template <size_t N, typename Send>
+  void sendMatrixIfChanged(const std::array<float, N>& elements, Send send);
 
   Setter setter_;
+  // The last matrix sent by a matrix uniform (its first 9 or 16 elements), valid once `matrixSent_`.
+  std::array<float, 16> sentMatrix_{};
+  bool matrixSent_ = false;
   std::optional<detail::SamplerKind> samplerKind_;
 };
 

@@ -1,6 +1,7 @@
 #include "terravox/engine/renderers/webgl/WebGLAttributes.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "terravox/engine/core/BaseBufferAttribute.h"
@@ -28,7 +29,8 @@ std::pair<int, int> describe(const std::string& type) {
 }
 
 bool isInterleaved(const BaseBufferAttribute& attribute) {
-  return attribute.type == "InterleavedBufferAttribute";
+  // Through string_view, which tells texts of another length apart without comparing characters.
+  return std::string_view(attribute.type) == "InterleavedBufferAttribute";
 }
 
 // The object the GL buffer belongs to: the shared buffer of an interleaved attribute, else the attribute.

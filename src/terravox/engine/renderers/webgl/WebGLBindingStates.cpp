@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "platform/Console.h"
@@ -27,7 +28,8 @@ bool sameObject(const std::weak_ptr<T>& cached, const std::shared_ptr<U>& object
 }
 
 bool isInterleaved(const BaseBufferAttribute& attribute) {
-  return attribute.type == "InterleavedBufferAttribute";
+  // Through string_view, which tells texts of another length apart without comparing characters.
+  return std::string_view(attribute.type) == "InterleavedBufferAttribute";
 }
 
 }  // namespace

@@ -87,18 +87,33 @@ uint32_t WebGLState::createTexture(int type, int target, int count) {
   return texture;
 }
 
+bool* WebGLState::capabilityFlag(int id) {
+  for (auto& [known, enabled] : enabledCapabilities_) {
+    if (known == id) return &enabled;
+  }
+  return nullptr;
+}
+
 void WebGLState::enable(int id) {
-  const auto found = enabledCapabilities_.find(id);
-  if (found != enabledCapabilities_.end() && found->second) return;
+  bool* enabled = capabilityFlag(id);
+  if (enabled != nullptr && *enabled) return;
   gl_.enable(id);
-  enabledCapabilities_[id] = true;
+  if (enabled != nullptr) {
+    *enabled = true;
+  } else {
+    enabledCapabilities_.emplace_back(id, true);
+  }
 }
 
 void WebGLState::disable(int id) {
-  const auto found = enabledCapabilities_.find(id);
-  if (found != enabledCapabilities_.end() && !found->second) return;
+  bool* enabled = capabilityFlag(id);
+  if (enabled != nullptr && !*enabled) return;
   gl_.disable(id);
-  enabledCapabilities_[id] = false;
+  if (enabled != nullptr) {
+    *enabled = false;
+  } else {
+    enabledCapabilities_.emplace_back(id, false);
+  }
 }
 
 bool WebGLState::useProgram(uint32_t program) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "terravox/engine/math/Vector4.h"
@@ -128,11 +129,15 @@ class WebGLState {
   StencilBuffer stencilBuffer;
 
  private:
+  // The known on/off state of a capability, or null before it was first switched.
+  bool* capabilityFlag(int id);
+
   terravox_gl::OpenGLContextDesktop& gl_;
   [[maybe_unused]] WebGLCapabilities& capabilities_;
   int maxTextures_ = 0;
   std::unordered_map<int, uint32_t> emptyTextures_;
-  std::unordered_map<int, bool> enabledCapabilities_;
+  // A short list (a handful of capabilities are ever switched), searched on every draw's state change.
+  std::vector<std::pair<int, bool>> enabledCapabilities_;
   std::optional<int> currentTextureSlot_;
   std::unordered_map<int, BoundTexture> currentBoundTextures_;
   std::unordered_map<int, uint32_t> currentBoundFramebuffers_;

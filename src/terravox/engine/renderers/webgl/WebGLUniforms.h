@@ -57,13 +57,16 @@ class WebGLUniforms : public WebGLUniform, public MorphUniformSetter {
   void setVector2(const std::string& name, const Vector2& value) override;
   void setTexture(const std::string& name, Texture& texture, WebGLTextures& textures) override;
 
+  // The top-level uniform of that name, or null when the program lacks it. The node lives as long as this tree:
+  // the renderer finds its per-draw uniforms once per program instead of by name on every draw.
+  WebGLUniformsHelper* find(const std::string& name) const;
+
   terravox_gl::OpenGLContextDesktop& gl;
   const uint32_t program;
 
  private:
   // Adds the uniform to the tree under the structure levels its name walks through.
   void parseUniform(const terravox_gl::ActiveInfo& info, int location);
-  WebGLUniformsHelper* find(const std::string& name) const;
 };
 
 }  // namespace terravox::engine

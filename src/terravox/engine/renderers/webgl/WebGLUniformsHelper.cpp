@@ -2,18 +2,25 @@
 
 namespace terravox::engine {
 
-bool WebGLUniformsHelper::arraysEqual(const std::vector<double>& values) const {
+bool WebGLUniformsHelper::arraysEqual(std::span<const double> values) const {
   if (cache.size() != values.size()) return false;
-  for (size_t i = 0; i < values.size(); ++i) {
+  // From the end: a per-draw matrix mostly differs from the last one in its translation, its last column.
+  for (size_t i = values.size(); i-- > 0;) {
     const double* cached = std::get_if<double>(&cache[i]);
     if (!cached || *cached != values[i]) return false;
   }
   return true;
 }
 
-void WebGLUniformsHelper::copyArray(const std::vector<double>& values) {
+void WebGLUniformsHelper::copyArray(std::span<const double> values) {
   if (cache.size() < values.size()) cache.resize(values.size(), CachedValue(0.0));
-  for (size_t i = 0; i < values.size(); ++i) cache[i] = values[i];
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (double* cached = std::get_if<double>(&cache[i])) {
+      *cached = values[i];
+    } else {
+      cache[i] = values[i];
+    }
+  }
 }
 
 std::string toString(const UniformId& id) {

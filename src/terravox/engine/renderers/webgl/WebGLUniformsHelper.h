@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -47,8 +48,8 @@ class WebGLUniformsHelper {
   WebGLUniformsHelper(UniformId id, int location, int size) : id(std::move(id)), location(location), size(size) {}
 
   // True when the cache holds exactly these numbers.
-  bool arraysEqual(const std::vector<double>& values) const;
-  void copyArray(const std::vector<double>& values);
+  bool arraysEqual(std::span<const double> values) const;
+  void copyArray(std::span<const double> values);
 
   std::vector<CachedValue> cache;
 };

@@ -269,7 +269,7 @@ TEST_F(GLTFAccessorsTest, BadCountsOffsetsAndIndicesFailBeforeAnyRead) {
 
 TEST_F(GLTFAccessorsTest, BufferUrisStayInsideTheModelsFolderAndOffTheNetwork) {
   std::atomic<int> requests{0};
-  terravox::testing::LoopbackServer server([&](httplib::Server& routes) {
+  terravox_test::LoopbackServer server([&](httplib::Server& routes) {
     routes.Get(".*", [&](const httplib::Request&, httplib::Response& response) {
       ++requests;
       response.set_content("xxxx", "application/octet-stream");

@@ -161,7 +161,7 @@ TEST_F(GLTFConformanceTest, EverySampleFileLoadsOrFailsClearly) {
     platform::Future<GLTFResult> loading = loader.loadAsync((models / file).string());
     bool settled = false;
     loading.onComplete([&](const platform::Future<GLTFResult>&) { settled = true; });
-    if (!terravox::testing::runLoopUntil(
+    if (!terravox_test::runLoopUntil(
             loop, [&] { return settled; }, std::chrono::seconds(2))) {
       ADD_FAILURE() << "still loading after 2 s of loop";
       continue;

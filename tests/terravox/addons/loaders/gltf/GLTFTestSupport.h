@@ -131,7 +131,7 @@ class GLTFFixture : public ::testing::Test {
   platform::Future<T> settled(platform::Future<T> future) {
     bool delivered = false;
     future.onComplete([&](const platform::Future<T>&) { delivered = true; });
-    EXPECT_TRUE(terravox::testing::runLoopUntil(loop, [&] { return delivered; })) << "the future never completed";
+    EXPECT_TRUE(terravox_test::runLoopUntil(loop, [&] { return delivered; })) << "the future never completed";
     return future;
   }
 
@@ -182,7 +182,7 @@ class GLTFFixture : public ::testing::Test {
   }
 
   platform::EventLoop loop;
-  terravox::testing::TempFolder root;
+  terravox_test::TempFolder root;
   std::filesystem::path models = assimpModels();
   std::shared_ptr<engine::LoadingManager> manager = std::make_shared<engine::LoadingManager>();
 };

@@ -169,6 +169,80 @@ TEST_F(OBJLoaderTest, CarriageReturnsBeforeLineFeedsReadAsLineFeeds) {
   EXPECT_TRUE(windows->children()[0]->material.single()->flatShading);
 }
 
+// Every drawable's name, kind and float attributes, for comparing two parses.
+std::string describe(const Group& group) {
+  std::string text;
+  for (const auto& child : group.children()) {
+    text += child->type + " \"" + child->name + "\"\n";
+    for (const char* name : {"position", "normal", "uv", "color"}) {
+      if (!hasAttribute(*child, name)) continue;
+      text += std::string("  ") + name + ":";
+      for (const float value : valuesOf(*child, name)) text += " " + std::to_string(value);
+      text += "\n";
+    }
+  }
+  return text;
+}
+
+// The common spellings are read along a quicker path than the rest of the grammar; each text here mixes in what
+// that path leaves to the general one (Unicode spaces, signs, ignored values, corners whose form differs from the
+// first, polygons of many corners or continued over lines, a polygon whose corners the estimate of the object's
+// memory does not see) and must give the same drawables as its plain twin.
+TEST_F(OBJLoaderTest, UnusualSpellingsReadAsTheirPlainForms) {
+  std::string polygonVertices;
+  std::string fanTriangles;
+  std::string continuedPolygon = "f 1 2 \\\n";
+  std::string polygonWithoutBlanks = "f 1";
+  for (int i = 1; i <= 600; ++i) {
+    const double angle = i * 0.01;
+    polygonVertices += "v " + std::to_string(std::cos(angle)) + " " + std::to_string(std::sin(angle)) + " 0\n";
+    if (i >= 3) {
+      fanTriangles += "f 1 " + std::to_string(i - 1) + " " + std::to_string(i) + "\n";
+      continuedPolygon += std::to_string(i) + (i < 600 ? " " : "\n");
+      polygonWithoutBlanks += (i == 3 ? "\xC2\xA0" "2\xC2\xA0" : "\xC2\xA0") + std::to_string(i);
+    }
+  }
+  std::string eighteen = "f";
+  std::string eighteenFan;
+  for (int i = 1; i <= 18; ++i) {
+    eighteen += " " + std::to_string(i);
+    if (i >= 3) eighteenFan += "f 1 " + std::to_string(i - 1) + " " + std::to_string(i) + "\n";
+  }
+  struct Case {
+    const char* name;
+    std::string plain;
+    std::string unusual;
+  };
+  const std::string uvsAndNormals = "vt 0.25 0.5\nvt 0.75 1\nvn 0 0 1\nvn 0 1 0\n";
+  const std::vector<Case> cases = {
+      {"Unicode spaces between and after the values", squareText + "f 1 2 3\n",
+       "v\xC2\xA0"
+       "0 0 0\nv 1\xE2\x80\x83"
+       "0 0\nv 1 1 0\xE3\x80\x80\nv 0 1 0\nf 1\xC2\xA0"
+       "2 3\xE2\x80\x8A\n"},
+      {"signs, exponents, tabs and runs of blanks", "v 0.5 -1 20\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+       "v\t+0.5  -1.0\t2e1 \nv 1 +0 0\nv 0 1 0\nf\t+1  -2 3 \n"},
+      {"a third texture value and a seventh vertex value are not read",
+       "v 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 0 1 0 0 0 1\nvt 0.5 0.25\nf 1/1 2/1 3/1\n",
+       "v 0 0 0 1 0 0 7\nv 1 0 0 0 1 0 x\nv 0 1 0 0 0 1\nvt 0.5 0.25 0.75\nf 1/1 2/1/ 3/1\n"},
+      {"a later corner's part that the first corner lacks is not read", squareText + uvsAndNormals + "f 1//2 2//1 3//1\n",
+       squareText + uvsAndNormals + "f 1//2 2/2/1 3/x/1\n"},
+      {"a corner with normals and uvs after a corner with uvs only", squareText + uvsAndNormals + "f 1/2 2/1 3/1\n",
+       squareText + uvsAndNormals + "f 1/2 2/1/2 3/1/1\n"},
+      {"a polygon of eighteen corners is a fan", polygonVertices + eighteenFan, polygonVertices + eighteen + "\n"},
+      {"a polygon continued over lines", polygonVertices + fanTriangles, polygonVertices + continuedPolygon},
+      {"a polygon of Unicode-spaced corners", polygonVertices + fanTriangles, polygonVertices + polygonWithoutBlanks},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto plain = parsed(c.plain);
+    const auto unusual = parsed(c.unusual);
+    ASSERT_TRUE(plain && unusual);
+    ASSERT_FALSE(plain->children().empty());
+    EXPECT_EQ(describe(*unusual), describe(*plain));
+  }
+}
+
 // Material ranges are counted in vertices; an empty range is dropped; "o" carries the material in use on.
 TEST_F(OBJLoaderTest, MaterialsBecomeDrawGroupsInVertexUnits) {
   const auto group = parsed(squareText + "usemtl A\nf 1 2 3\nf 1 3 4\nusemtl B\nf 1 2 4\n");

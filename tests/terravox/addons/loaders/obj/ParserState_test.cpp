@@ -8,7 +8,7 @@
 namespace terravox::addons {
 namespace {
 
-std::vector<float> valuesOf(const detail::ChunkedList<float>& list) {
+std::vector<float> valuesOf(const detail::FloatBlockList& list) {
   std::vector<float> values(list.size());
   list.copyTo(values.data());
   return values;

@@ -199,7 +199,8 @@ TEST_F(WebGLRendererGLTest, TheTransmissionTargetHoldsTheOpaqueSceneBehindTheGla
 
 TEST_F(WebGLRendererGLTest, APointOfSizeFourCoversFourByFourPixels) {
   auto geometry = std::make_shared<BufferGeometry>();
-  geometry->setAttribute("position", std::make_shared<Float32BufferAttribute>(terravox_gl::Float32Array::from({0.0, 0.0, 0.0}), 3));
+  geometry->setAttribute("position",
+                         std::make_shared<Float32BufferAttribute>(terravox_gl::Float32Array::from({0.0, 0.0, 0.0}), 3));
   auto material = std::make_shared<PointsMaterial>();
   material->color->setRGB(1, 0, 0);
   material->size = 4;

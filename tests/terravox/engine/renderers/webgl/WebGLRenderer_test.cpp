@@ -296,6 +296,14 @@ TEST_F(RendererTest, ATransmissiveMaterialSamplesTheOpaqueItemsDrawnIntoATargetO
     EXPECT_EQ(renderer->transmissionRenderTarget(), target);
     EXPECT_EQ(gl.count("createFramebuffer"), 0u);
     EXPECT_EQ(draws().size(), 3u);
+
+    // Disposing the renderer frees the target's GL objects and forgets it.
+    gl.clearCalls();
+    renderer->dispose();
+    EXPECT_EQ(renderer->transmissionRenderTarget(), nullptr);
+    EXPECT_EQ(gl.callTexts("deleteTexture"),
+              std::vector<std::string>{"deleteTexture(" + std::to_string(*texture) + ")"});
+    EXPECT_EQ(gl.count("deleteFramebuffer"), antialias ? 2u : 1u);
   }
 }
 
