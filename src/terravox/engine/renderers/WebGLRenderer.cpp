@@ -30,6 +30,7 @@
 #include "terravox/engine/renderers/WebGLRenderTarget.h"
 #include "terravox/engine/renderers/WebGLRenderTargetOptions.h"
 #include "terravox/engine/renderers/shaders/UniformsMap.h"
+#include "terravox/engine/renderers/webgl/SingleUniform.h"
 #include "terravox/engine/renderers/webgl/TextureProperty.h"
 #include "terravox/engine/renderers/webgl/WebGLProgram.h"
 #include "terravox/engine/renderers/webgl/WebGLUniforms.h"
@@ -664,9 +665,16 @@ WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument,
 
   if (materialKinds.sprite && objectKinds.sprite) set(nodes.center, UniformValue(static_cast<Sprite&>(object).center));
 
-  set(nodes.modelViewMatrix, borrowed(object.modelViewMatrix));
-  set(nodes.normalMatrix, borrowed(object.normalMatrix));
-  set(nodes.modelMatrix, borrowed(object.matrixWorld));
+  const auto setMatrix = [this](WebGLUniformsHelper* node, SingleUniform* leaf, auto& matrix) {
+    if (leaf != nullptr) {
+      leaf->setMatrix(gl_, matrix, &textures);
+    } else if (node != nullptr) {
+      node->setValue(gl_, borrowed(matrix), &textures);
+    }
+  };
+  setMatrix(nodes.modelViewMatrix, nodes.modelViewMatrixLeaf, object.modelViewMatrix);
+  setMatrix(nodes.normalMatrix, nodes.normalMatrixLeaf, object.normalMatrix);
+  setMatrix(nodes.modelMatrix, nodes.modelMatrixLeaf, object.matrixWorld);
   return program.get();
 }
 
@@ -767,6 +775,9 @@ std::shared_ptr<WebGLProgram> WebGLRenderer::getProgram(Material& material, Obje
                                    programUniforms.find("toneMappingExposure"), programUniforms.find("center"),
                                    programUniforms.find("modelViewMatrix"),   programUniforms.find("normalMatrix"),
                                    programUniforms.find("modelMatrix")};
+    mp.drawUniforms.modelViewMatrixLeaf = dynamic_cast<SingleUniform*>(mp.drawUniforms.modelViewMatrix);
+    mp.drawUniforms.normalMatrixLeaf = dynamic_cast<SingleUniform*>(mp.drawUniforms.normalMatrix);
+    mp.drawUniforms.modelMatrixLeaf = dynamic_cast<SingleUniform*>(mp.drawUniforms.modelMatrix);
   }
   return program;
 }

@@ -57,6 +57,7 @@ class Scene;
 class UniformsMap;
 class WebGLProgram;
 class WebGLRenderTarget;
+class SingleUniform;
 class WebGLUniformsHelper;
 
 // The one object everything is drawn through. The game page makes it once on the context the plug-in made current
@@ -186,6 +187,10 @@ class WebGLRenderer : public Renderer,
     WebGLUniformsHelper* modelViewMatrix = nullptr;
     WebGLUniformsHelper* normalMatrix = nullptr;
     WebGLUniformsHelper* modelMatrix = nullptr;
+    // The same three when they are plain matrix leaves, which take a matrix without a value around it.
+    SingleUniform* modelViewMatrixLeaf = nullptr;
+    SingleUniform* normalMatrixLeaf = nullptr;
+    SingleUniform* modelMatrixLeaf = nullptr;
   };
 
   // The kinds of node and material that a frame and a draw tell apart.

@@ -3,12 +3,14 @@
 namespace terravox::engine {
 
 void ColorBuffer::setMask(bool colorMask) {
+  ++changes_;
   if (currentColorMask_ == colorMask) return;
   gl_.colorMask(colorMask, colorMask, colorMask, colorMask);
   currentColorMask_ = colorMask;
 }
 
 void ColorBuffer::setClear(double r, double g, double b, double a, bool premultipliedAlpha) {
+  ++changes_;
   if (premultipliedAlpha) {
     r *= a;
     g *= a;
@@ -22,6 +24,7 @@ void ColorBuffer::setClear(double r, double g, double b, double a, bool premulti
 }
 
 void ColorBuffer::reset() {
+  ++changes_;
   currentColorMask_.reset();
   // No clear colour has a negative channel, so the next setClear always reaches GL.
   currentColorClear_.set(-1, 0, 0, 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -22,11 +23,14 @@ class ColorBuffer {
   void setClear(double r, double g, double b, double a, bool premultipliedAlpha = false);
   // Forgets what was sent, so the next mask and clear colour reach GL.
   void reset();
+  // Rises with every call that may change what this buffer believes GL holds.
+  uint64_t changes() const { return changes_; }
 
   // The clear colour last requested.
   const Vector4& color() const { return color_; }
 
  private:
+  uint64_t changes_ = 0;
   terravox_gl::OpenGLContextDesktop& gl_;
   std::function<void(int)> enable_;
   std::function<void(int)> disable_;

@@ -6,6 +6,7 @@
 namespace terravox::engine {
 
 void DepthBuffer::setTest(bool depthTest) {
+  ++changes_;
   if (depthTest) {
     enable_(gl_.DEPTH_TEST);
   } else {
@@ -14,12 +15,14 @@ void DepthBuffer::setTest(bool depthTest) {
 }
 
 void DepthBuffer::setMask(bool depthMask) {
+  ++changes_;
   if (currentDepthMask_ == depthMask) return;
   gl_.depthMask(depthMask);
   currentDepthMask_ = depthMask;
 }
 
 void DepthBuffer::setFunc(int depthFunc) {
+  ++changes_;
   if (currentDepthFunc_ == depthFunc) return;
   using GL = terravox_gl::OpenGLContextDesktop;
   static constexpr int comparisons[] = {GL::NEVER,  GL::ALWAYS, GL::LESS,    GL::LEQUAL,
@@ -32,12 +35,14 @@ void DepthBuffer::setFunc(int depthFunc) {
 }
 
 void DepthBuffer::setClear(double depth) {
+  ++changes_;
   if (currentDepthClear_ == depth) return;
   gl_.clearDepth(depth);
   currentDepthClear_ = depth;
 }
 
 void DepthBuffer::reset() {
+  ++changes_;
   currentDepthMask_.reset();
   currentDepthFunc_.reset();
   currentDepthClear_.reset();

@@ -112,6 +112,29 @@ void SingleUniform::sendMatrixIfChanged(const std::array<float, N>& elements, Se
   matrixSent_ = true;
 }
 
+void SingleUniform::setMatrix(terravox_gl::OpenGLContextDesktop& gl, const Matrix4& matrix,
+                              WebGLTextures* textures) {
+  if (setter_ != Setter::M4) {
+    // Another GL type takes the general path; the value only refers to the matrix, which outlives the call.
+    setValue(gl, UniformValue(std::shared_ptr<Matrix4>(std::shared_ptr<void>(), const_cast<Matrix4*>(&matrix))),
+             textures);
+    return;
+  }
+  sendMatrixIfChanged(matrix.elements,
+                      [&] { gl.uniformMatrix4fv(location, false, std::span<const float>(matrix.elements)); });
+}
+
+void SingleUniform::setMatrix(terravox_gl::OpenGLContextDesktop& gl, const Matrix3& matrix,
+                              WebGLTextures* textures) {
+  if (setter_ != Setter::M3) {
+    setValue(gl, UniformValue(std::shared_ptr<Matrix3>(std::shared_ptr<void>(), const_cast<Matrix3*>(&matrix))),
+             textures);
+    return;
+  }
+  sendMatrixIfChanged(matrix.elements,
+                      [&] { gl.uniformMatrix3fv(location, false, std::span<const float>(matrix.elements)); });
+}
+
 void SingleUniform::setValue(terravox_gl::OpenGLContextDesktop& gl, const UniformValue& value, WebGLTextures* textures) {
   using Kind = UniformValue::Kind;
   const int loc = location;

@@ -20,6 +20,10 @@ class SingleUniform : public WebGLUniformsHelper {
   SingleUniform(UniformId id, terravox_gl::ActiveInfo info, int location);
 
   void setValue(terravox_gl::OpenGLContextDesktop& gl, const UniformValue& value, WebGLTextures* textures) override;
+  // What setValue does with this matrix, without wrapping it in a value first: the renderer's per-draw matrices
+  // come this way.
+  void setMatrix(terravox_gl::OpenGLContextDesktop& gl, const Matrix4& matrix, WebGLTextures* textures);
+  void setMatrix(terravox_gl::OpenGLContextDesktop& gl, const Matrix3& matrix, WebGLTextures* textures);
   bool isSampler() const override { return samplerKind_.has_value(); }
   void setTexture(terravox_gl::OpenGLContextDesktop& gl, Texture& texture, WebGLTextures& textures) override;
 

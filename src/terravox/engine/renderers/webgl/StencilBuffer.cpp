@@ -3,6 +3,7 @@
 namespace terravox::engine {
 
 void StencilBuffer::setTest(bool stencilTest) {
+  ++changes_;
   if (stencilTest) {
     enable_(gl_.STENCIL_TEST);
   } else {
@@ -11,12 +12,14 @@ void StencilBuffer::setTest(bool stencilTest) {
 }
 
 void StencilBuffer::setMask(uint32_t stencilMask) {
+  ++changes_;
   if (currentStencilMask_ == stencilMask) return;
   gl_.stencilMask(stencilMask);
   currentStencilMask_ = stencilMask;
 }
 
 void StencilBuffer::setFunc(int stencilFunc, int stencilRef, uint32_t stencilMask) {
+  ++changes_;
   if (currentStencilFunc_ == stencilFunc && currentStencilRef_ == stencilRef &&
       currentStencilFuncMask_ == stencilMask) {
     return;
@@ -28,6 +31,7 @@ void StencilBuffer::setFunc(int stencilFunc, int stencilRef, uint32_t stencilMas
 }
 
 void StencilBuffer::setOp(int stencilFail, int stencilZFail, int stencilZPass) {
+  ++changes_;
   if (currentStencilFail_ == stencilFail && currentStencilZFail_ == stencilZFail &&
       currentStencilZPass_ == stencilZPass) {
     return;
@@ -39,12 +43,14 @@ void StencilBuffer::setOp(int stencilFail, int stencilZFail, int stencilZPass) {
 }
 
 void StencilBuffer::setClear(int stencil) {
+  ++changes_;
   if (currentStencilClear_ == stencil) return;
   gl_.clearStencil(stencil);
   currentStencilClear_ = stencil;
 }
 
 void StencilBuffer::reset() {
+  ++changes_;
   currentStencilMask_.reset();
   currentStencilFunc_.reset();
   currentStencilRef_.reset();

@@ -25,8 +25,11 @@ class StencilBuffer {
   void setClear(int stencil);
   // Forgets what was sent.
   void reset();
+  // Rises with every call that may change what this buffer believes GL holds.
+  uint64_t changes() const { return changes_; }
 
  private:
+  uint64_t changes_ = 0;
   terravox_gl::OpenGLContextDesktop& gl_;
   std::function<void(int)> enable_;
   std::function<void(int)> disable_;

@@ -101,6 +101,7 @@ void WebGLBindingStates::releaseStatesOfProgram(int64_t programId) {
 }
 
 void WebGLBindingStates::deleteState(BindingState& state) {
+  if (&state == lastLookup_) lastLookup_ = nullptr;
   gl_.deleteVertexArray(state.object);
   // GL falls back to no vertex array when the bound one is deleted; the cache follows it.
   if (&state == currentState_) currentState_ = defaultState_.get();
@@ -108,8 +109,13 @@ void WebGLBindingStates::deleteState(BindingState& state) {
 
 WebGLBindingStates::BindingState* WebGLBindingStates::getBindingState(const BufferGeometry& geometry, int64_t programId,
                                                                       const Material& material) {
+  // Consecutive draws mostly share geometry and program, so the previous draw's answer spares the three look-ups.
+  const LookupKey key{geometry.id, programId, material.wireframe};
+  if (lastLookup_ != nullptr && lastLookupKey_ == key) return lastLookup_;
   std::unique_ptr<BindingState>& state = bindingStates_[geometry.id][programId][material.wireframe];
   if (!state) state = createBindingState(gl_.createVertexArray());
+  lastLookupKey_ = key;
+  lastLookup_ = state.get();
   return state.get();
 }
 
@@ -138,7 +144,10 @@ bool WebGLBindingStates::needsUpdate(const BufferGeometry& geometry, const Progr
     if (programAttribute.location < 0) continue;
     const CachedAttribute* cached = currentState_->attributes.find(name);
     if (cached == nullptr) return true;
-    const std::shared_ptr<BaseBufferAttribute> geometryAttribute = geometry.getAttribute(name);
+    // Looked at in place: a copy of the pointer would cost two atomic count changes per attribute and draw.
+    static const std::shared_ptr<BaseBufferAttribute> none;
+    const std::shared_ptr<BaseBufferAttribute>* found = geometry.attributes.find(name);
+    const std::shared_ptr<BaseBufferAttribute>& geometryAttribute = found != nullptr ? *found : none;
     if (!sameObject(cached->attribute, geometryAttribute)) return true;
     if (geometryAttribute && !sameObject(cached->data, geometryAttribute->data())) return true;
     ++attributesNum;

@@ -113,6 +113,15 @@ class WebGLBindingStates {
   // Ordered, so releases delete in a stable order.
   std::map<int64_t, ProgramStates> bindingStates_;
   bool forceUpdate_ = false;
+  // The state the last look-up found, by geometry id, program id and wireframe.
+  struct LookupKey {
+    int64_t geometry = 0;
+    int64_t program = 0;
+    bool wireframe = false;
+    bool operator==(const LookupKey&) const = default;
+  };
+  LookupKey lastLookupKey_;
+  BindingState* lastLookup_ = nullptr;
 };
 
 }  // namespace terravox::engine

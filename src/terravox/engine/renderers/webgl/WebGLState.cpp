@@ -95,6 +95,7 @@ bool* WebGLState::capabilityFlag(int id) {
 }
 
 void WebGLState::enable(int id) {
+  ++changes_;
   bool* enabled = capabilityFlag(id);
   if (enabled != nullptr && *enabled) return;
   gl_.enable(id);
@@ -106,6 +107,7 @@ void WebGLState::enable(int id) {
 }
 
 void WebGLState::disable(int id) {
+  ++changes_;
   bool* enabled = capabilityFlag(id);
   if (enabled != nullptr && !*enabled) return;
   gl_.disable(id);
@@ -165,12 +167,14 @@ void WebGLState::setScissorTest(bool scissorTest) {
 }
 
 void WebGLState::setFlipSided(bool flipSided) {
+  ++changes_;
   if (currentFlipSided_ == flipSided) return;
   gl_.frontFace(flipSided ? GL::CW : GL::CCW);
   currentFlipSided_ = flipSided;
 }
 
 void WebGLState::setCullFace(int cullFace) {
+  ++changes_;
   if (cullFace == 0) {
     disable(GL::CULL_FACE);
   } else {
@@ -183,12 +187,14 @@ void WebGLState::setCullFace(int cullFace) {
 }
 
 void WebGLState::setLineWidth(double width) {
+  ++changes_;
   if (currentLineWidth_ == width) return;
   gl_.lineWidth(width);
   currentLineWidth_ = width;
 }
 
 void WebGLState::setPolygonOffset(bool polygonOffset, double factor, double units) {
+  ++changes_;
   if (!polygonOffset) {
     disable(GL::POLYGON_OFFSET_FILL);
     return;
@@ -204,6 +210,7 @@ void WebGLState::setPolygonOffset(bool polygonOffset, double factor, double unit
 void WebGLState::setBlending(int blending, std::optional<int> blendEquation, std::optional<int> blendSrc,
                              std::optional<int> blendDst, std::optional<int>, std::optional<int> blendSrcAlpha,
                              std::optional<int> blendDstAlpha, std::optional<bool> premultipliedAlpha) {
+  ++changes_;
   if (blending == NoBlending) {
     if (currentBlendingEnabled_) {
       disable(GL::BLEND);
@@ -285,6 +292,36 @@ void WebGLState::setBlending(int blending, std::optional<int> blendEquation, std
 }
 
 void WebGLState::setMaterial(const Material& material, bool frontFaceCW) {
+  // Most draws repeat the previous draw's settings on an unchanged state: then every step below would find its
+  // value already sent, so the whole set is skipped after one comparison.
+  const MaterialDrawState wanted{material.side,
+                                 frontFaceCW,
+                                 material.blending,
+                                 material.transparent,
+                                 material.blendEquation,
+                                 material.blendSrc,
+                                 material.blendDst,
+                                 material.blendSrcAlpha,
+                                 material.blendDstAlpha,
+                                 material.premultipliedAlpha,
+                                 material.depthFunc,
+                                 material.depthTest,
+                                 material.depthWrite,
+                                 material.colorWrite,
+                                 material.stencilWrite,
+                                 material.stencilWriteMask,
+                                 material.stencilFunc,
+                                 material.stencilRef,
+                                 material.stencilFuncMask,
+                                 material.stencilFail,
+                                 material.stencilZFail,
+                                 material.stencilZPass,
+                                 material.polygonOffset,
+                                 material.polygonOffsetFactor,
+                                 material.polygonOffsetUnits};
+  if (lastMaterialState_ && lastMaterialChanges_ == allChanges() && *lastMaterialState_ == wanted) return;
+  lastMaterialState_.reset();
+
   if (material.side == DoubleSide) {
     disable(GL::CULL_FACE);
   } else {
@@ -315,6 +352,12 @@ void WebGLState::setMaterial(const Material& material, bool frontFaceCW) {
 
   setPolygonOffset(material.polygonOffset, material.polygonOffsetFactor, material.polygonOffsetUnits);
   disable(GL::SAMPLE_ALPHA_TO_COVERAGE);
+  lastMaterialState_ = wanted;
+  lastMaterialChanges_ = allChanges();
+}
+
+uint64_t WebGLState::allChanges() const {
+  return changes_ + colorBuffer.changes() + depthBuffer.changes() + stencilBuffer.changes();
 }
 
 void WebGLState::activeTexture(std::optional<int> webglSlot) {
@@ -375,6 +418,7 @@ void WebGLState::texSubImage2D_IF(int format, int type, const ImageElement& imag
 }
 
 void WebGLState::reset() {
+  ++changes_;
   for (const int capability : {GL::BLEND, GL::CULL_FACE, GL::DEPTH_TEST, GL::POLYGON_OFFSET_FILL, GL::SCISSOR_TEST,
                                GL::STENCIL_TEST, GL::SAMPLE_ALPHA_TO_COVERAGE}) {
     gl_.disable(capability);

@@ -132,6 +132,38 @@ class WebGLState {
   // The known on/off state of a capability, or null before it was first switched.
   bool* capabilityFlag(int id);
 
+  // The material settings setMaterial applied last; equal settings on an unchanged state need no work.
+  struct MaterialDrawState {
+    int side;
+    bool frontFaceCW;
+    int blending;
+    bool transparent;
+    int blendEquation;
+    int blendSrc;
+    int blendDst;
+    std::optional<int> blendSrcAlpha;
+    std::optional<int> blendDstAlpha;
+    bool premultipliedAlpha;
+    int depthFunc;
+    bool depthTest;
+    bool depthWrite;
+    bool colorWrite;
+    bool stencilWrite;
+    int stencilWriteMask;
+    int stencilFunc;
+    int stencilRef;
+    int stencilFuncMask;
+    int stencilFail;
+    int stencilZFail;
+    int stencilZPass;
+    bool polygonOffset;
+    double polygonOffsetFactor;
+    double polygonOffsetUnits;
+    bool operator==(const MaterialDrawState&) const = default;
+  };
+  // Rises with every call that may change what this state or its buffers believe GL holds.
+  uint64_t allChanges() const;
+
   terravox_gl::OpenGLContextDesktop& gl_;
   [[maybe_unused]] WebGLCapabilities& capabilities_;
   int maxTextures_ = 0;
@@ -161,6 +193,9 @@ class WebGLState {
   std::optional<double> currentPolygonOffsetUnits_;
   Vector4 currentScissor_{0, 0, 0, 1};
   Vector4 currentViewport_{0, 0, 0, 1};
+  uint64_t changes_ = 0;
+  std::optional<MaterialDrawState> lastMaterialState_;
+  uint64_t lastMaterialChanges_ = 0;
 };
 
 }  // namespace terravox::engine

@@ -222,6 +222,12 @@ TEST_F(BindingStatesTest, ReleasingAProgramDeletesOnlyItsVertexArrays) {
   m.gl.clearCalls();
   m.bindingStates.releaseStatesOfGeometry(*geometry);
   EXPECT_EQ(m.gl.callTexts(), (Calls{"deleteVertexArray(4)", "deleteVertexArray(2)"}));
+
+  // The array the last draw used went too: drawing the same again starts from a new one.
+  m.gl.clearCalls();
+  setup(material, 1);
+  EXPECT_EQ(m.gl.callTexts("createVertexArray").size(), 1u);
+  EXPECT_EQ(m.gl.count("vertexAttribPointer"), 2u);
 }
 
 TEST_F(BindingStatesTest, ResetRepeatsTheSetUpAndAMissingBufferIsReported) {

@@ -1,5 +1,6 @@
 #include "terravox/engine/renderers/webgl/WebGLState.h"
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,8 @@ namespace terravox::engine {
 namespace {
 
 using Calls = std::vector<std::string>;
+// GL_CULL_FACE.
+constexpr int kCullFace = 2884;
 using terravox_test::RecordingGl;
 
 // A state cache on the recording gl object, with the construction calls cleared.
@@ -76,6 +79,54 @@ TEST_F(WebGLStateTest, ASecondOpaqueNormalMaterialIssuesNothing) {
   gl.clearCalls();
   state.setMaterial(material);
   EXPECT_EQ(gl.callTexts(), Calls{});
+}
+
+// A material applied a second time is skipped only while nothing else touched the state: every change made through
+// another way in must be undone by the next setMaterial.
+TEST(WebGLStateMaterialRepeatTest, ChangesMadeBetweenTwoEqualMaterialsAreUndone) {
+  const struct {
+    const char* name;
+    std::function<void(WebGLState&, MeshBasicMaterial&)> change;
+    Calls expected;
+  } cases[] = {
+      {"depth mask", [](WebGLState& s, MeshBasicMaterial&) { s.buffers().depth.setMask(true); },
+       {"depthMask(false)"}},
+      {"depth reset", [](WebGLState& s, MeshBasicMaterial&) { s.buffers().depth.reset(); },
+       {"depthFunc(515)", "depthMask(false)"}},
+      {"depth function", [](WebGLState& s, MeshBasicMaterial&) { s.buffers().depth.setFunc(1); },
+       {"depthFunc(515)"}},
+      {"depth test", [](WebGLState& s, MeshBasicMaterial&) { s.buffers().depth.setTest(false); }, {"enable(2929)"}},
+      {"colour mask", [](WebGLState& s, MeshBasicMaterial&) { s.buffers().color.setMask(false); },
+       {"colorMask(true, true, true, true)"}},
+      {"stencil test", [](WebGLState& s, MeshBasicMaterial&) { s.buffers().stencil.setTest(true); },
+       {"disable(2960)"}},
+      {"culling", [](WebGLState& s, MeshBasicMaterial&) { s.disable(kCullFace); }, {"enable(2884)"}},
+      {"front face", [](WebGLState& s, MeshBasicMaterial&) { s.setFlipSided(true); }, {"frontFace(2305)"}},
+      {"blending", [](WebGLState& s, MeshBasicMaterial&) { s.setBlending(AdditiveBlending); }, {"disable(3042)"}},
+      {"polygon offset", [](WebGLState& s, MeshBasicMaterial&) { s.setPolygonOffset(true, 1, 1); },
+       {"disable(32823)"}},
+      {"alpha to coverage", [](WebGLState& s, MeshBasicMaterial&) { s.enable(32926); }, {"disable(32926)"}},
+      {"material field", [](WebGLState&, MeshBasicMaterial& m) { m.depthWrite = true; }, {"depthMask(true)"}},
+      {"material offset", [](WebGLState&, MeshBasicMaterial& m) { m.polygonOffset = true; },
+       {"enable(32823)", "polygonOffset(0.0, 0.0)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingGl gl;
+    WebGLExtensions extensions{gl};
+    WebGLCapabilities capabilities{gl, extensions, {}};
+    WebGLState state{gl, capabilities};
+    MeshBasicMaterial material;
+    material.depthWrite = false;
+    state.setMaterial(material);
+    c.change(state, material);
+    gl.clearCalls();
+    state.setMaterial(material);
+    EXPECT_EQ(gl.callTexts(), c.expected);
+    gl.clearCalls();
+    state.setMaterial(material);
+    EXPECT_EQ(gl.callTexts(), Calls{});
+  }
 }
 
 TEST_F(WebGLStateTest, MaterialSidesChooseCullingAndFrontFaces) {
