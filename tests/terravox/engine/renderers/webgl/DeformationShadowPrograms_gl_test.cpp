@@ -1,7 +1,6 @@
 // The pairs that draw skinned, morphed and shadowed meshes, assembled as the renderer assembles them over every
 // combination of skinning, morph kinds and shadow settings, compiled and linked on the headless context, and the
 // same sources checked by glslangValidator as GLSL 4.10 core.
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,7 +11,6 @@
 #include "GeometryManagers.h"
 #include "GlslValidator.h"
 #include "ProgramsGLTest.h"
-#include "support/TempFolder.h"
 #include "terravox/engine/materials/MeshBasicMaterial.h"
 #include "terravox/engine/materials/MeshDepthMaterial.h"
 #include "terravox/engine/materials/MeshDistanceMaterial.h"
@@ -83,8 +81,7 @@ std::shared_ptr<BufferGeometry> triangle(int morphKinds) {
 }
 
 TEST_F(DeformationShadowProgramsGLTest, EveryPairLinksWithSkinningMorphsAndShadows) {
-  ASSERT_EQ(std::system("command -v glslangValidator > /dev/null"), 0) << "glslangValidator is missing";
-  terravox_test::TempFolder folder;
+  ASSERT_TRUE(webgl_test::haveGlslangValidator()) << "glslangValidator is missing";
 
   using MaterialMaker = std::function<std::shared_ptr<Material>()>;
   const std::vector<std::pair<std::string, MaterialMaker>> kinds = {
@@ -160,7 +157,7 @@ TEST_F(DeformationShadowProgramsGLTest, EveryPairLinksWithSkinningMorphsAndShado
       EXPECT_TRUE(program->usable());
     }
   }
-  EXPECT_EQ(webgl_test::validateGlsl(folder, files), 0);
+  EXPECT_EQ(webgl_test::validateGlsl(files), 0);
 }
 
 }  // namespace

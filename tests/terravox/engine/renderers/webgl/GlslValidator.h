@@ -12,10 +12,15 @@
 
 namespace terravox::engine::webgl_test {
 
-// Writes the sources (file name, text) to `folder` and runs glslangValidator once over all of them (each file is
-// checked on its own, as GLSL of its "#version" line); returns its exit status and reports its output as failures.
-inline int validateGlsl(const terravox_test::TempFolder& folder,
-                        const std::vector<std::pair<std::string, std::string>>& files) {
+// Whether glslangValidator can be run.
+inline bool haveGlslangValidator() { return std::system("command -v glslangValidator > /dev/null") == 0; }
+
+// Checks complete GLSL sources with glslangValidator, which holds them to the language of their #version line
+// (Mesa accepts newer GLSL than the project may rely on). Each file is named by its stage suffix (".vert",
+// ".frag"); all are checked in one run. Returns the exit status and reports each error line, with the file it
+// belongs to, as a failure.
+inline int validateGlsl(const std::vector<std::pair<std::string, std::string>>& files) {
+  terravox_test::TempFolder folder;
   std::string command = "glslangValidator";
   for (const auto& [name, source] : files) {
     const std::string path = (folder.path() / name).string();
@@ -28,7 +33,14 @@ inline int validateGlsl(const terravox_test::TempFolder& folder,
   if (status != 0) {
     std::ifstream log(logPath);
     std::string line;
-    while (std::getline(log, line)) ADD_FAILURE() << line;
+    std::string file;
+    while (std::getline(log, line)) {
+      if (line.rfind(folder.path().string(), 0) == 0) {
+        file = line;
+      } else if (line.find("ERROR") != std::string::npos) {
+        ADD_FAILURE() << file << ": " << line;
+      }
+    }
   }
   return status;
 }

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "GlslValidation.h"
+#include "GlslValidator.h"
 #include "ProgramsGLTest.h"
 #include "platform/Console.h"
 #include "support/GLTest.h"

@@ -1,8 +1,6 @@
 // Every pair of the shader library that the materials select is assembled, compiled and linked on the headless
 // context over a table of features, and the same sources are checked by glslangValidator as GLSL 4.10 core (Mesa
 // accepts newer GLSL than the project may rely on).
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "GeometryManagers.h"
+#include "GlslValidator.h"
 #include "ProgramsGLTest.h"
 #include "support/GLTest.h"
-#include "support/TempFolder.h"
 #include "terravox/engine/materials/MeshBasicMaterial.h"
 #include "terravox/engine/materials/MeshDepthMaterial.h"
 #include "terravox/engine/materials/MeshDistanceMaterial.h"
@@ -44,31 +42,10 @@
 namespace terravox::engine {
 namespace {
 
-// Writes the sources to files and runs glslangValidator once over all of them (each file is checked on its own);
-// returns its exit status and reports its output as failures.
-int validate(const terravox_test::TempFolder& folder, const std::vector<std::pair<std::string, std::string>>& files) {
-  std::string command = "glslangValidator";
-  for (const auto& [name, source] : files) {
-    const std::string path = (folder.path() / name).string();
-    std::ofstream(path) << source;
-    command += " " + path;
-  }
-  const std::string logPath = (folder.path() / "validator.log").string();
-  command += " > " + logPath + " 2>&1";
-  const int status = std::system(command.c_str());
-  if (status != 0) {
-    std::ifstream log(logPath);
-    std::string line;
-    while (std::getline(log, line)) ADD_FAILURE() << line;
-  }
-  return status;
-}
-
 class ShaderLibraryGLTest : public webgl_test::ProgramsGLTest {};
 
 TEST_F(ShaderLibraryGLTest, EverySelectedPairLinksOverItsFeatures) {
-  ASSERT_EQ(std::system("command -v glslangValidator > /dev/null"), 0) << "glslangValidator is missing";
-  terravox_test::TempFolder folder;
+  ASSERT_TRUE(webgl_test::haveGlslangValidator()) << "glslangValidator is missing";
 
   using MaterialMaker = std::function<std::shared_ptr<Material>()>;
   const std::vector<std::pair<std::string, MaterialMaker>> kinds = {
@@ -147,14 +124,13 @@ TEST_F(ShaderLibraryGLTest, EverySelectedPairLinksOverItsFeatures) {
       EXPECT_TRUE(program->usable());
     }
   }
-  EXPECT_EQ(validate(folder, files), 0);
+  EXPECT_EQ(webgl_test::validateGlsl(files), 0);
 }
 
 // The lit pairs over their surface features and light counts. A case names the material kinds it applies to
 // ("p" Phong, "s" standard, "x" physical).
 TEST_F(ShaderLibraryGLTest, TheLitPairsLinkOverSurfacesAndLightCounts) {
-  ASSERT_EQ(std::system("command -v glslangValidator > /dev/null"), 0) << "glslangValidator is missing";
-  terravox_test::TempFolder folder;
+  ASSERT_TRUE(webgl_test::haveGlslangValidator()) << "glslangValidator is missing";
 
   using MaterialMaker = std::function<std::shared_ptr<Material>()>;
   const std::vector<std::tuple<char, std::string, MaterialMaker>> kinds = {
@@ -263,7 +239,7 @@ TEST_F(ShaderLibraryGLTest, TheLitPairsLinkOverSurfacesAndLightCounts) {
       EXPECT_TRUE(program->usable());
     }
   }
-  EXPECT_EQ(validate(folder, files), 0);
+  EXPECT_EQ(webgl_test::validateGlsl(files), 0);
 }
 
 // The physical pair does not declare the specular map itself: a material that brings one (the glTF
