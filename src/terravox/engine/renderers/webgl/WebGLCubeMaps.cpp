@@ -2,19 +2,15 @@
 
 #include <variant>
 
-#include "terravox/engine/WeakMap.h"
-#include "terravox/engine/core/Event.h"
-#include "terravox/engine/core/EventDispatcher.h"
 #include "terravox/engine/renderers/WebGLCubeRenderTarget.h"
+#include "terravox/engine/renderers/webgl/detail/TargetsBySource.h"
 #include "terravox/engine/textures/CubeTexture.h"
 #include "terravox/engine/textures/ImageElement.h"
 #include "terravox/engine/textures/Texture.h"
 
 namespace terravox::engine {
 
-struct WebGLCubeMaps::Cache {
-  WeakMap<Texture, std::shared_ptr<WebGLCubeRenderTarget>> targets;
-};
+struct WebGLCubeMaps::Cache : detail::TargetsBySource<WebGLCubeRenderTarget> {};
 
 namespace {
 
@@ -39,19 +35,7 @@ std::shared_ptr<Texture> WebGLCubeMaps::get(const std::shared_ptr<Texture>& text
 
   auto target = std::make_shared<WebGLCubeRenderTarget>((*image)->height / 2);
   target->fromEquirectangularTexture(renderer_, texture);
-  cache_->targets.set(*texture, target);
-  const auto listenerId = std::make_shared<EventDispatcher::ListenerId>(0);
-  *listenerId = texture->addEventListener(
-      "dispose", [weakCache = std::weak_ptr<Cache>(cache_), source = texture.get(), listenerId](Event&) {
-        source->removeEventListener("dispose", *listenerId);
-        const auto cache = weakCache.lock();
-        if (!cache) return;
-        const auto* found = cache->targets.get(*source);
-        if (!found) return;
-        const std::shared_ptr<WebGLCubeRenderTarget> disposed = *found;
-        cache->targets.remove(*source);
-        disposed->dispose();
-      });
+  detail::keepUntilSourceDisposed<WebGLCubeRenderTarget>(cache_, *texture, target);
   return mapped(target->texture, mapping);
 }
 

@@ -2,19 +2,15 @@
 
 #include <variant>
 
-#include "terravox/engine/WeakMap.h"
-#include "terravox/engine/core/Event.h"
-#include "terravox/engine/core/EventDispatcher.h"
 #include "terravox/engine/extras/PMREMGenerator.h"
 #include "terravox/engine/renderers/WebGLRenderTarget.h"
+#include "terravox/engine/renderers/webgl/detail/TargetsBySource.h"
 #include "terravox/engine/textures/ImageElement.h"
 #include "terravox/engine/textures/Texture.h"
 
 namespace terravox::engine {
 
-struct WebGLCubeUVMaps::Cache {
-  WeakMap<Texture, std::shared_ptr<WebGLRenderTarget>> targets;
-};
+struct WebGLCubeUVMaps::Cache : detail::TargetsBySource<WebGLRenderTarget> {};
 
 namespace {
 
@@ -60,19 +56,7 @@ std::shared_ptr<Texture> WebGLCubeUVMaps::get(const std::shared_ptr<Texture>& te
 
   if (!pmremGenerator_) pmremGenerator_ = std::make_unique<PMREMGenerator>(renderer_);
   auto target = pmremGenerator_->fromTexture(texture);
-  cache_->targets.set(*texture, target);
-  const auto listenerId = std::make_shared<EventDispatcher::ListenerId>(0);
-  *listenerId = texture->addEventListener(
-      "dispose", [weakCache = std::weak_ptr<Cache>(cache_), source = texture.get(), listenerId](Event&) {
-        source->removeEventListener("dispose", *listenerId);
-        const auto cache = weakCache.lock();
-        if (!cache) return;
-        const auto* found = cache->targets.get(*source);
-        if (!found) return;
-        const std::shared_ptr<WebGLRenderTarget> disposed = *found;
-        cache->targets.remove(*source);
-        disposed->dispose();
-      });
+  detail::keepUntilSourceDisposed<WebGLRenderTarget>(cache_, *texture, target);
   return target->texture;
 }
 

@@ -21,7 +21,6 @@
 #include "terravox/engine/objects/SkinnedMesh.h"
 #include "terravox/engine/renderers/webgl/WebGLParameters.h"
 #include "terravox/engine/renderers/webgl/WebGLProgram.h"
-#include "terravox/engine/renderers/webgl/WebGLProgramExtra.h"
 #include "terravox/engine/scenes/Scene.h"
 
 namespace terravox::engine {
@@ -133,7 +132,6 @@ TEST_F(DeformationShadowProgramsGLTest, EveryPairLinksWithSkinningMorphsAndShado
   lights.directional = lights.point = lights.spot = 1;
   lights.directionalShadowMap = lights.pointShadowMap = lights.spotShadowMap = 1;
 
-  int count = 0;
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& [kindName, make] : kinds) {
     for (const auto& [deformation, shadows] : cases) {
@@ -148,13 +146,7 @@ TEST_F(DeformationShadowProgramsGLTest, EveryPairLinksWithSkinningMorphsAndShado
                                                        : std::make_shared<Mesh>(geometry, material);
       Scene scene;
       auto parameters = programs->getParameters(*material, lights, 3, &scene, *mesh);
-      const auto sources = WebGLProgramExtra::assemble(*parameters);
-      const std::string stem = "case" + std::to_string(count++);
-      files.emplace_back(stem + ".vert", sources.vertex);
-      files.emplace_back(stem + ".frag", sources.fragment);
-      const auto program = programs->acquireProgram(parameters, programs->getProgramCacheKey(*parameters));
-      ASSERT_NE(program, nullptr);
-      EXPECT_TRUE(program->usable());
+      acquireAndCollect(parameters, files);
     }
   }
   EXPECT_EQ(webgl_test::validateGlsl(files), 0);

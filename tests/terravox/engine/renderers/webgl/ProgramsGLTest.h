@@ -1,6 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "ProgramTestSupport.h"
 #include "platform/Value.h"
@@ -11,6 +16,8 @@
 #include "terravox/engine/renderers/webgl/WebGLCubeMaps.h"
 #include "terravox/engine/renderers/webgl/WebGLCubeUVMaps.h"
 #include "terravox/engine/renderers/webgl/WebGLExtensions.h"
+#include "terravox/engine/renderers/webgl/WebGLProgram.h"
+#include "terravox/engine/renderers/webgl/WebGLProgramExtra.h"
 #include "terravox/engine/renderers/webgl/WebGLPrograms.h"
 #include "terravox/engine/renderers/webgl/WebGLProperties.h"
 
@@ -36,6 +43,19 @@ class ProgramsGLTest : public terravox_test::GLTest {
     cubemaps = std::make_unique<WebGLCubeMaps>(sceneRenderer);
     cubeuvmaps = std::make_unique<WebGLCubeUVMaps>(sceneRenderer);
     programs = std::make_unique<WebGLPrograms>(*renderer, *cubemaps, *cubeuvmaps, *capabilities, nullptr, *clipping);
+  }
+
+  // Builds the program of `parameters` through the manager and checks that it links; its two assembled sources
+  // join `files` for one glslangValidator run over a whole table.
+  void acquireAndCollect(const std::shared_ptr<WebGLParameters>& parameters,
+                         std::vector<std::pair<std::string, std::string>>& files) {
+    const auto sources = WebGLProgramExtra::assemble(*parameters);
+    const std::string stem = "case" + std::to_string(files.size() / 2);
+    files.emplace_back(stem + ".vert", sources.vertex);
+    files.emplace_back(stem + ".frag", sources.fragment);
+    const auto program = programs->acquireProgram(parameters, programs->getProgramCacheKey(*parameters));
+    ASSERT_NE(program, nullptr) << stem;
+    EXPECT_TRUE(program->usable()) << stem;
   }
 
   void TearDown() override {

@@ -31,7 +31,6 @@
 #include "terravox/engine/renderers/webgl/WebGLExtensions.h"
 #include "terravox/engine/renderers/webgl/WebGLParameters.h"
 #include "terravox/engine/renderers/webgl/WebGLProgram.h"
-#include "terravox/engine/renderers/webgl/WebGLProgramExtra.h"
 #include "terravox/engine/renderers/webgl/WebGLPrograms.h"
 #include "terravox/engine/renderers/webgl/WebGLProperties.h"
 #include "terravox/engine/scenes/Fog.h"
@@ -96,7 +95,6 @@ TEST_F(ShaderLibraryGLTest, EverySelectedPairLinksOverItsFeatures) {
        4, true, 2},
   };
 
-  int count = 0;
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& [kindName, make] : kinds) {
     for (const Feature& feature : features) {
@@ -115,13 +113,7 @@ TEST_F(ShaderLibraryGLTest, EverySelectedPairLinksOverItsFeatures) {
       if (feature.fog) scene.fog = std::make_shared<Fog>(0x808080, 1, 10);
       auto parameters = programs->getParameters(*material, {}, 0, &scene, mesh);
       parameters->numClippingPlanes = feature.clippingPlanes;
-      const auto sources = WebGLProgramExtra::assemble(*parameters);
-      const std::string stem = "case" + std::to_string(count++);
-      files.emplace_back(stem + ".vert", sources.vertex);
-      files.emplace_back(stem + ".frag", sources.fragment);
-      const auto program = programs->acquireProgram(parameters, programs->getProgramCacheKey(*parameters));
-      ASSERT_NE(program, nullptr);
-      EXPECT_TRUE(program->usable());
+      acquireAndCollect(parameters, files);
     }
   }
   EXPECT_EQ(webgl_test::validateGlsl(files), 0);
@@ -213,7 +205,6 @@ TEST_F(ShaderLibraryGLTest, TheLitPairsLinkOverSurfacesAndLightCounts) {
        true, {3, 3, 3}},
   };
 
-  int count = 0;
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& [kindCode, kindName, make] : kinds) {
     for (const Feature& feature : features) {
@@ -230,13 +221,7 @@ TEST_F(ShaderLibraryGLTest, TheLitPairsLinkOverSurfacesAndLightCounts) {
       Mesh mesh(geometry, material);
       Scene scene;
       auto parameters = programs->getParameters(*material, feature.lights, 0, &scene, mesh);
-      const auto sources = WebGLProgramExtra::assemble(*parameters);
-      const std::string stem = "lit" + std::to_string(count++);
-      files.emplace_back(stem + ".vert", sources.vertex);
-      files.emplace_back(stem + ".frag", sources.fragment);
-      const auto program = programs->acquireProgram(parameters, programs->getProgramCacheKey(*parameters));
-      ASSERT_NE(program, nullptr);
-      EXPECT_TRUE(program->usable());
+      acquireAndCollect(parameters, files);
     }
   }
   EXPECT_EQ(webgl_test::validateGlsl(files), 0);
