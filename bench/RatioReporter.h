@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,4 +44,17 @@ inline double medianOf(std::vector<double> values) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
+}
+
+// One alternating round: runs our code, then the reference, right after each other, and returns our time over
+// theirs.
+template <class Ours, class Theirs>
+double timedRatio(Ours&& ours, Theirs&& theirs) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  ours();
+  const auto middle = Clock::now();
+  theirs();
+  const auto end = Clock::now();
+  return std::chrono::duration<double>(middle - start).count() / std::chrono::duration<double>(end - middle).count();
 }

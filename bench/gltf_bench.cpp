@@ -295,16 +295,10 @@ BENCHMARK(TinygltfEngine)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benc
 
 // Our time over the reference's on one file, from rounds that run ours and then the reference.
 double alternatingRatio(const Bytes& bytes, int rounds) {
-  using Clock = std::chrono::steady_clock;
   std::vector<double> ratios;
   for (int round = 0; round < rounds; ++round) {
-    const auto start = Clock::now();
-    benchmark::DoNotOptimize(ours(bytes));
-    const auto middle = Clock::now();
-    benchmark::DoNotOptimize(reference(bytes));
-    const auto end = Clock::now();
-    ratios.push_back(std::chrono::duration<double>(middle - start).count() /
-                     std::chrono::duration<double>(end - middle).count());
+    ratios.push_back(timedRatio([&] { benchmark::DoNotOptimize(ours(bytes)); },
+                                [&] { benchmark::DoNotOptimize(reference(bytes)); }));
   }
   return medianOf(std::move(ratios));
 }

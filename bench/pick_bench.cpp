@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -158,7 +157,6 @@ bool sameHits() {
 // Our time over the reference's per ray, measured in rounds that run ours and then the reference on the same ray,
 // so that both see the same state of a shared machine: the median of the per-round ratios.
 double alternatingRatio(int rounds) {
-  using Clock = std::chrono::steady_clock;
   const Terrain& t = terrain();
   Raycaster raycaster;
   const std::vector<std::shared_ptr<terravox::engine::Object3D>> objects{t.mesh};
@@ -169,14 +167,12 @@ double alternatingRatio(int rounds) {
                              static_cast<float>(t.origins[ray].z)};
     const float direction[3] = {static_cast<float>(t.directions[ray].x), static_cast<float>(t.directions[ray].y),
                                 static_cast<float>(t.directions[ray].z)};
-    const auto start = Clock::now();
-    raycaster.set(t.origins[ray], t.directions[ray]);
-    benchmark::DoNotOptimize(raycaster.intersectObjects(objects, false));
-    const auto ours = Clock::now();
-    benchmark::DoNotOptimize(flatNearest(t, origin, direction));
-    const auto theirs = Clock::now();
-    ratios.push_back(std::chrono::duration<double>(ours - start).count() /
-                     std::chrono::duration<double>(theirs - ours).count());
+    ratios.push_back(timedRatio(
+        [&] {
+          raycaster.set(t.origins[ray], t.directions[ray]);
+          benchmark::DoNotOptimize(raycaster.intersectObjects(objects, false));
+        },
+        [&] { benchmark::DoNotOptimize(flatNearest(t, origin, direction)); }));
   }
   return medianOf(std::move(ratios));
 }

@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -217,18 +216,11 @@ BENCHMARK(RaycasterGroundBatch)->Repetitions(5)->ReportAggregatesOnly(true)->Uni
 // Our time over the reference's per batch, in rounds that run ours and then the reference on the same batch: the
 // median of the per-round ratios.
 double alternatingRatio(int rounds) {
-  using Clock = std::chrono::steady_clock;
   engine::Raycaster raycaster;
   std::vector<double> ratios;
   for (int round = 0; round < rounds; ++round) {
     const size_t batch = static_cast<size_t>(round) % batchCount;
-    const auto start = Clock::now();
-    groundBatchOurs(batch);
-    const auto ours = Clock::now();
-    groundBatchReference(raycaster, batch);
-    const auto theirs = Clock::now();
-    ratios.push_back(std::chrono::duration<double>(ours - start).count() /
-                     std::chrono::duration<double>(theirs - ours).count());
+    ratios.push_back(timedRatio([&] { groundBatchOurs(batch); }, [&] { groundBatchReference(raycaster, batch); }));
   }
   return medianOf(std::move(ratios));
 }
