@@ -5,6 +5,8 @@
 #include <limits>
 #include <stdexcept>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
 
 #include "platform/Console.h"
 #include "terravox/engine/cameras/Camera.h"
@@ -84,6 +86,41 @@ const std::vector<std::string>& lightUniformNames() {
 template <typename T>
 UniformValue borrowed(T& object) {
   return UniformValue(std::shared_ptr<T>(std::shared_ptr<void>(), &object));
+}
+
+// Whether the matrix turns faces inside out: its determinant is negative. A node's matrix is nearly always affine
+// (last row 0, 0, 0, 1), and then the full expansion reduces to its last term, the upper 3x3 determinant: computed
+// here with the same products in the same order, it gives the same sign bit for bit, at a fraction of the cost.
+// Non-finite elements (where the full expansion may give NaN) and other matrices take the full determinant.
+bool mirrored(const Matrix4& matrix) {
+  const auto& e = matrix.elements;
+  if (e[3] == 0 && e[7] == 0 && e[11] == 0 && e[15] == 1) {
+    const double n11 = e[0], n12 = e[4], n13 = e[8];
+    const double n21 = e[1], n22 = e[5], n23 = e[9];
+    const double n31 = e[2], n32 = e[6], n33 = e[10];
+    const double d = n11 * n22 * n33 - n11 * n23 * n32 - n12 * n21 * n33 + n12 * n23 * n31 + n13 * n21 * n32 -
+                     n13 * n22 * n31;
+    const double translation = static_cast<double>(e[12]) + e[13] + e[14];
+    if (std::isfinite(d) && std::isfinite(translation)) return d < 0;
+  }
+  return matrix.determinant() < 0;
+}
+
+// The first element and the number of elements a draw covers: the data, the geometry's draw range and the group
+// intersected. All in doubles, so that the unlimited draw range and the wireframe doubling cannot overflow; a
+// count of 0 means nothing to draw.
+std::pair<double, double> drawSpan(double dataCount, const BufferGeometry::DrawRange& range, double rangeFactor,
+                                   const std::optional<BufferGeometry::DrawGroup>& group) {
+  const double rangeStart = static_cast<double>(range.start) * rangeFactor;
+  const double rangeCount = static_cast<double>(range.count) * rangeFactor;
+  const double groupStart = group ? static_cast<double>(group->start) * rangeFactor : 0.0;
+  const double groupCount =
+      group ? static_cast<double>(group->count) * rangeFactor : std::numeric_limits<double>::max();
+  const double drawStart = std::max(rangeStart, groupStart);
+  const double drawEnd = std::min({dataCount, rangeStart + rangeCount, groupStart + groupCount}) - 1;
+  double drawCount = std::max(0.0, drawEnd - drawStart + 1);
+  if (std::isnan(drawCount)) drawCount = 0;
+  return {drawStart, drawCount};
 }
 
 // The renderer handed to callbacks without ownership: it outlives every render call.
@@ -222,6 +259,7 @@ void WebGLRenderer::setRenderTarget(std::shared_ptr<RenderTarget> target, int ac
                              texture.value_or(0), 0);
   }
   currentMaterialId_ = -1;
+  repeatable_.valid = false;
 }
 
 uint32_t WebGLRenderer::getRenderTargetGLTexture(const RenderTarget& renderTarget) {
@@ -298,6 +336,7 @@ void WebGLRenderer::render(const std::shared_ptr<Object3D>& scenePointer, const 
   if (clippingEnabled_) clipping.endShadows();
 
   info.reset();
+  repeatedDraws_ = 0;
   background.render(scene);
   currentRenderState_->setupLights();
   renderScene(*currentRenderList_, scene, camera);
@@ -410,6 +449,18 @@ void WebGLRenderer::renderTransmissionPass(const std::vector<RenderItem*>& opaqu
 }
 
 void WebGLRenderer::renderObjects(const std::vector<RenderItem*>& items, Object3D& scene, Camera& camera) {
+  // The draws of this walk may repeat one another; whatever ends the walk (an exception included) ends the run, and
+  // a walk nested in a callback hands the flag back as it found it.
+  struct WalkGuard {
+    WebGLRenderer& renderer;
+    bool outer;
+    ~WalkGuard() {
+      renderer.repeatable_.valid = false;
+      renderer.inListWalk_ = outer;
+    }
+  } guard{*this, inListWalk_};
+  repeatable_.valid = false;
+  inListWalk_ = true;
   for (const RenderItem* item : items) {
     if (item->object->layers.test(camera.layers)) {
       renderObject(*item->object, scene, camera, *item->geometry, *item->material, item->group);
@@ -420,6 +471,8 @@ void WebGLRenderer::renderObjects(const std::vector<RenderItem*>& items, Object3
 void WebGLRenderer::renderObject(Object3D& object, Object3D& scene, Camera& camera, BufferGeometry& geometry,
                                  Material& material, const std::optional<BufferGeometry::DrawGroup>& group) {
   if (object.onBeforeRender) {
+    // The callback may change anything (or draw itself), so this draw checks everything again.
+    repeatable_.valid = false;
     const std::shared_ptr<Object3D> owner = object.shared_from_this();
     platform::ValueMap values;
     values["renderer"] = platform::Value(unowned(*this));
@@ -438,24 +491,85 @@ void WebGLRenderer::renderObject(Object3D& object, Object3D& scene, Camera& came
   object.modelViewMatrix.multiplyMatrices(camera.matrixWorldInverse, object.matrixWorld);
   object.normalMatrix.getNormalMatrix(object.modelViewMatrix);
   if (material.transparent && material.side == DoubleSide) {
+    // Two passes that change the material in between: neither repeats nor is repeated.
     material.side = BackSide;
     material.setNeedsUpdate(true);
-    renderBufferDirect(camera, &scene, geometry, material, object, group);
+    drawObject(camera, &scene, geometry, material, object, group, false);
     material.side = FrontSide;
     material.setNeedsUpdate(true);
-    renderBufferDirect(camera, &scene, geometry, material, object, group);
+    drawObject(camera, &scene, geometry, material, object, group, false);
     material.side = DoubleSide;
   } else {
-    renderBufferDirect(camera, &scene, geometry, material, object, group);
+    drawObject(camera, &scene, geometry, material, object, group, inListWalk_);
   }
 }
 
 void WebGLRenderer::renderBufferDirect(Camera& camera, Object3D* scene, BufferGeometry& geometry, Material& material,
                                        Object3D& object, const std::optional<BufferGeometry::DrawGroup>& group) {
+  // A draw from outside a list walk: it checks everything, and a walk's next draw does not repeat the one before.
+  drawObject(camera, scene, geometry, material, object, group, false);
+}
+
+bool WebGLRenderer::repeats(const Camera& camera, const Object3D* scene, const BufferGeometry& geometry,
+                            const Material& material, const Object3D& object) const {
+  const RepeatableDraw& last = repeatable_;
+  return last.valid && last.material == &material && last.materialId == material.id &&
+         last.materialVersion == material.version && last.geometry == &geometry && last.scene == scene &&
+         last.camera == &camera && last.objectType == &typeid(object);
+}
+
+void WebGLRenderer::repeatDraw(BufferGeometry& geometry, Object3D& object,
+                               const std::optional<BufferGeometry::DrawGroup>& group) {
+  RepeatableDraw& last = repeatable_;
+  const bool frontFaceCW = last.kinds.mesh && mirrored(object.matrixWorld);
+  textures.resetTextureUnits();
+  MaterialProperties& mp = *last.properties;
+  const DrawUniforms& nodes = mp.drawUniforms;
+  if (last.morph) morphtargets.update(object, geometry, *last.program->getUniforms());
+  if (mp.receiveShadow != object.receiveShadow) {
+    mp.receiveShadow = object.receiveShadow;
+    if (nodes.receiveShadow != nullptr) nodes.receiveShadow->setValue(gl_, object.receiveShadow, &textures);
+  }
+  if (last.spriteCenter && nodes.center != nullptr) {
+    nodes.center->setValue(gl_, UniformValue(static_cast<Sprite&>(object).center), &textures);
+  }
+  const auto setMatrix = [this](WebGLUniformsHelper* node, SingleUniform* leaf, auto& matrix) {
+    if (leaf != nullptr) {
+      leaf->setMatrix(gl_, matrix, &textures);
+    } else if (node != nullptr) {
+      node->setValue(gl_, borrowed(matrix), &textures);
+    }
+  };
+  setMatrix(nodes.modelViewMatrix, nodes.modelViewMatrixLeaf, object.modelViewMatrix);
+  setMatrix(nodes.normalMatrix, nodes.normalMatrixLeaf, object.normalMatrix);
+  setMatrix(nodes.modelMatrix, nodes.modelMatrixLeaf, object.matrixWorld);
+  // Only the winding can differ from the settings the first draw of the run sent.
+  if (frontFaceCW != last.frontFaceCW) {
+    state.setMaterial(*last.material, frontFaceCW);
+    last.frontFaceCW = frontFaceCW;
+  }
+  const auto [drawStart, drawCount] = drawSpan(last.dataCount, geometry.drawRange, last.rangeFactor, group);
+  if (drawCount == 0) return;
+  ++repeatedDraws_;
+  last.bufferRenderer->render(static_cast<int64_t>(drawStart), static_cast<int64_t>(drawCount));
+}
+
+void WebGLRenderer::drawObject(Camera& camera, Object3D* scene, BufferGeometry& geometry, Material& material,
+                               Object3D& object, const std::optional<BufferGeometry::DrawGroup>& group,
+                               bool repeatable) {
+  if (repeatable && repeats(camera, scene, geometry, material, object)) {
+    repeatDraw(geometry, object, group);
+    return;
+  }
+  // From here on the GL state is this draw's; the record is written again only once the draw is complete, with
+  // the version the checks saw (code the draw runs, such as a compile hook, may raise it meanwhile).
+  repeatable_.valid = false;
+  const int64_t materialVersion = material.version;
   const ObjectKinds kinds = objectKinds_.of(object);
   const bool isMesh = kinds.mesh;
-  const bool frontFaceCW = isMesh && object.matrixWorld.determinant() < 0;
-  WebGLProgram* program = setProgram(camera, scene, geometry, material, object);
+  const bool frontFaceCW = isMesh && mirrored(object.matrixWorld);
+  ProgramOutcome outcome;
+  WebGLProgram* program = setProgram(camera, scene, geometry, material, object, &outcome);
   // A program that failed to build was reported once; its draws are skipped rather than ending the frame.
   if (program == nullptr || !program->usable()) return;
   state.setMaterial(material, frontFaceCW);
@@ -484,17 +598,8 @@ void WebGLRenderer::renderBufferDirect(Camera& camera, Object3D* scene, BufferGe
     renderer = &indexedBufferRenderer;
   }
 
-  // All in doubles, so that the unlimited draw range and the wireframe doubling cannot overflow.
   const double dataCount = static_cast<double>(index ? index->count() : source->count());
-  const double rangeStart = static_cast<double>(geometry.drawRange.start) * rangeFactor;
-  const double rangeCount = static_cast<double>(geometry.drawRange.count) * rangeFactor;
-  const double groupStart = group ? static_cast<double>(group->start) * rangeFactor : 0.0;
-  const double groupCount =
-      group ? static_cast<double>(group->count) * rangeFactor : std::numeric_limits<double>::max();
-  const double drawStart = std::max(rangeStart, groupStart);
-  const double drawEnd = std::min({dataCount, rangeStart + rangeCount, groupStart + groupCount}) - 1;
-  double drawCount = std::max(0.0, drawEnd - drawStart + 1);
-  if (std::isnan(drawCount)) drawCount = 0;
+  const auto [drawStart, drawCount] = drawSpan(dataCount, geometry.drawRange, rangeFactor, group);
   if (drawCount == 0) return;
 
   const double targetPixelRatio = currentRenderTarget_ ? 1.0 : pixelRatio_;
@@ -520,6 +625,26 @@ void WebGLRenderer::renderBufferDirect(Camera& camera, Object3D* scene, BufferGe
     renderer->setMode(GL::TRIANGLES);
   }
   renderer->render(static_cast<int64_t>(drawStart), static_cast<int64_t>(drawCount));
+
+  if (repeatable && outcome.repeatable) {
+    repeatable_ = RepeatableDraw{true,
+                                 &material,
+                                 material.id,
+                                 materialVersion,
+                                 &geometry,
+                                 &typeid(object),
+                                 scene,
+                                 &camera,
+                                 kinds,
+                                 outcome.properties,
+                                 program,
+                                 outcome.morph,
+                                 outcome.spriteCenter,
+                                 frontFaceCW,
+                                 renderer,
+                                 rangeFactor,
+                                 dataCount};
+  }
 }
 
 WebGLRenderer::MaterialProperties& WebGLRenderer::materialProperties(Material& material) {
@@ -529,7 +654,7 @@ WebGLRenderer::MaterialProperties& WebGLRenderer::materialProperties(Material& m
 }
 
 WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument, BufferGeometry& geometry,
-                                        Material& material, Object3D& object) {
+                                        Material& material, Object3D& object, ProgramOutcome* outcome) {
   Scene& scene = sceneOrEmpty(sceneArgument);
   textures.resetTextureUnits();
   const std::shared_ptr<Fog>& fog = scene.fog;
@@ -568,24 +693,36 @@ WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument,
 
   const ObjectKinds objectKinds = objectKinds_.of(object);
   const bool isSkinned = objectKinds.skinnedMesh;
+  // Whether what the material's program was built for differs from what this draw needs.
+  const auto programOutdated = [&] {
+    return (mp.needsLights && mp.lightsStateVersion != lights.state.version) || mp.outputEncoding != 3000 ||
+           mp.instancing || (isSkinned && !mp.skinning) || (!isSkinned && mp.skinning) || mp.envMap != envMap ||
+           (material.fog && mp.fog.get() != static_cast<const void*>(fog.get())) ||
+           (mp.numClippingPlanes &&
+            (*mp.numClippingPlanes != clipping.numPlanes || mp.numIntersection != clipping.numIntersection)) ||
+           mp.vertexAlphas != vertexAlphas || mp.vertexTangents != vertexTangents ||
+           mp.morphTargets != morphTargets || mp.morphNormals != morphNormals || mp.morphColors != morphColors ||
+           mp.toneMapping != 0 || mp.morphTargetsCount != morphTargetsCount;
+  };
   bool needsProgramChange = false;
   if (!mp.version || *mp.version != material.version) {
     mp.version = material.version;
     needsProgramChange = true;
-  } else if ((mp.needsLights && mp.lightsStateVersion != lights.state.version) || mp.outputEncoding != 3000 ||
-             mp.instancing || (isSkinned && !mp.skinning) || (!isSkinned && mp.skinning) || mp.envMap != envMap ||
-             (material.fog && mp.fog.get() != static_cast<const void*>(fog.get())) ||
-             (mp.numClippingPlanes &&
-              (*mp.numClippingPlanes != clipping.numPlanes || mp.numIntersection != clipping.numIntersection)) ||
-             mp.vertexAlphas != vertexAlphas || mp.vertexTangents != vertexTangents ||
-             mp.morphTargets != morphTargets || mp.morphNormals != morphNormals || mp.morphColors != morphColors ||
-             mp.toneMapping != 0 || mp.morphTargetsCount != morphTargetsCount) {
+  } else if (programOutdated()) {
     needsProgramChange = true;
   }
 
   std::shared_ptr<WebGLProgram> program = mp.currentProgram;
   if (needsProgramChange || !program) program = getProgram(material, &scene, object);
   if (!program || !program->usable()) return program.get();
+  if (outcome != nullptr) {
+    // A draw with the same inputs may skip the checks only when they would pass now: the program in use is the
+    // material's and nothing above would ask for another.
+    outcome->properties = &mp;
+    outcome->morph = morphTargets || morphNormals || morphColors;
+    outcome->spriteCenter = materialKinds.sprite && objectKinds.sprite;
+    outcome->repeatable = !isSkinned && program == mp.currentProgram && !programOutdated();
+  }
 
   WebGLUniforms& pUniforms = *program->getUniforms();
   UniformsMap& mUniforms = *mp.uniforms;
@@ -798,6 +935,8 @@ void WebGLRenderer::updateCommonMaterialProperties(MaterialProperties& mp, const
 }
 
 void WebGLRenderer::deallocateMaterial(Material& material) {
+  // The record may point at the properties about to go.
+  repeatable_.valid = false;
   if (auto* mp = materialProperties_.get(material)) {
     material.removeEventListener("dispose", mp->disposeListener);
     if (mp->programs) {
@@ -835,6 +974,7 @@ void WebGLRenderer::compile(const std::shared_ptr<Object3D>& scene, const Camera
 }
 
 void WebGLRenderer::dispose() {
+  repeatable_.valid = false;
   renderLists.dispose();
   renderStates.dispose();
   cubemaps.dispose();

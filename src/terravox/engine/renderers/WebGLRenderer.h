@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/Value.h"
@@ -137,6 +138,10 @@ class WebGLRenderer : public Renderer,
 
   void dispose();
 
+  // How many draws of the last render call (or of the one under way) repeated the draw before them and so skipped
+  // the program, vertex-array and material-settings checks; for tests and profiling.
+  int64_t repeatedDraws() const { return repeatedDraws_; }
+
   // The target the opaque items are drawn into for transmissive materials to sample; null until a frame first has
   // a transmissive item.
   const std::shared_ptr<WebGLRenderTarget>& transmissionRenderTarget() const { return transmissionRenderTarget_; }
@@ -244,14 +249,56 @@ class WebGLRenderer : public Renderer,
     EventDispatcher::ListenerId disposeListener = 0;
   };
 
+  // What a list walk's draw leaves for the next draw to repeat. The next draw repeats it when it draws the same
+  // geometry with the same material (same version) on a node of the same type, within the same walk: between two
+  // draws of one walk only the renderer's own code runs (a node's before-render callback, the one way in for other
+  // code, ends the run), so the program, the vertex array, the index buffer and the material's GL settings the
+  // first draw settled are still in place, and only what belongs to the node is sent: its matrices, its shadow
+  // switch, its morph weights, a sprite's centre and the face winding of a mirrored node.
+  struct RepeatableDraw {
+    bool valid = false;
+    const Material* material = nullptr;
+    int64_t materialId = 0;
+    int64_t materialVersion = 0;
+    const BufferGeometry* geometry = nullptr;
+    const std::type_info* objectType = nullptr;
+    const Object3D* scene = nullptr;
+    const Camera* camera = nullptr;
+    ObjectKinds kinds;
+    MaterialProperties* properties = nullptr;
+    WebGLProgram* program = nullptr;
+    bool morph = false;
+    bool spriteCenter = false;
+    bool frontFaceCW = false;
+    BaseWebGLBufferRenderer* bufferRenderer = nullptr;
+    double rangeFactor = 1;
+    double dataCount = 0;
+  };
+  // What setProgram tells the draw about the program it settled, for the draw to be repeated.
+  struct ProgramOutcome {
+    MaterialProperties* properties = nullptr;
+    bool morph = false;
+    bool spriteCenter = false;
+    // False when the next draw must run the program checks again even with the same inputs (a skinned node, whose
+    // bone uniforms are its own, or a program that asks for a check on every draw).
+    bool repeatable = false;
+  };
+
   void projectObject(const std::shared_ptr<Object3D>& object, const Camera& camera);
   void renderScene(WebGLRenderList& renderList, Object3D& scene, Camera& camera);
   void renderTransmissionPass(const std::vector<RenderItem*>& opaque, Object3D& scene, Camera& camera);
   void renderObjects(const std::vector<RenderItem*>& items, Object3D& scene, Camera& camera);
   void renderObject(Object3D& object, Object3D& scene, Camera& camera, BufferGeometry& geometry, Material& material,
                     const std::optional<BufferGeometry::DrawGroup>& group);
+  // The draw behind renderBufferDirect; `repeatable` lets it repeat the previous draw of the walk and leave its own
+  // for the next.
+  void drawObject(Camera& camera, Object3D* scene, BufferGeometry& geometry, Material& material, Object3D& object,
+                  const std::optional<BufferGeometry::DrawGroup>& group, bool repeatable);
+  bool repeats(const Camera& camera, const Object3D* scene, const BufferGeometry& geometry, const Material& material,
+               const Object3D& object) const;
+  void repeatDraw(BufferGeometry& geometry, Object3D& object, const std::optional<BufferGeometry::DrawGroup>& group);
   WebGLProgram* setProgram(Camera& camera, Object3D* scene, BufferGeometry& geometry, Material& material,
-                           Object3D& object);
+                           Object3D& object, ProgramOutcome* outcome = nullptr);
   std::shared_ptr<WebGLProgram> getProgram(Material& material, Object3D* scene, Object3D& object);
   void updateCommonMaterialProperties(MaterialProperties& properties, const WebGLParameters& parameters);
   MaterialProperties& materialProperties(Material& material);
@@ -284,6 +331,10 @@ class WebGLRenderer : public Renderer,
   WebGLRenderList* currentRenderList_ = nullptr;
   WebGLRenderState* currentRenderState_ = nullptr;
   WeakMap<WeakMapKey, MaterialProperties> materialProperties_;
+  RepeatableDraw repeatable_;
+  // True while renderObjects walks a list: only its draws may repeat one another.
+  bool inListWalk_ = false;
+  int64_t repeatedDraws_ = 0;
   detail::KindTable<Object3D, ObjectKinds> objectKinds_{&classifyObject};
   detail::KindTable<Material, MaterialKinds> materialKinds_{&classifyMaterial};
   // Expires with the renderer, so that material listeners left behind know it is gone.

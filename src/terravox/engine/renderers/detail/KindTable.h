@@ -19,16 +19,29 @@ class KindTable {
 
   Kinds of(const Base& value) {
     const std::type_info* type = &typeid(value);
+    // A frame walks runs of one type (a row of meshes), so the previous answer is checked before the rows.
+    if (type == lastType_) return lastKinds_;
+    const Kinds* found = nullptr;
     for (const auto& [known, kinds] : rows_) {
-      if (known == type) return kinds;
+      if (known == type) {
+        found = &kinds;
+        break;
+      }
     }
-    rows_.emplace_back(type, classify_(value));
-    return rows_.back().second;
+    if (found == nullptr) {
+      rows_.emplace_back(type, classify_(value));
+      found = &rows_.back().second;
+    }
+    lastType_ = type;
+    lastKinds_ = *found;
+    return lastKinds_;
   }
 
  private:
   Classify classify_;
   std::vector<std::pair<const std::type_info*, Kinds>> rows_;
+  const std::type_info* lastType_ = nullptr;
+  Kinds lastKinds_{};
 };
 
 }  // namespace terravox::engine::detail
