@@ -416,6 +416,8 @@ void Material::setTransmission(double value) {
 }
 
 std::shared_ptr<Texture> Material::envMap() const {
+  // Most materials hold no uniforms at all: no need to look the name up.
+  if (uniforms->empty()) return nullptr;
   const auto entry = uniforms->get("envMap");
   return entry ? entry->value().texture() : nullptr;
 }

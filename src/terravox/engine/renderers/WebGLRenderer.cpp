@@ -7,6 +7,7 @@
 #include <string_view>
 #include <typeinfo>
 #include <utility>
+#include <variant>
 
 #include "platform/Console.h"
 #include "terravox/engine/cameras/Camera.h"
@@ -31,6 +32,7 @@
 #include "terravox/engine/renderers/RenderTarget.h"
 #include "terravox/engine/renderers/WebGLRenderTarget.h"
 #include "terravox/engine/renderers/WebGLRenderTargetOptions.h"
+#include "terravox/engine/renderers/shaders/UniformEntry.h"
 #include "terravox/engine/renderers/shaders/UniformsMap.h"
 #include "terravox/engine/renderers/webgl/SingleUniform.h"
 #include "terravox/engine/renderers/webgl/TextureProperty.h"
@@ -283,7 +285,7 @@ WebGLRenderState& WebGLRenderer::renderState() {
 }
 
 Scene& WebGLRenderer::sceneOrEmpty(Object3D* scene) {
-  if (scene != nullptr && objectKinds_.of(*scene).scene) return static_cast<Scene&>(*scene);
+  if (scene != nullptr && sceneKinds_.of(*scene).scene) return static_cast<Scene&>(*scene);
   return *emptyScene_;
 }
 
@@ -562,7 +564,9 @@ void WebGLRenderer::drawObject(Camera& camera, Object3D* scene, BufferGeometry& 
     return;
   }
   // From here on the GL state is this draw's; the record is written again only once the draw is complete, with
-  // the version the checks saw (code the draw runs, such as a compile hook, may raise it meanwhile).
+  // the version the checks saw (code the draw runs, such as a compile hook, may raise it meanwhile). The previous
+  // record stays at hand: a draw of the same geometry and program keeps its vertex array.
+  const RepeatableDraw previous = repeatable_;
   repeatable_.valid = false;
   const int64_t materialVersion = material.version;
   const ObjectKinds kinds = objectKinds_.of(object);
@@ -574,31 +578,44 @@ void WebGLRenderer::drawObject(Camera& camera, Object3D* scene, BufferGeometry& 
   if (program == nullptr || !program->usable()) return;
   state.setMaterial(material, frontFaceCW);
 
-  std::shared_ptr<BaseBufferAttribute> index = geometry.getIndex();
-  const BaseBufferAttribute* source = index.get();
-  if (source == nullptr) {
-    const auto* position = geometry.attributes.find("position");
-    if (position == nullptr || !*position) return;
-    source = position->get();
-  }
-  if (source->count() == 0) return;
-
-  double rangeFactor = 1;
-  if (material.wireframe && isMesh) {
-    index = geometries.getWireframeAttribute(geometry);
-    rangeFactor = 2;
-  }
-  bindingStates.setup(material, program->id, program->getAttributes(), geometry, index);
-
+  // The vertex array, the index buffer and the buffer renderer depend on the geometry, the program, the wireframe
+  // switch and the node's kind only, so a walk's draw that changes nothing of these (the material differs) keeps
+  // what the previous draw set up; only the renderer's own code ran since, unless the program was just looked up
+  // (a compile hook may have run) or the morph set-up touched the geometry.
+  const bool sameBinding = repeatable && previous.valid && outcome.repeatable && !outcome.programLookedUp &&
+                           !outcome.morph && previous.program == program && previous.geometry == &geometry &&
+                           previous.objectType == &typeid(object) && previous.wireframe == material.wireframe;
   BaseWebGLBufferRenderer* renderer = &bufferRenderer;
-  if (index) {
-    const WebGLAttributes::Entry* entry = attributes.get(*index);
-    if (entry == nullptr) return;
-    indexedBufferRenderer.setIndex(entry->type, entry->bytesPerElement);
-    renderer = &indexedBufferRenderer;
-  }
+  double rangeFactor = 1;
+  double dataCount = 0;
+  if (sameBinding) {
+    renderer = previous.bufferRenderer;
+    rangeFactor = previous.rangeFactor;
+    dataCount = previous.dataCount;
+  } else {
+    std::shared_ptr<BaseBufferAttribute> index = geometry.getIndex();
+    const BaseBufferAttribute* source = index.get();
+    if (source == nullptr) {
+      const auto* position = geometry.attributes.find("position");
+      if (position == nullptr || !*position) return;
+      source = position->get();
+    }
+    if (source->count() == 0) return;
 
-  const double dataCount = static_cast<double>(index ? index->count() : source->count());
+    if (material.wireframe && isMesh) {
+      index = geometries.getWireframeAttribute(geometry);
+      rangeFactor = 2;
+    }
+    bindingStates.setup(material, program->id, program->getAttributes(), geometry, index);
+
+    if (index) {
+      const WebGLAttributes::Entry* entry = attributes.get(*index);
+      if (entry == nullptr) return;
+      indexedBufferRenderer.setIndex(entry->type, entry->bytesPerElement);
+      renderer = &indexedBufferRenderer;
+    }
+    dataCount = static_cast<double>(index ? index->count() : source->count());
+  }
   const auto [drawStart, drawCount] = drawSpan(dataCount, geometry.drawRange, rangeFactor, group);
   if (drawCount == 0) return;
 
@@ -641,6 +658,7 @@ void WebGLRenderer::drawObject(Camera& camera, Object3D* scene, BufferGeometry& 
                                  outcome.morph,
                                  outcome.spriteCenter,
                                  frontFaceCW,
+                                 material.wireframe,
                                  renderer,
                                  rangeFactor,
                                  dataCount};
@@ -651,6 +669,24 @@ WebGLRenderer::MaterialProperties& WebGLRenderer::materialProperties(Material& m
   if (auto* found = materialProperties_.get(material)) return *found;
   materialProperties_.set(material, MaterialProperties{});
   return *materialProperties_.get(material);
+}
+
+void WebGLRenderer::uploadMaterialUniforms(MaterialProperties& mp) {
+  const UniformsMap& values = *mp.uniforms;
+  if (mp.boundMap != &values || mp.boundVersion != values.version()) {
+    mp.boundUniforms.clear();
+    for (const auto& node : mp.uniformsList) {
+      const std::string* name = std::get_if<std::string>(&node->id);
+      if (name == nullptr) continue;
+      if (const std::shared_ptr<UniformEntry> entry = values.get(*name)) mp.boundUniforms.emplace_back(node.get(), entry.get());
+    }
+    mp.boundMap = &values;
+    mp.boundVersion = values.version();
+  }
+  for (const auto& [node, entry] : mp.boundUniforms) {
+    if (entry->needsUpdate == false && !node->isSampler()) continue;
+    node->setValue(gl_, entry->value(), &textures);
+  }
 }
 
 WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument, BufferGeometry& geometry,
@@ -712,16 +748,21 @@ WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument,
     needsProgramChange = true;
   }
 
-  std::shared_ptr<WebGLProgram> program = mp.currentProgram;
-  if (needsProgramChange || !program) program = getProgram(material, &scene, object);
-  if (!program || !program->usable()) return program.get();
+  // Held by the material's properties (getProgram makes the program it returns the current one), so a plain
+  // pointer spares a reference-count update per draw.
+  WebGLProgram* program = mp.currentProgram.get();
+  const bool lookUp = needsProgramChange || program == nullptr;
+  if (lookUp) program = getProgram(material, &scene, object).get();
+  if (program == nullptr || !program->usable()) return program;
   if (outcome != nullptr) {
     // A draw with the same inputs may skip the checks only when they would pass now: the program in use is the
-    // material's and nothing above would ask for another.
+    // material's and nothing above would ask for another (which the checks above found already unless the program
+    // was just looked up).
     outcome->properties = &mp;
     outcome->morph = morphTargets || morphNormals || morphColors;
     outcome->spriteCenter = materialKinds.sprite && objectKinds.sprite;
-    outcome->repeatable = !isSkinned && program == mp.currentProgram && !programOutdated();
+    outcome->repeatable = !isSkinned && program == mp.currentProgram.get() && (!lookUp || !programOutdated());
+    outcome->programLookedUp = lookUp;
   }
 
   WebGLUniforms& pUniforms = *program->getUniforms();
@@ -792,11 +833,11 @@ WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument,
     }
     if (fog && material.fog) materials.refreshFogUniforms(mUniforms, *fog);
     materials.refreshMaterialUniforms(mUniforms, material, pixelRatio_, height_, transmissionRenderTarget_);
-    WebGLUniforms::upload(gl_, mp.uniformsList, mUniforms, &textures);
+    uploadMaterialUniforms(mp);
   }
 
   if (materialKinds.shader && material.uniformsNeedUpdate.value_or(false)) {
-    WebGLUniforms::upload(gl_, mp.uniformsList, mUniforms, &textures);
+    uploadMaterialUniforms(mp);
     material.uniformsNeedUpdate = false;
   }
 
@@ -812,7 +853,7 @@ WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument,
   setMatrix(nodes.modelViewMatrix, nodes.modelViewMatrixLeaf, object.modelViewMatrix);
   setMatrix(nodes.normalMatrix, nodes.normalMatrixLeaf, object.normalMatrix);
   setMatrix(nodes.modelMatrix, nodes.modelMatrixLeaf, object.matrixWorld);
-  return program.get();
+  return program;
 }
 
 std::shared_ptr<WebGLProgram> WebGLRenderer::getProgram(Material& material, Object3D* sceneArgument,
@@ -902,6 +943,7 @@ std::shared_ptr<WebGLProgram> WebGLRenderer::getProgram(Material& material, Obje
 
   mp.currentProgram = program;
   mp.uniformsList.clear();
+  mp.boundMap = nullptr;
   mp.drawUniforms = DrawUniforms{};
   if (program->usable()) {
     const WebGLUniforms& programUniforms = *program->getUniforms();

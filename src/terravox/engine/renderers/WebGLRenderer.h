@@ -55,6 +55,7 @@ class Material;
 class Object3D;
 class RenderTarget;
 class Scene;
+class UniformEntry;
 class UniformsMap;
 class WebGLProgram;
 class WebGLRenderTarget;
@@ -228,6 +229,12 @@ class WebGLRenderer : public Renderer,
     DrawUniforms drawUniforms;
     std::shared_ptr<UniformsMap> uniforms;
     std::vector<std::shared_ptr<class WebGLUniformsHelper>> uniformsList;
+    // The entries of `uniforms` that `uniformsList` uploads, in its order, found by name once: valid while
+    // `boundMap` is the uniform map and its version is `boundVersion` (getProgram clears `boundMap` when it makes
+    // a new list).
+    std::vector<std::pair<WebGLUniformsHelper*, UniformEntry*>> boundUniforms;
+    const UniformsMap* boundMap = nullptr;
+    uint64_t boundVersion = 0;
     std::optional<int64_t> version;
     std::shared_ptr<const void> fog;
     std::shared_ptr<Texture> envMap;
@@ -270,6 +277,7 @@ class WebGLRenderer : public Renderer,
     bool morph = false;
     bool spriteCenter = false;
     bool frontFaceCW = false;
+    bool wireframe = false;
     BaseWebGLBufferRenderer* bufferRenderer = nullptr;
     double rangeFactor = 1;
     double dataCount = 0;
@@ -282,6 +290,8 @@ class WebGLRenderer : public Renderer,
     // False when the next draw must run the program checks again even with the same inputs (a skinned node, whose
     // bone uniforms are its own, or a program that asks for a check on every draw).
     bool repeatable = false;
+    // True when the program was looked up (and perhaps built, running the material's compile hook).
+    bool programLookedUp = false;
   };
 
   void projectObject(const std::shared_ptr<Object3D>& object, const Camera& camera);
@@ -302,6 +312,9 @@ class WebGLRenderer : public Renderer,
   std::shared_ptr<WebGLProgram> getProgram(Material& material, Object3D* scene, Object3D& object);
   void updateCommonMaterialProperties(MaterialProperties& properties, const WebGLParameters& parameters);
   MaterialProperties& materialProperties(Material& material);
+  // Sends the material's uniform entries that ask for it (and every sampler) to the program, as
+  // WebGLUniforms::upload does, through the entries bound once per list and map version.
+  void uploadMaterialUniforms(MaterialProperties& properties);
   void deallocateMaterial(Material& material);
   Scene& sceneOrEmpty(Object3D* scene);
   WebGLRenderState& renderState();
@@ -336,6 +349,9 @@ class WebGLRenderer : public Renderer,
   bool inListWalk_ = false;
   int64_t repeatedDraws_ = 0;
   detail::KindTable<Object3D, ObjectKinds> objectKinds_{&classifyObject};
+  // The same answers for the scene argument of a draw, asked beside every node's: a table of its own keeps both
+  // tables' previous answer right.
+  detail::KindTable<Object3D, ObjectKinds> sceneKinds_{&classifyObject};
   detail::KindTable<Material, MaterialKinds> materialKinds_{&classifyMaterial};
   // Expires with the renderer, so that material listeners left behind know it is gone.
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);

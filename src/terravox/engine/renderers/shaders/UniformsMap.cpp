@@ -26,6 +26,7 @@ UniformEntry& UniformsMap::at(const std::string& name) const {
 
 void UniformsMap::set(const std::string& name, std::shared_ptr<UniformEntry> entry) {
   if (!entry) throw std::invalid_argument("UniformsMap.set " + name + ": entry is null");
+  ++version_;
   const ptrdiff_t index = indexOf(name);
   if (index >= 0) {
     entries_[static_cast<size_t>(index)].second = std::move(entry);
@@ -42,6 +43,7 @@ void UniformsMap::setNewEntry(const std::string& name, UniformValue value) {
 bool UniformsMap::erase(const std::string& name) {
   const ptrdiff_t index = indexOf(name);
   if (index < 0) return false;
+  ++version_;
   entries_.erase(entries_.begin() + index);
   rebuildIndex();
   return true;

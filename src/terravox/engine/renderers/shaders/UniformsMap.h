@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -43,6 +44,9 @@ class UniformsMap : public platform::DynamicObject {
   void setNewEntry(const std::string& name, UniformValue value);
   bool erase(const std::string& name);
   std::vector<std::string> keys() const;
+  // Raised by every change to which entry object a name holds (set, setNewEntry, erase), so that a holder of entry
+  // pointers found by name knows when to look them up again. Changing a value inside an entry leaves it alone.
+  uint64_t version() const { return version_; }
 
   std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
   std::vector<Entry>::const_iterator end() const { return entries_.end(); }
@@ -53,6 +57,7 @@ class UniformsMap : public platform::DynamicObject {
 
   std::vector<Entry> entries_;
   std::unordered_map<std::string, size_t> index_;
+  uint64_t version_ = 0;
 };
 
 }  // namespace terravox::engine

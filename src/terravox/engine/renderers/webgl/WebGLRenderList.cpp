@@ -55,9 +55,11 @@ RenderItem& WebGLRenderList::getNextRenderItem(const std::shared_ptr<Object3D>& 
   if (renderItemsIndex_ == renderItems_.size()) renderItems_.push_back(std::make_unique<RenderItem>());
   RenderItem& item = *renderItems_[renderItemsIndex_];
   item.id = object->id;
-  item.object = object;
+  // A steady frame hands each pool item the node and material it held the frame before: the handles are assigned
+  // only when they change, sparing the reference-count updates (atomic operations) of the common case.
+  if (item.object != object) item.object = object;
   item.geometry = geometry;
-  item.material = material;
+  if (item.material != material) item.material = material;
   item.groupOrder = 0;
   item.renderOrder = object->renderOrder;
   item.z = z;
@@ -92,15 +94,15 @@ void WebGLRenderList::finish() {
 }
 
 void WebGLRenderList::sort() {
-  const auto sortWith = [](std::vector<RenderItem*>& list, int (*compare)(const RenderItem&, const RenderItem&)) {
-    if (list.size() > 1) {
-      std::stable_sort(list.begin(), list.end(),
-                       [compare](const RenderItem* a, const RenderItem* b) { return compare(*a, *b) < 0; });
-    }
+  // Each comparator is named in its own sort call rather than passed as a pointer, so that the compiler can inline
+  // it: a frame's sort makes thousands of comparisons.
+  const auto byPainter = [](const RenderItem* a, const RenderItem* b) { return painterSortStable(*a, *b) < 0; };
+  const auto byReversePainter = [](const RenderItem* a, const RenderItem* b) {
+    return reversePainterSortStable(*a, *b) < 0;
   };
-  sortWith(opaque_, painterSortStable);
-  sortWith(transmissive_, reversePainterSortStable);
-  sortWith(transparent_, reversePainterSortStable);
+  if (opaque_.size() > 1) std::stable_sort(opaque_.begin(), opaque_.end(), byPainter);
+  if (transmissive_.size() > 1) std::stable_sort(transmissive_.begin(), transmissive_.end(), byReversePainter);
+  if (transparent_.size() > 1) std::stable_sort(transparent_.begin(), transparent_.end(), byReversePainter);
 }
 
 }  // namespace terravox::engine

@@ -1,5 +1,7 @@
 #include "terravox/engine/renderers/shaders/UniformsUtils.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -151,6 +153,32 @@ TEST(UniformsMap, SetReplacesInPlaceAndEntriesAreShared) {
   EXPECT_EQ(map.get("a"), nullptr);
   EXPECT_THROW(map.at("a"), std::out_of_range);
   EXPECT_THROW(map.set("x", nullptr), std::invalid_argument);
+}
+
+TEST(UniformsMap, TheVersionRisesWhenANameGetsAnotherEntryOnly) {
+  // Holders of entries found by name look them up again when the version moved; a value changed inside an entry
+  // must not cost them that, and every change of which entry a name holds must.
+  UniformsMap map{{"a", UniformEntry(1)}};
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool rises;
+  };
+  const Case cases[] = {
+      {"value changed in place", [&] { map.at("a").setValue(2); }, false},
+      {"lookups", [&] { (void)map.get("a"), (void)map.contains("b"), (void)map.keys(); }, false},
+      {"entry replaced", [&] { map.set("a", std::make_shared<UniformEntry>(UniformValue(3))); }, true},
+      {"new entry under an old name", [&] { map.setNewEntry("a", UniformValue(4)); }, true},
+      {"name added", [&] { map.setNewEntry("b", UniformValue(5)); }, true},
+      {"name erased", [&] { map.erase("b"); }, true},
+      {"missing name erased", [&] { map.erase("b"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint64_t before = map.version();
+    c.change();
+    EXPECT_EQ(map.version() != before, c.rises);
+  }
 }
 
 TEST(UniformValue, NullHandlesAreNullAndKindsFollowTheValue) {
