@@ -550,7 +550,9 @@ void WebGLRenderer::repeatDraw(BufferGeometry& geometry, Object3D& object,
     state.setMaterial(*last.material, frontFaceCW);
     last.frontFaceCW = frontFaceCW;
   }
-  const auto [drawStart, drawCount] = drawSpan(last.dataCount, geometry.drawRange, last.rangeFactor, group);
+  const auto [drawStart, drawCount] = group || last.grouped
+                                          ? drawSpan(last.dataCount, geometry.drawRange, last.rangeFactor, group)
+                                          : std::pair<double, double>(last.drawStart, last.drawCount);
   if (drawCount == 0) return;
   ++repeatedDraws_;
   last.bufferRenderer->render(static_cast<int64_t>(drawStart), static_cast<int64_t>(drawCount));
@@ -661,7 +663,10 @@ void WebGLRenderer::drawObject(Camera& camera, Object3D* scene, BufferGeometry& 
                                  material.wireframe,
                                  renderer,
                                  rangeFactor,
-                                 dataCount};
+                                 dataCount,
+                                 group.has_value(),
+                                 drawStart,
+                                 drawCount};
   }
 }
 

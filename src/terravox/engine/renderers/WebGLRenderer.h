@@ -281,6 +281,10 @@ class WebGLRenderer : public Renderer,
     BaseWebGLBufferRenderer* bufferRenderer = nullptr;
     double rangeFactor = 1;
     double dataCount = 0;
+    // The span the draw covered when it had no group: the next ungrouped draw covers the same.
+    bool grouped = true;
+    double drawStart = 0;
+    double drawCount = 0;
   };
   // What setProgram tells the draw about the program it settled, for the draw to be repeated.
   struct ProgramOutcome {

@@ -83,6 +83,7 @@ void WebGLGeometries::onGeometryDispose(Event& event) {
   }
   bindingStates_.releaseStatesOfGeometry(*geometry);
   --info_.memory.geometries;
+  ++disposals_;
 }
 
 std::shared_ptr<BaseBufferAttribute> WebGLGeometries::getWireframeAttribute(BufferGeometry& geometry) {

@@ -46,6 +46,9 @@ class WebGLGeometries {
   // The geometry's line index, built on first request and rebuilt when its index changed.
   std::shared_ptr<BaseBufferAttribute> getWireframeAttribute(BufferGeometry& geometry);
   void onGeometryDispose(Event& event);
+  // How many registered geometries have been disposed so far: a holder of a registered geometry knows from it
+  // whether the registration may have ended.
+  uint64_t disposals() const { return disposals_; }
 
  private:
   struct Wireframe {
@@ -63,6 +66,7 @@ class WebGLGeometries {
   WeakMap<WeakMapKey, Wireframe> wireframeAttributes_;
   // Listeners hold a weak reference to this, so a dispose after the manager is gone does nothing.
   std::shared_ptr<WebGLGeometries*> self_;
+  uint64_t disposals_ = 0;
 };
 
 }  // namespace terravox::engine

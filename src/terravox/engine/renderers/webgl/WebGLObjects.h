@@ -35,6 +35,12 @@ class WebGLObjects {
   [[maybe_unused]] WebGLAttributes& attributes_;
   WebGLInfo& info_;
   WeakMap<WeakMapKey, int64_t> updateMap_;
+  // The geometry the previous update handed out (by address and id), the frame and the geometry manager's disposal
+  // count at that time: consecutive nodes mostly share a geometry, which then needs no look-up at all.
+  const BufferGeometry* lastGeometry_ = nullptr;
+  int64_t lastGeometryId_ = -1;
+  int64_t lastFrame_ = -1;
+  uint64_t lastDisposals_ = 0;
 };
 
 }  // namespace terravox::engine
