@@ -8,7 +8,7 @@ UniformsMap::UniformsMap(std::initializer_list<std::pair<std::string, UniformEnt
   for (const auto& [name, entry] : entries) set(name, std::make_shared<UniformEntry>(entry));
 }
 
-ptrdiff_t UniformsMap::indexOf(const std::string& name) const {
+ptrdiff_t UniformsMap::indexOf(std::string_view name) const {
   const auto found = index_.find(name);
   return found == index_.end() ? -1 : static_cast<ptrdiff_t>(found->second);
 }

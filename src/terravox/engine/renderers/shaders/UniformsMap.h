@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -52,11 +54,22 @@ class UniformsMap : public platform::DynamicObject {
   std::vector<Entry>::const_iterator end() const { return entries_.end(); }
 
  private:
-  ptrdiff_t indexOf(const std::string& name) const;
+  // Names are hashed with FNV-1a and looked up as views: the draw code asks for short names many times a frame,
+  // and neither a general byte hash nor a temporary string is needed for that.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const noexcept {
+      uint64_t hash = 14695981039346656037ull;
+      for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+      return static_cast<size_t>(hash);
+    }
+  };
+
+  ptrdiff_t indexOf(std::string_view name) const;
   void rebuildIndex();
 
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, size_t> index_;
+  std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> index_;
   uint64_t version_ = 0;
 };
 

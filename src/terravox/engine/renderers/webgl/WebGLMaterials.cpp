@@ -27,6 +27,11 @@ namespace terravox::engine {
 
 namespace {
 
+template <typename Kind>
+bool isA(const Material& material) {
+  return dynamic_cast<const Kind*>(&material) != nullptr;
+}
+
 void setNumber(UniformsMap& uniforms, const std::string& name, double value) { uniforms.at(name).setValue(value); }
 
 void setTexture(UniformsMap& uniforms, const std::string& name, const std::shared_ptr<Texture>& texture) {
@@ -107,6 +112,22 @@ void refreshUniformsPhysical(UniformsMap& uniforms, const Material& material,
 
 }  // namespace
 
+WebGLMaterials::~WebGLMaterials() = default;
+
+WebGLMaterials::RefreshKind WebGLMaterials::classify(const Material& material) {
+  if (isA<MeshBasicMaterial>(material) || isA<MeshDepthMaterial>(material)) return {Refresh::Common};
+  if (isA<MeshPhongMaterial>(material)) return {Refresh::Phong};
+  if (isA<MeshStandardMaterial>(material)) {
+    return {isA<MeshPhysicalMaterial>(material) ? Refresh::Physical : Refresh::Standard};
+  }
+  if (isA<MeshDistanceMaterial>(material)) return {Refresh::Distance};
+  if (isA<LineBasicMaterial>(material)) return {Refresh::LineBasic};
+  if (isA<PointsMaterial>(material)) return {Refresh::Points};
+  if (isA<SpriteMaterial>(material)) return {Refresh::Sprite};
+  if (isA<ShaderMaterial>(material)) return {Refresh::Shader};
+  return {Refresh::None};
+}
+
 void WebGLMaterials::refreshFogUniforms(UniformsMap& uniforms, const Fog& fog) const {
   copyColor(uniforms, "fogColor", *fog.color);
   setNumber(uniforms, "fogNear", fog.near);
@@ -116,40 +137,54 @@ void WebGLMaterials::refreshFogUniforms(UniformsMap& uniforms, const Fog& fog) c
 void WebGLMaterials::refreshMaterialUniforms(UniformsMap& uniforms, Material& material, double pixelRatio,
                                              double height,
                                              const std::shared_ptr<RenderTarget>& transmissionRenderTarget) const {
-  if (dynamic_cast<MeshBasicMaterial*>(&material) != nullptr || dynamic_cast<MeshDepthMaterial*>(&material)) {
-    refreshUniformsCommon(uniforms, material);
-  } else if (dynamic_cast<MeshPhongMaterial*>(&material) != nullptr) {
-    refreshUniformsCommon(uniforms, material);
-    if (const auto specular = material.specular()) copyColor(uniforms, "specular", *specular);
-    setNumber(uniforms, "shininess", std::max(material.shininess.value_or(30), 0.0001));
-  } else if (dynamic_cast<MeshStandardMaterial*>(&material) != nullptr) {
-    refreshUniformsCommon(uniforms, material);
-    refreshUniformsStandard(uniforms, material);
-    if (dynamic_cast<MeshPhysicalMaterial*>(&material) != nullptr) {
-      refreshUniformsPhysical(uniforms, material, transmissionRenderTarget);
+  switch (kinds_.of(material).refresh) {
+    case Refresh::Common:
+      refreshUniformsCommon(uniforms, material);
+      break;
+    case Refresh::Phong:
+      refreshUniformsCommon(uniforms, material);
+      if (const auto specular = material.specular()) copyColor(uniforms, "specular", *specular);
+      setNumber(uniforms, "shininess", std::max(material.shininess.value_or(30), 0.0001));
+      break;
+    case Refresh::Standard:
+    case Refresh::Physical:
+      refreshUniformsCommon(uniforms, material);
+      refreshUniformsStandard(uniforms, material);
+      if (kinds_.of(material).refresh == Refresh::Physical) {
+        refreshUniformsPhysical(uniforms, material, transmissionRenderTarget);
+      }
+      break;
+    case Refresh::Distance: {
+      const auto& distance = static_cast<const MeshDistanceMaterial&>(material);
+      refreshUniformsCommon(uniforms, material);
+      copyVector3(uniforms, "referencePosition", distance.referencePosition);
+      setNumber(uniforms, "nearDistance", distance.nearDistance);
+      setNumber(uniforms, "farDistance", distance.farDistance);
+      break;
     }
-  } else if (auto* distance = dynamic_cast<MeshDistanceMaterial*>(&material)) {
-    refreshUniformsCommon(uniforms, material);
-    copyVector3(uniforms, "referencePosition", distance->referencePosition);
-    setNumber(uniforms, "nearDistance", distance->nearDistance);
-    setNumber(uniforms, "farDistance", distance->farDistance);
-  } else if (dynamic_cast<LineBasicMaterial*>(&material) != nullptr) {
-    copyColor(uniforms, "diffuse", *material.color);
-    setNumber(uniforms, "opacity", material.opacity);
-  } else if (dynamic_cast<PointsMaterial*>(&material) != nullptr) {
-    copyColor(uniforms, "diffuse", *material.color);
-    setNumber(uniforms, "opacity", material.opacity);
-    if (!material.size) throw std::invalid_argument("ENGINE.WebGLMaterials: a points material has no size");
-    setNumber(uniforms, "size", *material.size * pixelRatio);
-    setNumber(uniforms, "scale", height * 0.5);
-    refreshMapAndAlpha(uniforms, material);
-  } else if (dynamic_cast<SpriteMaterial*>(&material) != nullptr) {
-    copyColor(uniforms, "diffuse", *material.color);
-    setNumber(uniforms, "opacity", material.opacity);
-    setNumber(uniforms, "rotation", material.rotation);
-    refreshMapAndAlpha(uniforms, material);
-  } else if (dynamic_cast<ShaderMaterial*>(&material) != nullptr) {
-    material.uniformsNeedUpdate = false;
+    case Refresh::LineBasic:
+      copyColor(uniforms, "diffuse", *material.color);
+      setNumber(uniforms, "opacity", material.opacity);
+      break;
+    case Refresh::Points:
+      copyColor(uniforms, "diffuse", *material.color);
+      setNumber(uniforms, "opacity", material.opacity);
+      if (!material.size) throw std::invalid_argument("ENGINE.WebGLMaterials: a points material has no size");
+      setNumber(uniforms, "size", *material.size * pixelRatio);
+      setNumber(uniforms, "scale", height * 0.5);
+      refreshMapAndAlpha(uniforms, material);
+      break;
+    case Refresh::Sprite:
+      copyColor(uniforms, "diffuse", *material.color);
+      setNumber(uniforms, "opacity", material.opacity);
+      setNumber(uniforms, "rotation", material.rotation);
+      refreshMapAndAlpha(uniforms, material);
+      break;
+    case Refresh::Shader:
+      material.uniformsNeedUpdate = false;
+      break;
+    case Refresh::None:
+      break;
   }
 }
 

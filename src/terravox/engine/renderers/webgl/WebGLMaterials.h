@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "terravox/engine/renderers/detail/KindTable.h"
+
 namespace terravox::engine {
 
 class Fog;
@@ -21,6 +23,7 @@ class WebGLMaterials {
   explicit WebGLMaterials(WebGLProperties& properties) : properties_(properties) {}
   WebGLMaterials(const WebGLMaterials&) = delete;
   WebGLMaterials& operator=(const WebGLMaterials&) = delete;
+  ~WebGLMaterials();
 
   void refreshFogUniforms(UniformsMap& uniforms, const Fog& fog) const;
   // `height` is the renderer's height before the pixel ratio; `transmissionRenderTarget` is needed only by
@@ -29,9 +32,18 @@ class WebGLMaterials {
                                const std::shared_ptr<RenderTarget>& transmissionRenderTarget) const;
 
  private:
+  // Which refresh a material kind takes, in the order the kinds are told apart.
+  enum class Refresh { Common, Phong, Standard, Physical, Distance, LineBasic, Points, Sprite, Shader, None };
+  struct RefreshKind {
+    Refresh refresh = Refresh::None;
+  };
+  static RefreshKind classify(const Material& material);
+
   void refreshUniformsCommon(UniformsMap& uniforms, Material& material) const;
 
   WebGLProperties& properties_;
+  // Decided once per C++ type rather than by a chain of casts on every refresh.
+  mutable detail::KindTable<Material, RefreshKind> kinds_{&classify};
 };
 
 }  // namespace terravox::engine
