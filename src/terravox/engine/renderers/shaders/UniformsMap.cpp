@@ -8,9 +8,28 @@ UniformsMap::UniformsMap(std::initializer_list<std::pair<std::string, UniformEnt
   for (const auto& [name, entry] : entries) set(name, std::make_shared<UniformEntry>(entry));
 }
 
+uint32_t UniformsMap::hashOf(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
+
 ptrdiff_t UniformsMap::indexOf(std::string_view name) const {
-  const auto found = index_.find(name);
-  return found == index_.end() ? -1 : static_cast<ptrdiff_t>(found->second);
+  if (index_.empty()) return -1;
+  const uint32_t hash = hashOf(name);
+  const size_t mask = index_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = index_[i];
+    if (slot.position == 0) return -1;
+    if (slot.hash == hash && entries_[slot.position - 1].first == name) return slot.position - 1;
+  }
+}
+
+void UniformsMap::insertIntoIndex(uint32_t hash, size_t position) {
+  const size_t mask = index_.size() - 1;
+  size_t i = hash & mask;
+  while (index_[i].position != 0) i = (i + 1) & mask;
+  index_[i] = Slot{hash, static_cast<uint32_t>(position + 1)};
 }
 
 std::shared_ptr<UniformEntry> UniformsMap::get(const std::string& name) const {
@@ -32,8 +51,12 @@ void UniformsMap::set(const std::string& name, std::shared_ptr<UniformEntry> ent
     entries_[static_cast<size_t>(index)].second = std::move(entry);
     return;
   }
-  index_.emplace(name, entries_.size());
   entries_.emplace_back(name, std::move(entry));
+  if (entries_.size() * 2 > index_.size()) {
+    rebuildIndex();
+  } else {
+    insertIntoIndex(hashOf(name), entries_.size() - 1);
+  }
 }
 
 void UniformsMap::setNewEntry(const std::string& name, UniformValue value) {
@@ -57,8 +80,10 @@ std::vector<std::string> UniformsMap::keys() const {
 }
 
 void UniformsMap::rebuildIndex() {
-  index_.clear();
-  for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+  size_t size = 16;
+  while (size < entries_.size() * 2) size *= 2;
+  index_.assign(size, Slot{});
+  for (size_t i = 0; i < entries_.size(); ++i) insertIntoIndex(hashOf(entries_[i].first), i);
 }
 
 }  // namespace terravox::engine

@@ -2,12 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -54,22 +52,21 @@ class UniformsMap : public platform::DynamicObject {
   std::vector<Entry>::const_iterator end() const { return entries_.end(); }
 
  private:
-  // Names are hashed with FNV-1a and looked up as views: the draw code asks for short names many times a frame,
-  // and neither a general byte hash nor a temporary string is needed for that.
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const noexcept {
-      uint64_t hash = 14695981039346656037ull;
-      for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-      return static_cast<size_t>(hash);
-    }
+  // The name index: an open-addressed table of (hash, position + 1) pairs, a power of two in size and at most half
+  // full, probed linearly; 0 marks a free slot. The draw code asks for short names many times a frame, often in
+  // maps it has not touched for a while: one contiguous table costs fewer cache misses than a node-based map, and
+  // names are hashed (FNV-1a) as views, without a temporary string.
+  struct Slot {
+    uint32_t hash = 0;
+    uint32_t position = 0;
   };
-
+  static uint32_t hashOf(std::string_view name);
   ptrdiff_t indexOf(std::string_view name) const;
+  void insertIntoIndex(uint32_t hash, size_t position);
   void rebuildIndex();
 
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> index_;
+  std::vector<Slot> index_;
   uint64_t version_ = 0;
 };
 

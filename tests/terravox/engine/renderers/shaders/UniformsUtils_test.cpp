@@ -181,6 +181,27 @@ TEST(UniformsMap, TheVersionRisesWhenANameGetsAnotherEntryOnly) {
   }
 }
 
+TEST(UniformsMap, FindsEveryNameAfterGrowthAndErasures) {
+  // Enough names to make the index grow several times, with names that share prefixes and lengths; every third
+  // erased, then new ones added: each name finds its own entry, and erased or never-added names none.
+  UniformsMap map;
+  const auto nameOf = [](int i) { return "u" + std::to_string(i % 7) + "_" + std::to_string(i); };
+  for (int i = 0; i < 200; ++i) map.setNewEntry(nameOf(i), UniformValue(i));
+  for (int i = 0; i < 200; i += 3) EXPECT_TRUE(map.erase(nameOf(i)));
+  for (int i = 200; i < 260; ++i) map.setNewEntry(nameOf(i), UniformValue(i));
+  for (int i = 0; i < 260; ++i) {
+    SCOPED_TRACE(nameOf(i));
+    const bool present = i >= 200 || i % 3 != 0;
+    EXPECT_EQ(map.contains(nameOf(i)), present);
+    if (present) {
+      EXPECT_EQ(map.at(nameOf(i)).value().asInt(), i);
+    }
+  }
+  EXPECT_FALSE(map.contains(""));
+  EXPECT_FALSE(map.contains("u1_"));
+  EXPECT_EQ(map.size(), 260u - 67u);
+}
+
 TEST(UniformValue, NullHandlesAreNullAndKindsFollowTheValue) {
   EXPECT_TRUE(UniformValue(std::shared_ptr<Texture>()).isNull());
   EXPECT_TRUE(UniformValue(std::shared_ptr<Color>()).isNull());
