@@ -24,10 +24,13 @@ class NativeBlock {
   size_t byteLength() const { return byteLength_; }
 
  private:
-  NativeBlock(std::byte* bytes, size_t byteLength) : bytes_(bytes), byteLength_(byteLength) {}
+  NativeBlock(std::byte* bytes, size_t byteLength, size_t mappedLength)
+      : bytes_(bytes), byteLength_(byteLength), mappedLength_(mappedLength) {}
 
   std::byte* bytes_;
   size_t byteLength_;
+  // The length of the block's own memory mapping (large blocks), or 0 for a block from the heap.
+  size_t mappedLength_;
 };
 
 }  // namespace terravox_gl

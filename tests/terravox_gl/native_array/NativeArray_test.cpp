@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -251,6 +253,24 @@ TEST(NativeArrayTest, MovedFromArrayCountsAsDisposed) {
   Uint8Array second = std::move(first);
   EXPECT_EQ(second[0], 1);
   EXPECT_TRUE(first.disposed());  // NOLINT(bugprone-use-after-move): the moved-from state is what is checked
+}
+
+// Large blocks come from their own memory mapping: zero from the first to the last byte, writable to the end, and
+// zero again when a block of the same size is made after one was written and freed.
+TEST(NativeArrayTest, LargeBlocksAreZeroFilledToTheLastByte) {
+  for (const size_t length : {size_t{1} << 20, (size_t{1} << 20) - 1, size_t{2} << 20, (size_t{2} << 20) + 1,
+                              (size_t{5} << 20) + 3}) {
+    SCOPED_TRACE(length);
+    for (int round = 0; round < 2; ++round) {
+      Uint8Array bytes(length);
+      ASSERT_EQ(bytes.length(), length);
+      EXPECT_EQ(bytes.block()->byteLength(), length);
+      const std::span<uint8_t> all = bytes.span();
+      EXPECT_TRUE(std::all_of(all.begin(), all.end(), [](uint8_t b) { return b == 0; }));
+      std::fill(all.begin(), all.end(), uint8_t{0xA5});
+      EXPECT_EQ(bytes[length - 1], 0xA5);
+    }
+  }
 }
 
 TEST(NativeArrayTest, HugeAllocationFailsNamingTheSize) {

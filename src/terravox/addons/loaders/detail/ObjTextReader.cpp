@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -76,10 +74,6 @@ bool isBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // Reads the real number at `p` as parseReal reads a whole token, when the number ends at a blank or at `end`;
 // moves `p` past it. False for anything else, so that the general path can report it.
 bool readReal(const char*& p, const char* end, double& value) {
@@ -88,24 +82,22 @@ bool readReal(const char*& p, const char* end, double& value) {
     ++start;
     if (start == end || *start == '+' || *start == '-') return false;
   }
-  const char* lead = start != end && *start == '-' ? start + 1 : start;
-  if (lead == end || !(isDigit(*lead) || *lead == '.')) return false;
-  const auto [stop, error] = std::from_chars(start, end, value, std::chars_format::general);
-  if (error != std::errc() || (stop != end && !isBlank(*stop)) || !std::isfinite(value)) return false;
+  const char* stop = readRealAt(start, end, value);
+  if (stop == nullptr || (stop != end && !isBlank(*stop))) return false;
   p = stop;
   return true;
 }
 
 // Reads the whole number at `p` as parseInteger reads a whole token, up to the first character that is no part of
 // it; moves `p` past it. The caller checks what follows.
-bool readInteger(const char*& p, const char* end, int64_t& value) {
+inline bool readInteger(const char*& p, const char* end, int64_t& value) {
   const char* start = p;
   if (start != end && *start == '+') {
     ++start;
     if (start == end || *start == '+' || *start == '-') return false;
   }
-  const auto [stop, error] = std::from_chars(start, end, value, 10);
-  if (error != std::errc()) return false;
+  const char* stop = readIntegerAt(start, end, value);
+  if (stop == nullptr) return false;
   p = stop;
   return true;
 }
@@ -348,7 +340,7 @@ class Reader {
     std::string_view token;
     Corner waiting[2];
     size_t corners = 0;
-    Resolved first, previous;
+    Resolved first{}, previous{};
     while (tokens.next(token)) {
       if (token.empty()) continue;
       const Corner corner = cornerOf(token);
@@ -372,24 +364,28 @@ class Reader {
     }
   }
 
+  // No member initialisers in these two: the quick face path keeps arrays of them on the stack for every face line,
+  // and filling those with zeros took a quarter of its time. Each entry is set before it is read.
   struct Resolved {
-    size_t vertex = 0;
-    size_t uv = 0;
-    size_t normal = 0;
+    size_t vertex;
+    size_t uv;
+    size_t normal;
   };
 
   // A corner of the plain form, as read: its indices and whether it has a uv and a normal index.
   struct PlainCorner {
-    int64_t vertex = 0;
-    int64_t uv = 0;
-    int64_t normal = 0;
-    bool withUV = false;
-    bool withNormal = false;
+    int64_t vertex;
+    int64_t uv;
+    int64_t normal;
+    bool withUV;
+    bool withNormal;
   };
 
   // Reads one corner "v", "v/vt", "v//vn" or "v/vt/vn" ending at a blank or at `end`; an empty part counts as
   // absent, as the general path takes it.
   static bool readCorner(const char*& p, const char* end, PlainCorner& corner) {
+    corner.uv = corner.normal = 0;
+    corner.withUV = corner.withNormal = false;
     if (!readInteger(p, end, corner.vertex)) return false;
     if (p != end && *p == '/') {
       ++p;
@@ -451,7 +447,7 @@ class Reader {
   }
 
   Resolved resolve(const Corner& corner) const {
-    Resolved resolved;
+    Resolved resolved{};
     resolved.vertex = state_.parseVertexIndex(corner.vertex, vertexCount_);
     if (withNormals_) resolved.normal = state_.parseNormalIndex(required(corner.normal, "normal"), normalCount_);
     if (withUVs_) resolved.uv = state_.parseUVIndex(required(corner.uv, "uv"), uvCount_);

@@ -1,15 +1,8 @@
 #include "terravox/addons/loaders/detail/TextScan.h"
 
-#include <charconv>
-#include <cmath>
-
 namespace terravox::addons::detail {
 
 namespace {
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // Drops one leading "+" that a sign-less number may carry; from_chars accepts only "-".
 bool dropPlus(std::string_view& token) {
@@ -77,12 +70,8 @@ std::string_view trim(std::string_view text) {
 
 bool parseReal(std::string_view token, double& value) {
   if (!dropPlus(token)) return false;
-  // from_chars also reads "inf" and "nan", which are no numbers of these files.
-  const size_t lead = token.front() == '-' ? 1 : 0;
-  if (lead >= token.size() || !(isDigit(token[lead]) || token[lead] == '.')) return false;
   const char* end = token.data() + token.size();
-  const auto [stop, error] = std::from_chars(token.data(), end, value, std::chars_format::general);
-  return error == std::errc() && stop == end && std::isfinite(value);
+  return readRealAt(token.data(), end, value) == end;
 }
 
 std::string quoted(std::string_view token) {
