@@ -683,7 +683,9 @@ void WebGLRenderer::uploadMaterialUniforms(MaterialProperties& mp) {
     for (const auto& node : mp.uniformsList) {
       const std::string* name = std::get_if<std::string>(&node->id);
       if (name == nullptr) continue;
-      if (const std::shared_ptr<UniformEntry> entry = values.get(*name)) mp.boundUniforms.emplace_back(node.get(), entry.get());
+      if (const std::shared_ptr<UniformEntry> entry = values.get(*name)) {
+        mp.boundUniforms.emplace_back(node.get(), entry.get());
+      }
     }
     mp.boundMap = &values;
     mp.boundVersion = values.version();
