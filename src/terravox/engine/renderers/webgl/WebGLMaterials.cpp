@@ -207,7 +207,9 @@ void WebGLMaterials::refreshUniformsCommon(UniformsMap& uniforms, Material& mate
   if (specularMap) setTexture(uniforms, "specularMap", specularMap);
   if (material.alphaTest() > 0) setNumber(uniforms, "alphaTest", material.alphaTest());
 
-  if (properties_.has(material)) {
+  // The renderer sets the property from the material's own map whenever it chooses the material's program (and
+  // chooses again when that map changes), so a material without one has no property map to look up.
+  if (material.envMap() != nullptr && properties_.has(material)) {
     const RendererPropertyMap& materialProperties = properties_.get(material);
     if (const platform::Value* found = materialProperties.find("envMap")) {
       const auto property = found->asObject<TextureProperty>();

@@ -16,7 +16,8 @@ class WebGLProperties;
 // renderer uploads it. Colours, vectors and matrices are copied into the objects the map already holds (so a
 // refresh allocates nothing and unchanged values cost no GL call); numbers and textures are stored as they are;
 // maps the material does not set are left as they were. The environment map comes from the material's renderer
-// property "envMap". Owned by the renderer. Throws std::out_of_range (naming the uniform) when the map lacks an
+// property "envMap" (the converted form of the material's own, which the renderer stores there), looked at only
+// when the material has one. Owned by the renderer. Throws std::out_of_range (naming the uniform) when the map lacks an
 // entry that the material's kind writes, which the built-in maps never do.
 class WebGLMaterials {
  public:
