@@ -13,8 +13,10 @@
 #include "terravox/engine/renderers/shaders/ShaderLib.h"
 #include "terravox/engine/renderers/shaders/UniformsMap.h"
 #include "terravox/engine/renderers/shaders/UniformsUtils.h"
+#include "terravox/engine/renderers/webgl/TextureProperty.h"
 #include "terravox/engine/renderers/webgl/WebGLProperties.h"
 #include "terravox/engine/scenes/Fog.h"
+#include "terravox/engine/textures/CubeTexture.h"
 #include "terravox/engine/textures/Texture.h"
 
 namespace terravox::engine {
@@ -120,6 +122,37 @@ TEST_F(MaterialRefreshTest, FogWritesColourNearAndFar) {
   expectColor(*uniforms->at("fogColor").value().color(), expected.r, expected.g, expected.b);
   EXPECT_EQ(number("fogNear"), 2);
   EXPECT_EQ(number("fogFar"), 50);
+}
+
+TEST_F(MaterialRefreshTest, TheConvertedEnvironmentMapIsTakenWhenTheMaterialHasOne) {
+  // The renderer stores the converted map as the material's property; a plain cube map flips, another map does
+  // not. A material without a map of its own takes none, whatever a stale property holds.
+  struct Case {
+    const char* name;
+    bool ownMap;
+    bool cube;
+    double flip;
+  };
+  const Case cases[] = {{"cube map", true, true, -1}, {"other map", true, false, 1}, {"no own map", false, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uniforms = uniformsOf("basic");
+    uniforms->at("flipEnvMap").setValue(0);
+    MeshBasicMaterial material;
+    material.setReflectivity(0.25);
+    const std::shared_ptr<Texture> converted =
+        c.cube ? std::shared_ptr<Texture>(std::make_shared<CubeTexture>()) : std::make_shared<Texture>();
+    if (c.ownMap) material.setEnvMap(std::make_shared<Texture>());
+    properties.get(material).set("envMap", platform::Value(std::make_shared<TextureProperty>(converted)));
+    materials.refreshMaterialUniforms(*uniforms, material, 1, 450, nullptr);
+    EXPECT_EQ(number("flipEnvMap"), c.flip);
+    if (c.ownMap) {
+      EXPECT_EQ(uniforms->at("envMap").value().texture(), converted);
+      EXPECT_EQ(number("reflectivity"), 0.25);
+    } else {
+      EXPECT_EQ(uniforms->at("envMap").value().texture(), nullptr);
+    }
+  }
 }
 
 }  // namespace
