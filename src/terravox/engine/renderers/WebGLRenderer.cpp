@@ -330,6 +330,7 @@ void WebGLRenderer::render(const std::shared_ptr<Object3D>& scenePointer, const 
   renderListStack_.push_back(currentRenderList_);
 
   projectObject(scenePointer, camera);
+  const uint64_t listCallbacks = callbacksRun_;
   currentRenderList_->finish();
   currentRenderList_->sort();
 
@@ -341,7 +342,7 @@ void WebGLRenderer::render(const std::shared_ptr<Object3D>& scenePointer, const 
   repeatedDraws_ = 0;
   background.render(scene);
   currentRenderState_->setupLights();
-  renderScene(*currentRenderList_, scene, camera);
+  renderScene(*currentRenderList_, scene, camera, listCallbacks);
 
   if (currentRenderTarget_) {
     textures.updateMultisampleRenderTarget(*currentRenderTarget_);
@@ -411,12 +412,15 @@ void WebGLRenderer::projectObject(const std::shared_ptr<Object3D>& objectPointer
   for (const auto& child : object.children()) projectObject(child, camera);
 }
 
-void WebGLRenderer::renderScene(WebGLRenderList& renderList, Object3D& scene, Camera& camera) {
+void WebGLRenderer::renderScene(WebGLRenderList& renderList, Object3D& scene, Camera& camera,
+                                uint64_t listCallbacks) {
   currentRenderState_->setupLightsView(camera);
-  if (!renderList.transmissive().empty()) renderTransmissionPass(renderList.opaque(), scene, camera);
+  if (!renderList.transmissive().empty()) {
+    renderTransmissionPass(renderList.opaque(), scene, camera, listCallbacks);
+  }
   // A nested render call from a before-render callback works on the list of its own depth, so these stay intact.
   for (const auto* list : {&renderList.opaque(), &renderList.transmissive(), &renderList.transparent()}) {
-    if (!list->empty()) renderObjects(*list, scene, camera);
+    if (!list->empty()) renderObjects(*list, scene, camera, listCallbacks);
   }
   state.buffers().depth.setTest(true);
   state.buffers().depth.setMask(true);
@@ -424,8 +428,8 @@ void WebGLRenderer::renderScene(WebGLRenderList& renderList, Object3D& scene, Ca
   state.setPolygonOffset(false);
 }
 
-void WebGLRenderer::renderTransmissionPass(const std::vector<RenderItem*>& opaque, Object3D& scene,
-                                           Camera& camera) {
+void WebGLRenderer::renderTransmissionPass(const std::vector<RenderItem*>& opaque, Object3D& scene, Camera& camera,
+                                           uint64_t listCallbacks) {
   if (!transmissionRenderTarget_) {
     auto options = std::make_shared<WebGLRenderTargetOptions>();
     options->generateMipmaps = true;
@@ -443,14 +447,15 @@ void WebGLRenderer::renderTransmissionPass(const std::vector<RenderItem*>& opaqu
   // The transmissive materials sample this picture as lit scene colour, which tone mapping would distort.
   const int savedToneMapping = toneMapping;
   toneMapping = NoToneMapping;
-  renderObjects(opaque, scene, camera);
+  renderObjects(opaque, scene, camera, listCallbacks);
   toneMapping = savedToneMapping;
   textures.updateMultisampleRenderTarget(*transmissionRenderTarget_);
   textures.updateRenderTargetMipmap(*transmissionRenderTarget_);
   setRenderTarget(std::move(previous));
 }
 
-void WebGLRenderer::renderObjects(const std::vector<RenderItem*>& items, Object3D& scene, Camera& camera) {
+void WebGLRenderer::renderObjects(const std::vector<RenderItem*>& items, Object3D& scene, Camera& camera,
+                                  uint64_t listCallbacks) {
   // The draws of this walk may repeat one another; whatever ends the walk (an exception included) ends the run, and
   // a walk nested in a callback hands the flag back as it found it.
   struct WalkGuard {
@@ -464,7 +469,9 @@ void WebGLRenderer::renderObjects(const std::vector<RenderItem*>& items, Object3
   repeatable_.valid = false;
   inListWalk_ = true;
   for (const RenderItem* item : items) {
-    if (item->object->layers.test(camera.layers)) {
+    // Every item passed the layer test when the list was filled; only a callback since can have changed that (and
+    // not reading the layers spares a cache miss on each node in draw order).
+    if (callbacksRun_ == listCallbacks || item->object->layers.test(camera.layers)) {
       renderObject(*item->object, scene, camera, *item->geometry, *item->material, item->group);
     }
   }
@@ -475,6 +482,7 @@ void WebGLRenderer::renderObject(Object3D& object, Object3D& scene, Camera& came
   if (object.onBeforeRender) {
     // The callback may change anything (or draw itself), so this draw checks everything again.
     repeatable_.valid = false;
+    ++callbacksRun_;
     const std::shared_ptr<Object3D> owner = object.shared_from_this();
     platform::ValueMap values;
     values["renderer"] = platform::Value(unowned(*this));
@@ -528,9 +536,10 @@ void WebGLRenderer::repeatDraw(BufferGeometry& geometry, Object3D& object,
   MaterialProperties& mp = *last.properties;
   const DrawUniforms& nodes = mp.drawUniforms;
   if (last.morph) morphtargets.update(object, geometry, *last.program->getUniforms());
-  if (mp.receiveShadow != object.receiveShadow) {
+  // Without the uniform the switch goes nowhere: the node's field is not even read.
+  if (nodes.receiveShadow != nullptr && mp.receiveShadow != object.receiveShadow) {
     mp.receiveShadow = object.receiveShadow;
-    if (nodes.receiveShadow != nullptr) nodes.receiveShadow->setValue(gl_, object.receiveShadow, &textures);
+    nodes.receiveShadow->setValue(gl_, object.receiveShadow, &textures);
   }
   if (last.spriteCenter && nodes.center != nullptr) {
     nodes.center->setValue(gl_, UniformValue(static_cast<Sprite&>(object).center), &textures);

@@ -299,9 +299,11 @@ class WebGLRenderer : public Renderer,
   };
 
   void projectObject(const std::shared_ptr<Object3D>& object, const Camera& camera);
-  void renderScene(WebGLRenderList& renderList, Object3D& scene, Camera& camera);
-  void renderTransmissionPass(const std::vector<RenderItem*>& opaque, Object3D& scene, Camera& camera);
-  void renderObjects(const std::vector<RenderItem*>& items, Object3D& scene, Camera& camera);
+  // `listCallbacks` is the callback count when the list was filled (see callbacksRun_).
+  void renderScene(WebGLRenderList& renderList, Object3D& scene, Camera& camera, uint64_t listCallbacks);
+  void renderTransmissionPass(const std::vector<RenderItem*>& opaque, Object3D& scene, Camera& camera,
+                              uint64_t listCallbacks);
+  void renderObjects(const std::vector<RenderItem*>& items, Object3D& scene, Camera& camera, uint64_t listCallbacks);
   void renderObject(Object3D& object, Object3D& scene, Camera& camera, BufferGeometry& geometry, Material& material,
                     const std::optional<BufferGeometry::DrawGroup>& group);
   // The draw behind renderBufferDirect; `repeatable` lets it repeat the previous draw of the walk and leave its own
@@ -349,6 +351,10 @@ class WebGLRenderer : public Renderer,
   WebGLRenderState* currentRenderState_ = nullptr;
   WeakMap<WeakMapKey, MaterialProperties> materialProperties_;
   RepeatableDraw repeatable_;
+  // How many node callbacks (before-render hooks) have run: the only way for other code to run between filling a
+  // list and drawing it. A list walk that sees the count unchanged since the list was filled knows every item still
+  // passes the camera's layer test it passed then.
+  uint64_t callbacksRun_ = 0;
   // True while renderObjects walks a list: only its draws may repeat one another.
   bool inListWalk_ = false;
   int64_t repeatedDraws_ = 0;

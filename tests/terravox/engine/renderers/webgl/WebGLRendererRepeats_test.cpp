@@ -318,6 +318,24 @@ TEST(RendererRepeats, AChangeFromABeforeRenderCallbackIsSeenByThatNodesDraw) {
   }
 }
 
+TEST(RendererRepeats, ANodeMovedOutOfTheCamerasLayersByAnEarlierCallbackIsNotDrawn) {
+  // The list walk takes the layer test of the list's filling as still true until a callback runs; after one, it
+  // tests again.
+  Stage stage;
+  auto geometry = squareGeometry();
+  auto material = std::make_shared<MeshBasicMaterial>();
+  for (int i = 0; i < 3; ++i) stage.add(geometry, material, i - 1.0);
+  stage.frame();
+  EXPECT_EQ(stage.gl.count("drawElements"), 3u);
+  Mesh& last = *stage.meshes[2];
+  stage.meshes[0]->onBeforeRender = [&last](const platform::ValueMap&) {
+    last.layers.disableAll();
+    last.layers.enable(5);
+  };
+  stage.frame();
+  EXPECT_EQ(stage.gl.count("drawElements"), 2u);
+}
+
 TEST(RendererRepeats, AReplacedUniformEntryOfAShaderMaterialIsUploaded) {
   Stage stage;
   auto material = std::make_shared<ShaderMaterial>();
