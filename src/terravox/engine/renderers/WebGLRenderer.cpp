@@ -847,8 +847,9 @@ WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument,
         if (auto entry = mUniforms.get(name)) entry->needsUpdate = refreshLights;
       }
     }
-    if (fog && material.fog) materials.refreshFogUniforms(mUniforms, *fog);
-    materials.refreshMaterialUniforms(mUniforms, material, pixelRatio_, height_, transmissionRenderTarget_);
+    if (fog && material.fog) materials.refreshFogUniforms(mUniforms, *fog, &mp.refreshLookups);
+    materials.refreshMaterialUniforms(mUniforms, material, pixelRatio_, height_, transmissionRenderTarget_,
+                                      &mp.refreshLookups);
     uploadMaterialUniforms(mp);
   }
 
@@ -960,6 +961,7 @@ std::shared_ptr<WebGLProgram> WebGLRenderer::getProgram(Material& material, Obje
   mp.currentProgram = program;
   mp.uniformsList.clear();
   mp.boundMap = nullptr;
+  mp.refreshLookups = WebGLMaterials::LookupCache{};
   mp.drawUniforms = DrawUniforms{};
   if (program->usable()) {
     const WebGLUniforms& programUniforms = *program->getUniforms();

@@ -235,6 +235,8 @@ class WebGLRenderer : public Renderer,
     std::vector<std::pair<WebGLUniformsHelper*, UniformEntry*>> boundUniforms;
     const UniformsMap* boundMap = nullptr;
     uint64_t boundVersion = 0;
+    // The entries the material refresh found by name in `uniforms` (getProgram clears it with a new map).
+    WebGLMaterials::LookupCache refreshLookups;
     std::optional<int64_t> version;
     std::shared_ptr<const void> fog;
     std::shared_ptr<Texture> envMap;

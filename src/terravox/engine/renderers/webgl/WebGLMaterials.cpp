@@ -27,20 +27,47 @@ namespace terravox::engine {
 
 namespace {
 
+// The uniform map of one refresh, with the caller's cache of the entries found by name (keyed by the address of
+// the name: every name below is a string literal, so one call site always passes the same address).
+class Slots {
+ public:
+  Slots(UniformsMap& map, WebGLMaterials::LookupCache* cache) : map_(map), cache_(cache) {
+    if (cache_ != nullptr && (cache_->map != &map || cache_->version != map.version())) {
+      cache_->map = &map;
+      cache_->version = map.version();
+      cache_->count = 0;
+    }
+  }
+
+  UniformEntry& at(const char* name) {
+    if (cache_ == nullptr) return map_.at(name);
+    for (size_t i = 0; i < cache_->count; ++i) {
+      if (cache_->entries[i].first == name) return *cache_->entries[i].second;
+    }
+    UniformEntry& entry = map_.at(name);
+    if (cache_->count < cache_->entries.size()) cache_->entries[cache_->count++] = {name, &entry};
+    return entry;
+  }
+
+ private:
+  UniformsMap& map_;
+  WebGLMaterials::LookupCache* cache_;
+};
+
 template <typename Kind>
 bool isA(const Material& material) {
   return dynamic_cast<const Kind*>(&material) != nullptr;
 }
 
-void setNumber(UniformsMap& uniforms, const std::string& name, double value) { uniforms.at(name).setValue(value); }
+void setNumber(Slots& uniforms, const char* name, double value) { uniforms.at(name).setValue(value); }
 
-void setTexture(UniformsMap& uniforms, const std::string& name, const std::shared_ptr<Texture>& texture) {
+void setTexture(Slots& uniforms, const char* name, const std::shared_ptr<Texture>& texture) {
   uniforms.at(name).setValue(texture);
 }
 
 // Copies into the object the entry holds, or gives the entry its own copy when it holds none yet.
 template <typename T, typename Get>
-void copyInto(UniformsMap& uniforms, const std::string& name, const T& source, Get get) {
+void copyInto(Slots& uniforms, const char* name, const T& source, Get get) {
   UniformEntry& entry = uniforms.at(name);
   if (entry.hasValue()) {
     if (auto held = (entry.value().*get)()) {
@@ -51,23 +78,23 @@ void copyInto(UniformsMap& uniforms, const std::string& name, const T& source, G
   entry.setValue(source);
 }
 
-void copyColor(UniformsMap& uniforms, const std::string& name, const Color& color) {
+void copyColor(Slots& uniforms, const char* name, const Color& color) {
   copyInto(uniforms, name, color, &UniformValue::color);
 }
-void copyVector2(UniformsMap& uniforms, const std::string& name, const Vector2& vector) {
+void copyVector2(Slots& uniforms, const char* name, const Vector2& vector) {
   copyInto(uniforms, name, vector, &UniformValue::vector2);
 }
-void copyVector3(UniformsMap& uniforms, const std::string& name, const Vector3& vector) {
+void copyVector3(Slots& uniforms, const char* name, const Vector3& vector) {
   copyInto(uniforms, name, vector, &UniformValue::vector3);
 }
 
-void copyUvTransform(UniformsMap& uniforms, const std::string& name, Texture& texture) {
+void copyUvTransform(Slots& uniforms, const char* name, Texture& texture) {
   if (texture.matrixAutoUpdate) texture.updateMatrix();
   copyInto(uniforms, name, texture.matrix, &UniformValue::matrix3);
 }
 
 // Map, alpha map, alpha test and the UV transform of the first of the two maps: what points and sprites share.
-void refreshMapAndAlpha(UniformsMap& uniforms, const Material& material) {
+void refreshMapAndAlpha(Slots& uniforms, const Material& material) {
   if (material.map) setTexture(uniforms, "map", material.map);
   if (material.alphaMap) setTexture(uniforms, "alphaMap", material.alphaMap);
   if (material.alphaTest() > 0) setNumber(uniforms, "alphaTest", material.alphaTest());
@@ -76,14 +103,14 @@ void refreshMapAndAlpha(UniformsMap& uniforms, const Material& material) {
   }
 }
 
-void refreshUniformsStandard(UniformsMap& uniforms, const Material& material) {
+void refreshUniformsStandard(Slots& uniforms, const Material& material) {
   setNumber(uniforms, "roughness", material.roughness);
   setNumber(uniforms, "metalness", material.metalness);
   if (material.roughnessMap) setTexture(uniforms, "roughnessMap", material.roughnessMap);
   if (material.metalnessMap) setTexture(uniforms, "metalnessMap", material.metalnessMap);
 }
 
-void refreshUniformsPhysical(UniformsMap& uniforms, const Material& material,
+void refreshUniformsPhysical(Slots& uniforms, const Material& material,
                              const std::shared_ptr<RenderTarget>& transmissionRenderTarget) {
   setNumber(uniforms, "ior", material.ior.value_or(1.5));
   if (material.sheen > 0) {
@@ -110,85 +137,7 @@ void refreshUniformsPhysical(UniformsMap& uniforms, const Material& material,
   if (material.specularColor) copyColor(uniforms, "specularColor", *material.specularColor);
 }
 
-}  // namespace
-
-WebGLMaterials::~WebGLMaterials() = default;
-
-WebGLMaterials::RefreshKind WebGLMaterials::classify(const Material& material) {
-  if (isA<MeshBasicMaterial>(material) || isA<MeshDepthMaterial>(material)) return {Refresh::Common};
-  if (isA<MeshPhongMaterial>(material)) return {Refresh::Phong};
-  if (isA<MeshStandardMaterial>(material)) {
-    return {isA<MeshPhysicalMaterial>(material) ? Refresh::Physical : Refresh::Standard};
-  }
-  if (isA<MeshDistanceMaterial>(material)) return {Refresh::Distance};
-  if (isA<LineBasicMaterial>(material)) return {Refresh::LineBasic};
-  if (isA<PointsMaterial>(material)) return {Refresh::Points};
-  if (isA<SpriteMaterial>(material)) return {Refresh::Sprite};
-  if (isA<ShaderMaterial>(material)) return {Refresh::Shader};
-  return {Refresh::None};
-}
-
-void WebGLMaterials::refreshFogUniforms(UniformsMap& uniforms, const Fog& fog) const {
-  copyColor(uniforms, "fogColor", *fog.color);
-  setNumber(uniforms, "fogNear", fog.near);
-  setNumber(uniforms, "fogFar", fog.far.toDouble());
-}
-
-void WebGLMaterials::refreshMaterialUniforms(UniformsMap& uniforms, Material& material, double pixelRatio,
-                                             double height,
-                                             const std::shared_ptr<RenderTarget>& transmissionRenderTarget) const {
-  switch (kinds_.of(material).refresh) {
-    case Refresh::Common:
-      refreshUniformsCommon(uniforms, material);
-      break;
-    case Refresh::Phong:
-      refreshUniformsCommon(uniforms, material);
-      if (const auto specular = material.specular()) copyColor(uniforms, "specular", *specular);
-      setNumber(uniforms, "shininess", std::max(material.shininess.value_or(30), 0.0001));
-      break;
-    case Refresh::Standard:
-    case Refresh::Physical:
-      refreshUniformsCommon(uniforms, material);
-      refreshUniformsStandard(uniforms, material);
-      if (kinds_.of(material).refresh == Refresh::Physical) {
-        refreshUniformsPhysical(uniforms, material, transmissionRenderTarget);
-      }
-      break;
-    case Refresh::Distance: {
-      const auto& distance = static_cast<const MeshDistanceMaterial&>(material);
-      refreshUniformsCommon(uniforms, material);
-      copyVector3(uniforms, "referencePosition", distance.referencePosition);
-      setNumber(uniforms, "nearDistance", distance.nearDistance);
-      setNumber(uniforms, "farDistance", distance.farDistance);
-      break;
-    }
-    case Refresh::LineBasic:
-      copyColor(uniforms, "diffuse", *material.color);
-      setNumber(uniforms, "opacity", material.opacity);
-      break;
-    case Refresh::Points:
-      copyColor(uniforms, "diffuse", *material.color);
-      setNumber(uniforms, "opacity", material.opacity);
-      if (!material.size) throw std::invalid_argument("ENGINE.WebGLMaterials: a points material has no size");
-      setNumber(uniforms, "size", *material.size * pixelRatio);
-      setNumber(uniforms, "scale", height * 0.5);
-      refreshMapAndAlpha(uniforms, material);
-      break;
-    case Refresh::Sprite:
-      copyColor(uniforms, "diffuse", *material.color);
-      setNumber(uniforms, "opacity", material.opacity);
-      setNumber(uniforms, "rotation", material.rotation);
-      refreshMapAndAlpha(uniforms, material);
-      break;
-    case Refresh::Shader:
-      material.uniformsNeedUpdate = false;
-      break;
-    case Refresh::None:
-      break;
-  }
-}
-
-void WebGLMaterials::refreshUniformsCommon(UniformsMap& uniforms, Material& material) const {
+void refreshUniformsCommon(Slots& uniforms, Material& material, WebGLProperties& properties) {
   setNumber(uniforms, "opacity", material.opacity);
   if (material.color) copyColor(uniforms, "diffuse", *material.color);
   if (material.emissive) {
@@ -209,8 +158,8 @@ void WebGLMaterials::refreshUniformsCommon(UniformsMap& uniforms, Material& mate
 
   // The renderer sets the property from the material's own map whenever it chooses the material's program (and
   // chooses again when that map changes), so a material without one has no property map to look up.
-  if (material.envMap() != nullptr && properties_.has(material)) {
-    const RendererPropertyMap& materialProperties = properties_.get(material);
+  if (material.envMap() != nullptr && properties.has(material)) {
+    const RendererPropertyMap& materialProperties = properties.get(material);
     if (const platform::Value* found = materialProperties.find("envMap")) {
       const auto property = found->asObject<TextureProperty>();
       if (const auto envMap = property ? property->texture : nullptr) {
@@ -242,5 +191,86 @@ void WebGLMaterials::refreshUniformsCommon(UniformsMap& uniforms, Material& mate
   if (uvScaleMap != nullptr) copyUvTransform(uniforms, "uvTransform", *uvScaleMap);
   if (material.aoMap) copyUvTransform(uniforms, "uv2Transform", *material.aoMap);
 }
+
+}  // namespace
+
+WebGLMaterials::~WebGLMaterials() = default;
+
+WebGLMaterials::RefreshKind WebGLMaterials::classify(const Material& material) {
+  if (isA<MeshBasicMaterial>(material) || isA<MeshDepthMaterial>(material)) return {Refresh::Common};
+  if (isA<MeshPhongMaterial>(material)) return {Refresh::Phong};
+  if (isA<MeshStandardMaterial>(material)) {
+    return {isA<MeshPhysicalMaterial>(material) ? Refresh::Physical : Refresh::Standard};
+  }
+  if (isA<MeshDistanceMaterial>(material)) return {Refresh::Distance};
+  if (isA<LineBasicMaterial>(material)) return {Refresh::LineBasic};
+  if (isA<PointsMaterial>(material)) return {Refresh::Points};
+  if (isA<SpriteMaterial>(material)) return {Refresh::Sprite};
+  if (isA<ShaderMaterial>(material)) return {Refresh::Shader};
+  return {Refresh::None};
+}
+
+void WebGLMaterials::refreshFogUniforms(UniformsMap& map, const Fog& fog, LookupCache* cache) const {
+  Slots uniforms(map, cache);
+  copyColor(uniforms, "fogColor", *fog.color);
+  setNumber(uniforms, "fogNear", fog.near);
+  setNumber(uniforms, "fogFar", fog.far.toDouble());
+}
+
+void WebGLMaterials::refreshMaterialUniforms(UniformsMap& map, Material& material, double pixelRatio, double height,
+                                             const std::shared_ptr<RenderTarget>& transmissionRenderTarget,
+                                             LookupCache* cache) const {
+  Slots uniforms(map, cache);
+  switch (kinds_.of(material).refresh) {
+    case Refresh::Common:
+      refreshUniformsCommon(uniforms, material, properties_);
+      break;
+    case Refresh::Phong:
+      refreshUniformsCommon(uniforms, material, properties_);
+      if (const auto specular = material.specular()) copyColor(uniforms, "specular", *specular);
+      setNumber(uniforms, "shininess", std::max(material.shininess.value_or(30), 0.0001));
+      break;
+    case Refresh::Standard:
+    case Refresh::Physical:
+      refreshUniformsCommon(uniforms, material, properties_);
+      refreshUniformsStandard(uniforms, material);
+      if (kinds_.of(material).refresh == Refresh::Physical) {
+        refreshUniformsPhysical(uniforms, material, transmissionRenderTarget);
+      }
+      break;
+    case Refresh::Distance: {
+      const auto& distance = static_cast<const MeshDistanceMaterial&>(material);
+      refreshUniformsCommon(uniforms, material, properties_);
+      copyVector3(uniforms, "referencePosition", distance.referencePosition);
+      setNumber(uniforms, "nearDistance", distance.nearDistance);
+      setNumber(uniforms, "farDistance", distance.farDistance);
+      break;
+    }
+    case Refresh::LineBasic:
+      copyColor(uniforms, "diffuse", *material.color);
+      setNumber(uniforms, "opacity", material.opacity);
+      break;
+    case Refresh::Points:
+      copyColor(uniforms, "diffuse", *material.color);
+      setNumber(uniforms, "opacity", material.opacity);
+      if (!material.size) throw std::invalid_argument("ENGINE.WebGLMaterials: a points material has no size");
+      setNumber(uniforms, "size", *material.size * pixelRatio);
+      setNumber(uniforms, "scale", height * 0.5);
+      refreshMapAndAlpha(uniforms, material);
+      break;
+    case Refresh::Sprite:
+      copyColor(uniforms, "diffuse", *material.color);
+      setNumber(uniforms, "opacity", material.opacity);
+      setNumber(uniforms, "rotation", material.rotation);
+      refreshMapAndAlpha(uniforms, material);
+      break;
+    case Refresh::Shader:
+      material.uniformsNeedUpdate = false;
+      break;
+    case Refresh::None:
+      break;
+  }
+}
+
 
 }  // namespace terravox::engine

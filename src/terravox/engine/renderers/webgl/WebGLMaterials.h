@@ -1,6 +1,10 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "terravox/engine/renderers/detail/KindTable.h"
 
@@ -9,6 +13,7 @@ namespace terravox::engine {
 class Fog;
 class Material;
 class RenderTarget;
+class UniformEntry;
 class UniformsMap;
 class WebGLProperties;
 
@@ -26,11 +31,24 @@ class WebGLMaterials {
   WebGLMaterials& operator=(const WebGLMaterials&) = delete;
   ~WebGLMaterials();
 
-  void refreshFogUniforms(UniformsMap& uniforms, const Fog& fog) const;
+  // The entries a refresh found by name in one uniform map, which a caller that refreshes the same map again and
+  // again keeps beside it (the renderer keeps one per material): the next refresh takes them from here instead of
+  // looking the names up in a map it has mostly not touched since. Valid while the map is the same object at the
+  // same version (UniformsMap::version); a refresh of another map or version starts it again. Names beyond its
+  // room are looked up every time.
+  struct LookupCache {
+    const UniformsMap* map = nullptr;
+    uint64_t version = 0;
+    size_t count = 0;
+    std::array<std::pair<const char*, UniformEntry*>, 12> entries{};
+  };
+
+  void refreshFogUniforms(UniformsMap& uniforms, const Fog& fog, LookupCache* cache = nullptr) const;
   // `height` is the renderer's height before the pixel ratio; `transmissionRenderTarget` is needed only by
   // transmissive physical materials and may be null otherwise.
   void refreshMaterialUniforms(UniformsMap& uniforms, Material& material, double pixelRatio, double height,
-                               const std::shared_ptr<RenderTarget>& transmissionRenderTarget) const;
+                               const std::shared_ptr<RenderTarget>& transmissionRenderTarget,
+                               LookupCache* cache = nullptr) const;
 
  private:
   // Which refresh a material kind takes, in the order the kinds are told apart.
@@ -39,8 +57,6 @@ class WebGLMaterials {
     Refresh refresh = Refresh::None;
   };
   static RefreshKind classify(const Material& material);
-
-  void refreshUniformsCommon(UniformsMap& uniforms, Material& material) const;
 
   WebGLProperties& properties_;
   // Decided once per C++ type rather than by a chain of casts on every refresh.

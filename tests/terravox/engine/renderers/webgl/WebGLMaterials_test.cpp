@@ -124,6 +124,30 @@ TEST_F(MaterialRefreshTest, FogWritesColourNearAndFar) {
   EXPECT_EQ(number("fogFar"), 50);
 }
 
+TEST_F(MaterialRefreshTest, ACachedRefreshWritesTheEntriesTheMapHoldsNow) {
+  // The entries kept from one refresh serve the next only for the same map at the same version: an entry replaced
+  // under its name, or another map, is looked up again.
+  WebGLMaterials::LookupCache cache;
+  MeshBasicMaterial material;
+  uniforms = uniformsOf("basic");
+  material.opacity = 0.5;
+  materials.refreshMaterialUniforms(*uniforms, material, 1, 450, nullptr, &cache);
+  EXPECT_EQ(number("opacity"), 0.5);
+
+  const auto replaced = uniforms->get("opacity");
+  uniforms->setNewEntry("opacity", UniformValue(1.0));
+  material.opacity = 0.25;
+  materials.refreshMaterialUniforms(*uniforms, material, 1, 450, nullptr, &cache);
+  EXPECT_EQ(number("opacity"), 0.25);
+  EXPECT_EQ(replaced->value().asDouble(), 0.5);
+
+  auto other = uniformsOf("basic");
+  material.color->setRGB(0, 1, 0);
+  materials.refreshMaterialUniforms(*other, material, 1, 450, nullptr, &cache);
+  expectColor(*other->at("diffuse").value().color(), 0, 1, 0);
+  EXPECT_EQ(other->at("opacity").value().asDouble(), 0.25);
+}
+
 TEST_F(MaterialRefreshTest, TheConvertedEnvironmentMapIsTakenWhenTheMaterialHasOne) {
   // The renderer stores the converted map as the material's property; a plain cube map flips, another map does
   // not. A material without a map of its own takes none, whatever a stale property holds.
