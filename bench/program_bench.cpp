@@ -305,24 +305,17 @@ constexpr int kCasters = 300;
 struct ShadowScene {
   explicit ShadowScene(bool grouped) {
     using GL = terravox_gl::OpenGLContextDesktop;
-    const std::vector<std::pair<std::string, int>> uniforms = {
-        {"projectionMatrix", GL::FLOAT_MAT4}, {"modelViewMatrix", GL::FLOAT_MAT4},
-        {"bindMatrix", GL::FLOAT_MAT4},       {"bindMatrixInverse", GL::FLOAT_MAT4},
-        {"boneTexture", 35678},               {"boneTextureSize", GL::INT},
-        {"morphTargetBaseInfluence", GL::FLOAT}, {"morphTargetsTexture", 36289},
-        {"morphTargetsTextureSize", 35667}};
-    int location = 1;
-    for (const auto& [name, type] : uniforms) {
-      gl.activeUniforms.push_back({name, 1, type});
-      gl.uniformLocations[name] = location++;
-    }
-    gl.activeUniforms.push_back({"morphTargetInfluences[0]", 2, GL::FLOAT});
-    gl.uniformLocations["morphTargetInfluences[0]"] = location++;
-    int attribute = 0;
-    for (const char* name : {"position", "skinIndex", "skinWeight"}) {
-      gl.activeAttributes.push_back({name, 1, name == std::string("position") ? 35665 : 35666});
-      gl.attribLocations[name] = attribute++;
-    }
+    gl.reportActive({{"projectionMatrix", 1, GL::FLOAT_MAT4},
+                     {"modelViewMatrix", 1, GL::FLOAT_MAT4},
+                     {"bindMatrix", 1, GL::FLOAT_MAT4},
+                     {"bindMatrixInverse", 1, GL::FLOAT_MAT4},
+                     {"boneTexture", 1, 35678},
+                     {"boneTextureSize", 1, GL::INT},
+                     {"morphTargetBaseInfluence", 1, GL::FLOAT},
+                     {"morphTargetsTexture", 1, 36289},
+                     {"morphTargetsTextureSize", 1, 35667},
+                     {"morphTargetInfluences[0]", 2, GL::FLOAT}},
+                    {{"position", 1, 35665}, {"skinIndex", 1, 35666}, {"skinWeight", 1, 35666}});
     renderer = std::make_unique<LookupCountingRenderer>(gl, platform::ValueMap{{"width", 1440}, {"height", 900}});
     renderer->shadowMap.enabled = true;
 

@@ -40,17 +40,15 @@ enum Location { kProjection = 1, kModelView, kNormal, kModel, kView, kDiffuse, k
 // materials dealt out in turn, on a counting gl that reports the basic program's uniforms.
 struct World {
   World(int meshes, int materialCount) {
-    const std::vector<std::pair<std::string, int>> uniforms = {
-        {"projectionMatrix", GL::FLOAT_MAT4}, {"modelViewMatrix", GL::FLOAT_MAT4}, {"normalMatrix", GL::FLOAT_MAT3},
-        {"modelMatrix", GL::FLOAT_MAT4},      {"viewMatrix", GL::FLOAT_MAT4},      {"diffuse", kFloatVec3},
-        {"opacity", GL::FLOAT}};
-    int location = kProjection;
-    for (const auto& [name, type] : uniforms) {
-      gl.activeUniforms.push_back({name, 1, type});
-      gl.uniformLocations[name] = location++;
-    }
-    gl.activeAttributes.push_back({"position", 1, kFloatVec3});
-    gl.attribLocations["position"] = 0;
+    gl.reportActive({{"projectionMatrix", 1, GL::FLOAT_MAT4},
+                     {"modelViewMatrix", 1, GL::FLOAT_MAT4},
+                     {"normalMatrix", 1, GL::FLOAT_MAT3},
+                     {"modelMatrix", 1, GL::FLOAT_MAT4},
+                     {"viewMatrix", 1, GL::FLOAT_MAT4},
+                     {"diffuse", 1, kFloatVec3},
+                     {"opacity", 1, GL::FLOAT}},
+                    {{"position", 1, kFloatVec3}},
+                    kProjection);
     renderer = std::make_unique<WebGLRenderer>(gl, platform::ValueMap{{"width", 1440}, {"height", 900}});
     for (int i = 0; i < materialCount; ++i) {
       auto material = std::make_shared<MeshBasicMaterial>();

@@ -68,6 +68,20 @@ FakeGl::FakeGl(bool passArguments)
 
 void FakeGl::onCall(std::string, ValueList) {}
 
+void FakeGl::reportActive(const std::vector<ActiveInfo>& uniforms, const std::vector<ActiveInfo>& attributes,
+                          int firstLocation) {
+  int location = firstLocation;
+  for (const ActiveInfo& uniform : uniforms) {
+    activeUniforms.push_back(uniform);
+    uniformLocations[uniform.name] = location++;
+  }
+  location = 0;
+  for (const ActiveInfo& attribute : attributes) {
+    activeAttributes.push_back(attribute);
+    attribLocations[attribute.name] = location++;
+  }
+}
+
 // Buffers and vertex arrays
 
 Buffer FakeGl::createBuffer() {

@@ -38,6 +38,11 @@ class FakeGl : public terravox_gl::OpenGLContextDesktop {
   std::map<std::string, int> uniformLocations;            // getUniformLocation; absent names give -1
   int error = 0;                                          // getError
 
+  // Makes every program report `uniforms` as active at locations counting up from `firstLocation` in list order,
+  // and `attributes` at locations counting up from 0.
+  void reportActive(const std::vector<terravox_gl::ActiveInfo>& uniforms,
+                    const std::vector<terravox_gl::ActiveInfo>& attributes, int firstLocation = 1);
+
   using OpenGLContextDesktop::uniform2fv;
   using OpenGLContextDesktop::uniform3fv;
   using OpenGLContextDesktop::uniform4fv;

@@ -528,6 +528,19 @@ bool WebGLRenderer::repeats(const Camera& camera, const Object3D* scene, const B
          last.camera == &camera && last.objectType == &typeid(object);
 }
 
+void WebGLRenderer::sendNodeMatrices(const DrawUniforms& nodes, Object3D& object) {
+  const auto setMatrix = [this](WebGLUniformsHelper* node, SingleUniform* leaf, auto& matrix) {
+    if (leaf != nullptr) {
+      leaf->setMatrix(gl_, matrix, &textures);
+    } else if (node != nullptr) {
+      node->setValue(gl_, borrowed(matrix), &textures);
+    }
+  };
+  setMatrix(nodes.modelViewMatrix, nodes.modelViewMatrixLeaf, object.modelViewMatrix);
+  setMatrix(nodes.normalMatrix, nodes.normalMatrixLeaf, object.normalMatrix);
+  setMatrix(nodes.modelMatrix, nodes.modelMatrixLeaf, object.matrixWorld);
+}
+
 void WebGLRenderer::repeatDraw(BufferGeometry& geometry, Object3D& object,
                                const std::optional<BufferGeometry::DrawGroup>& group) {
   RepeatableDraw& last = repeatable_;
@@ -544,16 +557,7 @@ void WebGLRenderer::repeatDraw(BufferGeometry& geometry, Object3D& object,
   if (last.spriteCenter && nodes.center != nullptr) {
     nodes.center->setValue(gl_, UniformValue(static_cast<Sprite&>(object).center), &textures);
   }
-  const auto setMatrix = [this](WebGLUniformsHelper* node, SingleUniform* leaf, auto& matrix) {
-    if (leaf != nullptr) {
-      leaf->setMatrix(gl_, matrix, &textures);
-    } else if (node != nullptr) {
-      node->setValue(gl_, borrowed(matrix), &textures);
-    }
-  };
-  setMatrix(nodes.modelViewMatrix, nodes.modelViewMatrixLeaf, object.modelViewMatrix);
-  setMatrix(nodes.normalMatrix, nodes.normalMatrixLeaf, object.normalMatrix);
-  setMatrix(nodes.modelMatrix, nodes.modelMatrixLeaf, object.matrixWorld);
+  sendNodeMatrices(nodes, object);
   // Only the winding can differ from the settings the first draw of the run sent.
   if (frontFaceCW != last.frontFaceCW) {
     state.setMaterial(*last.material, frontFaceCW);
@@ -860,16 +864,7 @@ WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument,
 
   if (materialKinds.sprite && objectKinds.sprite) set(nodes.center, UniformValue(static_cast<Sprite&>(object).center));
 
-  const auto setMatrix = [this](WebGLUniformsHelper* node, SingleUniform* leaf, auto& matrix) {
-    if (leaf != nullptr) {
-      leaf->setMatrix(gl_, matrix, &textures);
-    } else if (node != nullptr) {
-      node->setValue(gl_, borrowed(matrix), &textures);
-    }
-  };
-  setMatrix(nodes.modelViewMatrix, nodes.modelViewMatrixLeaf, object.modelViewMatrix);
-  setMatrix(nodes.normalMatrix, nodes.normalMatrixLeaf, object.normalMatrix);
-  setMatrix(nodes.modelMatrix, nodes.modelMatrixLeaf, object.matrixWorld);
+  sendNodeMatrices(nodes, object);
   return program;
 }
 

@@ -315,6 +315,8 @@ class WebGLRenderer : public Renderer,
   bool repeats(const Camera& camera, const Object3D* scene, const BufferGeometry& geometry, const Material& material,
                const Object3D& object) const;
   void repeatDraw(BufferGeometry& geometry, Object3D& object, const std::optional<BufferGeometry::DrawGroup>& group);
+  // The node's model-view, normal and model matrices, each sent only when it differs from what its uniform holds.
+  void sendNodeMatrices(const DrawUniforms& nodes, Object3D& object);
   WebGLProgram* setProgram(Camera& camera, Object3D* scene, BufferGeometry& geometry, Material& material,
                            Object3D& object, ProgramOutcome* outcome = nullptr);
   std::shared_ptr<WebGLProgram> getProgram(Material& material, Object3D* scene, Object3D& object);

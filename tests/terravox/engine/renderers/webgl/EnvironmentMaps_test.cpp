@@ -46,17 +46,14 @@ std::shared_ptr<Texture> equirect(int width, int height, int mapping = 303) {
 class EnvironmentMapsTest : public ::testing::Test {
  protected:
   EnvironmentMapsTest() {
-    const std::vector<std::tuple<std::string, int, int>> uniforms = {
-        {"envMap", kSampler2D, 1}, {"samples", GL::INT, 1},      {"weights[0]", GL::FLOAT, 20},
-        {"latitudinal", kBool, 1}, {"dTheta", GL::FLOAT, 1},     {"mipInt", GL::FLOAT, 1},
-        {"poleAxis", kFloatVec3, 1}};
-    int location = 1;
-    for (const auto& [name, type, size] : uniforms) {
-      gl.activeUniforms.push_back({name, size, type});
-      gl.uniformLocations[name] = location++;
-    }
-    gl.activeAttributes.push_back({"position", 1, kFloatVec3});
-    gl.attribLocations["position"] = 0;
+    gl.reportActive({{"envMap", 1, kSampler2D},
+                     {"samples", 1, GL::INT},
+                     {"weights[0]", 20, GL::FLOAT},
+                     {"latitudinal", 1, kBool},
+                     {"dTheta", 1, GL::FLOAT},
+                     {"mipInt", 1, GL::FLOAT},
+                     {"poleAxis", 1, kFloatVec3}},
+                    {{"position", 1, kFloatVec3}});
     renderer = std::make_unique<WebGLRenderer>(gl, platform::ValueMap{{"width", 64}, {"height", 64}});
     gl.clearCalls();
   }

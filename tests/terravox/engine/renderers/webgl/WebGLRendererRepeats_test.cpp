@@ -44,19 +44,15 @@ std::shared_ptr<BufferGeometry> squareGeometry() {
 // and the position and normal attributes as active.
 struct Stage {
   Stage() {
-    const std::vector<std::pair<std::string, int>> uniforms = {
-        {"projectionMatrix", GL::FLOAT_MAT4}, {"modelViewMatrix", GL::FLOAT_MAT4}, {"normalMatrix", GL::FLOAT_MAT3},
-        {"modelMatrix", GL::FLOAT_MAT4},      {"viewMatrix", GL::FLOAT_MAT4},      {"diffuse", kFloatVec3},
-        {"opacity", GL::FLOAT},               {"receiveShadow", kBool}};
-    int location = 1;
-    for (const auto& [name, type] : uniforms) {
-      gl.activeUniforms.push_back({name, 1, type});
-      gl.uniformLocations[name] = location++;
-    }
-    gl.activeAttributes.push_back({"position", 1, kFloatVec3});
-    gl.attribLocations["position"] = 0;
-    gl.activeAttributes.push_back({"normal", 1, kFloatVec3});
-    gl.attribLocations["normal"] = 1;
+    gl.reportActive({{"projectionMatrix", 1, GL::FLOAT_MAT4},
+                     {"modelViewMatrix", 1, GL::FLOAT_MAT4},
+                     {"normalMatrix", 1, GL::FLOAT_MAT3},
+                     {"modelMatrix", 1, GL::FLOAT_MAT4},
+                     {"viewMatrix", 1, GL::FLOAT_MAT4},
+                     {"diffuse", 1, kFloatVec3},
+                     {"opacity", 1, GL::FLOAT},
+                     {"receiveShadow", 1, kBool}},
+                    {{"position", 1, kFloatVec3}, {"normal", 1, kFloatVec3}});
     renderer = std::make_unique<WebGLRenderer>(gl, platform::ValueMap{{"width", 720}, {"height", 450}});
     camera->position.set(0, 0, 8);
   }
