@@ -839,9 +839,11 @@ WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument,
 
   if (morphTargets || morphNormals || morphColors) morphtargets.update(object, geometry, pUniforms);
 
-  if (refreshMaterial || mp.receiveShadow != object.receiveShadow) {
+  // As in a repeated draw, the node's switch is read only for a program that takes it: another program or another
+  // material (refreshMaterial) sends it again anyway.
+  if (nodes.receiveShadow != nullptr && (refreshMaterial || mp.receiveShadow != object.receiveShadow)) {
     mp.receiveShadow = object.receiveShadow;
-    set(nodes.receiveShadow, object.receiveShadow);
+    nodes.receiveShadow->setValue(gl_, object.receiveShadow, &textures);
   }
 
   if (refreshMaterial) {

@@ -224,37 +224,41 @@ class WebGLRenderer : public Renderer,
   // What the renderer keeps for one material: the programs built for it by cache key, the one in use, its uniform
   // map and what the program was built for.
   struct MaterialProperties {
-    std::shared_ptr<std::vector<std::pair<std::string, std::shared_ptr<WebGLProgram>>>> programs;
-    std::shared_ptr<WebGLProgram> currentProgram;
-    DrawUniforms drawUniforms;
-    std::shared_ptr<UniformsMap> uniforms;
-    std::vector<std::shared_ptr<class WebGLUniformsHelper>> uniformsList;
-    // The entries of `uniforms` that `uniformsList` uploads, in its order, found by name once: valid while
-    // `boundMap` is the uniform map and its version is `boundVersion` (getProgram clears `boundMap` when it makes
-    // a new list).
-    std::vector<std::pair<WebGLUniformsHelper*, UniformEntry*>> boundUniforms;
-    const UniformsMap* boundMap = nullptr;
-    uint64_t boundVersion = 0;
-    // The entries the material refresh found by name in `uniforms` (getProgram clears it with a new map).
-    WebGLMaterials::LookupCache refreshLookups;
+    // What every draw that does not repeat the one before reads, kept together: the checks of what the program was
+    // built for, the program, the uniform map and its bound entries, the per-draw uniforms and the refresh's
+    // look-ups. A material switch then touches a few cache lines of this record rather than most of them.
     std::optional<int64_t> version;
+    std::shared_ptr<WebGLProgram> currentProgram;
+    std::shared_ptr<UniformsMap> uniforms;
     std::shared_ptr<const void> fog;
     std::shared_ptr<Texture> envMap;
-    bool needsLights = false;
     int64_t lightsStateVersion = -1;
-    std::optional<bool> receiveShadow;
+    std::optional<int> numClippingPlanes;
+    int numIntersection = 0;
     int outputEncoding = 3000;
+    int morphTargetsCount = 0;
+    int toneMapping = 0;
+    std::optional<bool> receiveShadow;
+    bool needsLights = false;
     bool instancing = false;
     bool skinning = false;
     bool morphTargets = false;
     bool morphNormals = false;
     bool morphColors = false;
-    int morphTargetsCount = 0;
-    std::optional<int> numClippingPlanes;
-    int numIntersection = 0;
     bool vertexAlphas = false;
     bool vertexTangents = false;
-    int toneMapping = 0;
+    // The entries of `uniforms` that `uniformsList` uploads, in its order, found by name once: valid while
+    // `boundMap` is the uniform map and its version is `boundVersion` (getProgram clears `boundMap` when it makes
+    // a new list).
+    const UniformsMap* boundMap = nullptr;
+    uint64_t boundVersion = 0;
+    std::vector<std::pair<WebGLUniformsHelper*, UniformEntry*>> boundUniforms;
+    DrawUniforms drawUniforms;
+    // The entries the material refresh found by name in `uniforms` (getProgram clears it with a new map).
+    WebGLMaterials::LookupCache refreshLookups;
+    // Read only when a program is chosen or the material goes away.
+    std::shared_ptr<std::vector<std::pair<std::string, std::shared_ptr<WebGLProgram>>>> programs;
+    std::vector<std::shared_ptr<class WebGLUniformsHelper>> uniformsList;
     EventDispatcher::ListenerId disposeListener = 0;
   };
 

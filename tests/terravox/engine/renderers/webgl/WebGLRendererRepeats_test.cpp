@@ -4,6 +4,7 @@
 // comes between two frames or from a before-render callback within one.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,56 @@ TEST(RendererRepeats, ANodeOfItsOwnShadowSwitchSendsIt) {
   EXPECT_EQ(stage.renderer->repeatedDraws(), 2);
   EXPECT_TRUE(anyStartsWith(beforeDraw(calls, 1), "uniform1i(8, 1)"));
   EXPECT_TRUE(anyStartsWith(beforeDraw(calls, 2), "uniform1i(8, 0)"));
+}
+
+TEST(RendererRepeats, AfterAMaterialSwitchTheShadowSwitchInGlIsTheNodes) {
+  // Two materials on one program, each drawn by nodes whose shadow switches differ from the other material's. The
+  // switch a material last sent is no proof of what GL holds: the other material's draws send theirs in between,
+  // within a frame and from one frame to the next.
+  struct Case {
+    const char* name;
+    std::vector<bool> redNodes;
+    std::vector<bool> blueNodes;
+  };
+  const std::vector<Case> cases = {
+      {"one node each, on and off", {true}, {false}},
+      {"one node each, off and on", {false}, {true}},
+      {"both on", {true}, {true}},
+      {"runs that end unlike they start", {true, false}, {false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage stage;
+    auto geometry = squareGeometry();
+    auto red = std::make_shared<MeshBasicMaterial>();
+    auto blue = std::make_shared<MeshBasicMaterial>();
+    std::vector<bool> expected;
+    double x = -3;
+    for (const bool on : c.redNodes) {
+      stage.add(geometry, red, x++)->receiveShadow = on;
+      expected.push_back(on);
+    }
+    for (const bool on : c.blueNodes) {
+      stage.add(geometry, blue, x++)->receiveShadow = on;
+      expected.push_back(on);
+    }
+    // What GL holds for the switch at each draw, read from the calls of three frames in a row.
+    std::optional<bool> held;
+    for (int frame = 0; frame < 3; ++frame) {
+      SCOPED_TRACE(frame);
+      size_t draw = 0;
+      for (const std::string& call : stage.frame()) {
+        if (call.rfind("uniform1i(8, ", 0) == 0) held = call == "uniform1i(8, 1)";
+        if (call.rfind("drawElements", 0) != 0) continue;
+        ASSERT_LT(draw, expected.size());
+        SCOPED_TRACE(draw);
+        ASSERT_TRUE(held.has_value());
+        EXPECT_EQ(*held, expected[draw]);
+        ++draw;
+      }
+      EXPECT_EQ(draw, expected.size());
+    }
+  }
 }
 
 // A change to the scene and what the next draw must send because of it.
