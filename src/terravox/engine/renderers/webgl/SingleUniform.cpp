@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 #include <stdexcept>
+#include <variant>
 
 #include "terravox/engine/math/Color.h"
 #include "terravox/engine/math/Matrix3.h"
@@ -17,6 +18,14 @@
 namespace terravox::engine {
 
 namespace {
+
+// The object a value holds of kind T, reached through the value's own handle (a copy of the handle would cost two
+// atomic count updates per upload); null when it holds another kind.
+template <typename T>
+const T* heldBy(const UniformValue& value) {
+  const auto* handle = std::get_if<std::shared_ptr<T>>(&value.data());
+  return handle != nullptr ? handle->get() : nullptr;
+}
 
 std::vector<int> toInts(const std::vector<double>& values) {
   return std::vector<int>(values.begin(), values.end());
@@ -146,17 +155,17 @@ void SingleUniform::setValue(terravox_gl::OpenGLContextDesktop& gl, const Unifor
     }
     case Setter::V2f: {
       if (value.kind() != Kind::Vector2) return;
-      const Vector2& v = *value.vector2();
+      const Vector2& v = *heldBy<Vector2>(value);
       sendIfChanged(std::array<double, 2>{v.x, v.y}, [&](const auto& c) { gl.uniform2f(loc, c[0], c[1]); });
       return;
     }
     case Setter::V3f: {
       const auto send3f = [&](const auto& c) { gl.uniform3f(loc, c[0], c[1], c[2]); };
       if (value.kind() == Kind::Vector3) {
-        const Vector3& v = *value.vector3();
+        const Vector3& v = *heldBy<Vector3>(value);
         sendIfChanged(std::array<double, 3>{v.x, v.y, v.z}, send3f);
       } else if (value.kind() == Kind::Color) {
-        const Color& c = *value.color();
+        const Color& c = *heldBy<Color>(value);
         sendIfChanged(std::array<double, 3>{c.r, c.g, c.b}, send3f);
       } else if (value.kind() == Kind::List) {
         sendIfChanged(detail::componentsOf(value),
@@ -181,7 +190,7 @@ void SingleUniform::setValue(terravox_gl::OpenGLContextDesktop& gl, const Unifor
     }
     case Setter::M3: {
       if (value.kind() != Kind::Matrix3) return;
-      const auto& matrix = value.matrix3();
+      const Matrix3* matrix = heldBy<Matrix3>(value);
       sendMatrixIfChanged(matrix->elements, [&] {
         gl.uniformMatrix3fv(loc, false, std::span<const float>(matrix->elements));
       });
@@ -189,7 +198,7 @@ void SingleUniform::setValue(terravox_gl::OpenGLContextDesktop& gl, const Unifor
     }
     case Setter::M4: {
       if (value.kind() != Kind::Matrix4) return;
-      const auto& matrix = value.matrix4();
+      const Matrix4* matrix = heldBy<Matrix4>(value);
       sendMatrixIfChanged(matrix->elements, [&] {
         gl.uniformMatrix4fv(loc, false, std::span<const float>(matrix->elements));
       });

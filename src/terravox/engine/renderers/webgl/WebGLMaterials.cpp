@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <variant>
 
 #include "terravox/engine/materials/LineBasicMaterial.h"
 #include "terravox/engine/materials/Material.h"
@@ -65,32 +66,28 @@ void setTexture(Slots& uniforms, const char* name, const std::shared_ptr<Texture
   uniforms.at(name).setValue(texture);
 }
 
-// Copies into the object the entry holds, or gives the entry its own copy when it holds none yet.
-template <typename T, typename Get>
-void copyInto(Slots& uniforms, const char* name, const T& source, Get get) {
+// Copies into the object the entry holds, or gives the entry its own copy when it holds none yet. The held object
+// is reached through the entry's own handle: a copy of the handle would cost two atomic count updates per refresh.
+template <typename T>
+void copyInto(Slots& uniforms, const char* name, const T& source) {
   UniformEntry& entry = uniforms.at(name);
   if (entry.hasValue()) {
-    if (auto held = (entry.value().*get)()) {
-      held->copy(source);
+    const auto* held = std::get_if<std::shared_ptr<T>>(&entry.value().data());
+    if (held != nullptr && *held) {
+      (*held)->copy(source);
       return;
     }
   }
   entry.setValue(source);
 }
 
-void copyColor(Slots& uniforms, const char* name, const Color& color) {
-  copyInto(uniforms, name, color, &UniformValue::color);
-}
-void copyVector2(Slots& uniforms, const char* name, const Vector2& vector) {
-  copyInto(uniforms, name, vector, &UniformValue::vector2);
-}
-void copyVector3(Slots& uniforms, const char* name, const Vector3& vector) {
-  copyInto(uniforms, name, vector, &UniformValue::vector3);
-}
+void copyColor(Slots& uniforms, const char* name, const Color& color) { copyInto(uniforms, name, color); }
+void copyVector2(Slots& uniforms, const char* name, const Vector2& vector) { copyInto(uniforms, name, vector); }
+void copyVector3(Slots& uniforms, const char* name, const Vector3& vector) { copyInto(uniforms, name, vector); }
 
 void copyUvTransform(Slots& uniforms, const char* name, Texture& texture) {
   if (texture.matrixAutoUpdate) texture.updateMatrix();
-  copyInto(uniforms, name, texture.matrix, &UniformValue::matrix3);
+  copyInto(uniforms, name, texture.matrix);
 }
 
 // Map, alpha map, alpha test and the UV transform of the first of the two maps: what points and sprites share.
