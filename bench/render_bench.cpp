@@ -40,13 +40,7 @@ enum Location { kProjection = 1, kModelView, kNormal, kModel, kView, kDiffuse, k
 // materials dealt out in turn, on a counting gl that reports the basic program's uniforms.
 struct World {
   World(int meshes, int materialCount) {
-    gl.reportActive({{"projectionMatrix", 1, GL::FLOAT_MAT4},
-                     {"modelViewMatrix", 1, GL::FLOAT_MAT4},
-                     {"normalMatrix", 1, GL::FLOAT_MAT3},
-                     {"modelMatrix", 1, GL::FLOAT_MAT4},
-                     {"viewMatrix", 1, GL::FLOAT_MAT4},
-                     {"diffuse", 1, kFloatVec3},
-                     {"opacity", 1, GL::FLOAT}},
+    gl.reportActive(CountingGl::basicMeshUniforms(),
                     {{"position", 1, kFloatVec3}},
                     kProjection);
     renderer = std::make_unique<WebGLRenderer>(gl, platform::ValueMap{{"width", 1440}, {"height", 900}});

@@ -68,6 +68,13 @@ FakeGl::FakeGl(bool passArguments)
 
 void FakeGl::onCall(std::string, ValueList) {}
 
+std::vector<ActiveInfo> FakeGl::basicMeshUniforms() {
+  constexpr int floatVec3 = 35665;
+  return {{"projectionMatrix", 1, FLOAT_MAT4}, {"modelViewMatrix", 1, FLOAT_MAT4}, {"normalMatrix", 1, FLOAT_MAT3},
+          {"modelMatrix", 1, FLOAT_MAT4},      {"viewMatrix", 1, FLOAT_MAT4},      {"diffuse", 1, floatVec3},
+          {"opacity", 1, FLOAT}};
+}
+
 void FakeGl::reportActive(const std::vector<ActiveInfo>& uniforms, const std::vector<ActiveInfo>& attributes,
                           int firstLocation) {
   int location = firstLocation;

@@ -38,6 +38,10 @@ class FakeGl : public terravox_gl::OpenGLContextDesktop {
   std::map<std::string, int> uniformLocations;            // getUniformLocation; absent names give -1
   int error = 0;                                          // getError
 
+  // The uniforms of the basic mesh program, in this order: projection, model-view, normal, model and view matrices,
+  // the colour ("diffuse") and the opacity.
+  static std::vector<terravox_gl::ActiveInfo> basicMeshUniforms();
+
   // Makes every program report `uniforms` as active at locations counting up from `firstLocation` in list order,
   // and `attributes` at locations counting up from 0.
   void reportActive(const std::vector<terravox_gl::ActiveInfo>& uniforms,

@@ -45,15 +45,9 @@ std::shared_ptr<BufferGeometry> squareGeometry() {
 // and the position and normal attributes as active.
 struct Stage {
   Stage() {
-    gl.reportActive({{"projectionMatrix", 1, GL::FLOAT_MAT4},
-                     {"modelViewMatrix", 1, GL::FLOAT_MAT4},
-                     {"normalMatrix", 1, GL::FLOAT_MAT3},
-                     {"modelMatrix", 1, GL::FLOAT_MAT4},
-                     {"viewMatrix", 1, GL::FLOAT_MAT4},
-                     {"diffuse", 1, kFloatVec3},
-                     {"opacity", 1, GL::FLOAT},
-                     {"receiveShadow", 1, kBool}},
-                    {{"position", 1, kFloatVec3}, {"normal", 1, kFloatVec3}});
+    std::vector<terravox_gl::ActiveInfo> uniforms = terravox_test::RecordingGl::basicMeshUniforms();
+    uniforms.push_back({"receiveShadow", 1, kBool});
+    gl.reportActive(uniforms, {{"position", 1, kFloatVec3}, {"normal", 1, kFloatVec3}});
     renderer = std::make_unique<WebGLRenderer>(gl, platform::ValueMap{{"width", 720}, {"height", 450}});
     camera->position.set(0, 0, 8);
   }

@@ -35,13 +35,7 @@ constexpr int kSampler2D = 35678;
 class RendererTest : public ::testing::Test {
  protected:
   RendererTest() {
-    gl.reportActive({{"projectionMatrix", 1, GL::FLOAT_MAT4},
-                     {"modelViewMatrix", 1, GL::FLOAT_MAT4},
-                     {"normalMatrix", 1, GL::FLOAT_MAT3},
-                     {"modelMatrix", 1, GL::FLOAT_MAT4},
-                     {"viewMatrix", 1, GL::FLOAT_MAT4},
-                     {"diffuse", 1, kFloatVec3},
-                     {"opacity", 1, GL::FLOAT}},
+    gl.reportActive(terravox_test::RecordingGl::basicMeshUniforms(),
                     {{"position", 1, kFloatVec3}});
     renderer = std::make_unique<WebGLRenderer>(gl, platform::ValueMap{{"width", 720}, {"height", 450}});
     camera->position.set(0, 0, 5);
