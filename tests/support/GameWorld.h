@@ -15,6 +15,7 @@
 #include "terravox/Math.h"
 #include "terravox/Mob.h"
 #include "terravox/PlainDelays.h"
+#include "terravox/Sound.h"
 #include "terravox/Space.h"
 #include "terravox/System.h"
 #include "terravox/Texture.h"
@@ -60,6 +61,7 @@ class GameWorld {
     terravox::System::reset();
     terravox::BaseObject::reset();
     terravox::Mob::reset();
+    terravox::Sound::reset();
   }
 
   platform::EventLoop loop;
