@@ -15,6 +15,7 @@
 #include "terravox/Math.h"
 #include "terravox/Mob.h"
 #include "terravox/PlainDelays.h"
+#include "terravox/Room.h"
 #include "terravox/Sound.h"
 #include "terravox/Space.h"
 #include "terravox/System.h"
@@ -62,6 +63,7 @@ class GameWorld {
     terravox::BaseObject::reset();
     terravox::Mob::reset();
     terravox::Sound::reset();
+    terravox::Room::reset();
   }
 
   platform::EventLoop loop;
