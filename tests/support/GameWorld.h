@@ -14,6 +14,7 @@
 #include "terravox/Light.h"
 #include "terravox/Math.h"
 #include "terravox/Mob.h"
+#include "terravox/Musics.h"
 #include "terravox/PlainDelays.h"
 #include "terravox/Room.h"
 #include "terravox/Sound.h"
@@ -64,6 +65,7 @@ class GameWorld {
     terravox::Mob::reset();
     terravox::Sound::reset();
     terravox::Room::reset();
+    terravox::Musics::reset();
   }
 
   platform::EventLoop loop;
