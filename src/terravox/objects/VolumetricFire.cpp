@@ -22,9 +22,9 @@ namespace terravox {
 
 using engine::Vector3;
 
-const std::array<Vector3, 8> VolumetricFire::posCorners = {
-    Vector3(-1, -2, -1), Vector3(1, -2, -1), Vector3(-1, 2, -1), Vector3(1, 2, -1),
-    Vector3(-1, -2, 1),  Vector3(1, -2, 1),  Vector3(-1, 2, 1),  Vector3(1, 2, 1)};
+const std::array<Vector3, 8> VolumetricFire::posCorners = {Vector3(-1, -2, -1), Vector3(1, -2, -1), Vector3(-1, 2, -1),
+                                                           Vector3(1, 2, -1),   Vector3(-1, -2, 1), Vector3(1, -2, 1),
+                                                           Vector3(-1, 2, 1),   Vector3(1, 2, 1)};
 const std::array<Vector3, 8> VolumetricFire::texCorners = {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0),
                                                            Vector3(1, 1, 0), Vector3(0, 0, 1), Vector3(1, 0, 1),
                                                            Vector3(0, 1, 1), Vector3(1, 1, 1)};
@@ -73,10 +73,9 @@ void VolumetricFire::reset() {
 
 platform::Future<void> VolumetricFire::init() {
   geometry_ = std::make_shared<engine::BufferGeometry>();
-  geometry_->setIndex(
-      std::make_shared<engine::Uint16BufferAttribute>(terravox_gl::Uint16Array(indexCapacity), 1));
-  geometry_->setAttribute("position", std::make_shared<engine::Float32BufferAttribute>(
-                                          terravox_gl::Float32Array(vertexCapacity * 3), 3));
+  geometry_->setIndex(std::make_shared<engine::Uint16BufferAttribute>(terravox_gl::Uint16Array(indexCapacity), 1));
+  geometry_->setAttribute(
+      "position", std::make_shared<engine::Float32BufferAttribute>(terravox_gl::Float32Array(vertexCapacity * 3), 3));
   geometry_->setAttribute(
       "tex", std::make_shared<engine::Float32BufferAttribute>(terravox_gl::Float32Array(vertexCapacity * 3), 3));
   // Nothing has been sliced yet, so nothing is drawn.
@@ -191,9 +190,8 @@ void VolumetricFire::slice() {
       if (!endsWithPrev && passed.endIndex != edges_[passed.next].endIndex) {
         // Split: the ring grows by one edge at this corner.
         edges_[number].expired = true;
-        const int a =
-            createEdge(passed.endIndex, nextNeighbour[passed.endIndex][passed.startIndex], distance, sliceDistance,
-                       queue);
+        const int a = createEdge(passed.endIndex, nextNeighbour[passed.endIndex][passed.startIndex], distance,
+                                 sliceDistance, queue);
         if (a < 0) continue;
         edges_[a].prev = passed.prev;
         edges_[passed.prev].next = a;

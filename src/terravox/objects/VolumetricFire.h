@@ -40,10 +40,10 @@ class VolumetricFire : public FireEffect {
   static constexpr int neighbourCorners[8][3] = {{1, 2, 4}, {0, 5, 3}, {0, 3, 6}, {1, 7, 2},
                                                  {0, 6, 5}, {1, 4, 7}, {2, 7, 4}, {3, 5, 6}};
   // For corner v and a neighbour u of v: the neighbour of v that follows u in that order; -1 where u is none.
-  static constexpr int nextNeighbour[8][8] = {
-      {-1, 2, 4, -1, 1, -1, -1, -1}, {5, -1, -1, 0, -1, 3, -1, -1}, {3, -1, -1, 6, -1, -1, 0, -1},
-      {-1, 7, 1, -1, -1, -1, -1, 2}, {6, -1, -1, -1, -1, 0, 5, -1}, {-1, 4, -1, -1, 7, -1, -1, 1},
-      {-1, -1, 7, -1, 2, -1, -1, 4}, {-1, -1, -1, 5, -1, 6, 3, -1}};
+  static constexpr int nextNeighbour[8][8] = {{-1, 2, 4, -1, 1, -1, -1, -1}, {5, -1, -1, 0, -1, 3, -1, -1},
+                                              {3, -1, -1, 6, -1, -1, 0, -1}, {-1, 7, 1, -1, -1, -1, -1, 2},
+                                              {6, -1, -1, -1, -1, 0, 5, -1}, {-1, 4, -1, -1, 7, -1, -1, 1},
+                                              {-1, -1, 7, -1, 2, -1, -1, 4}, {-1, -1, -1, 5, -1, 6, 3, -1}};
   // A pass crosses each of the box's 12 edges at most once.
   static constexpr int maxEdges = 12;
 
@@ -103,8 +103,7 @@ class VolumetricFire : public FireEffect {
 
   static platform::Future<std::shared_ptr<SharedTextures>> loadSharedTextures();
   // The number of the edge made, or -1 when the pass has already made every edge it may.
-  int createEdge(int start, int end, const std::array<double, 8>& distance, double sliceDistance,
-                 PriorityQueue& queue);
+  int createEdge(int start, int end, const std::array<double, 8>& distance, double sliceDistance, PriorityQueue& queue);
 
   std::shared_ptr<engine::Camera> camera_;
   std::shared_ptr<engine::Mesh> mesh_;

@@ -73,7 +73,9 @@ TEST_F(VolumetricFireGLTest, AFireLightsPixelsWhereItStandsAndLeavesTheRestBlack
   double top = -left;
   for (const auto& corner : VolumetricFire::posCorners) {
     engine::Vector3 point(corner);
-    point.applyMatrix4(mesh->matrixWorld).applyMatrix4(camera->matrixWorldInverse).applyMatrix4(camera->projectionMatrix);
+    point.applyMatrix4(mesh->matrixWorld)
+        .applyMatrix4(camera->matrixWorldInverse)
+        .applyMatrix4(camera->projectionMatrix);
     left = std::min(left, (point.x * 0.5 + 0.5) * kSize);
     right = std::max(right, (point.x * 0.5 + 0.5) * kSize);
     bottom = std::min(bottom, (point.y * 0.5 + 0.5) * kSize);
