@@ -299,7 +299,7 @@ TEST_F(VolumetricFireTest, TheMaterialIsAnAdditiveDoubleSidedShaderWithBothTextu
 class FirePackTest : public VolumetricFireTest {
  protected:
   void copyFromPack(const std::string& key) {
-    const auto source = platform::AssetBundle::shared()->resolve(key);
+    const auto source = pack->resolve(key);
     std::filesystem::create_directories((folder.path() / key).parent_path());
     std::filesystem::copy_file(source, folder.path() / key);
   }
@@ -316,6 +316,7 @@ class FirePackTest : public VolumetricFireTest {
     return "";
   }
 
+  const std::shared_ptr<const platform::AssetBundle> pack = platform::AssetBundle::shared();
   terravox_test::TempFolder folder;
 };
 
