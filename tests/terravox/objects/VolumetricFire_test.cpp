@@ -339,6 +339,22 @@ TEST_F(FirePackTest, ASecondFireSharesTheFirstFiresTexturesWithoutLoadingThem) {
   EXPECT_NE(second->geometry(), first->geometry());
 }
 
+TEST_F(VolumetricFireTest, FiresInitialisedTogetherShareOneLoadOfTheTextures) {
+  auto first = std::make_shared<VolumetricFire>(camera);
+  auto second = std::make_shared<VolumetricFire>(camera);
+  auto firstDone = first->init();
+  auto secondDone = second->init();
+  settled(firstDone);
+  settled(secondDone);
+  ASSERT_FALSE(firstDone.hasError());
+  ASSERT_FALSE(secondDone.hasError());
+  for (const char* name : {"nzw", "fireProfile"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(second->material()->uniforms->at(name).value().texture(),
+              first->material()->uniforms->at(name).value().texture());
+  }
+}
+
 TEST_F(FirePackTest, AMissingTextureFailsInitNamingItsPathAndALaterFireLoadsAgain) {
   const struct {
     const char* present;
