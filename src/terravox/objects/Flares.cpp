@@ -1,15 +1,12 @@
 #include "terravox/objects/Flares.h"
 
 #include <cstdint>
-#include <exception>
-#include <stdexcept>
-#include <string>
 
 #include "platform/Value.h"
 #include "terravox/engine/constants.h"
-#include "terravox/engine/loaders/TextureLoader.h"
 #include "terravox/engine/materials/SpriteMaterial.h"
 #include "terravox/engine/objects/Sprite.h"
+#include "terravox/objects/detail/LoadEffectTexture.h"
 
 namespace terravox {
 
@@ -38,23 +35,11 @@ constexpr Flare flareTable[] = {
 constexpr double unit = 0.02;
 constexpr double pixelsPerSize = 128;
 
-platform::Future<std::shared_ptr<engine::Texture>> loadFlare(std::string path) {
-  engine::TextureLoader loader;
-  std::string problem;
-  try {
-    co_return co_await loader.loadAsync(path);
-  } catch (const std::exception& error) {
-    problem = error.what();
-  }
-  if (problem.find(path) != std::string::npos) throw std::runtime_error(problem);
-  throw std::runtime_error("Flares: cannot load " + path + ": " + problem);
-}
-
 }  // namespace
 
 platform::Future<std::shared_ptr<engine::Group>> Flares::createFlares() {
-  const auto glow = co_await loadFlare(glowPath);
-  const auto halo = co_await loadFlare(haloPath);
+  const auto glow = co_await detail::loadEffectTexture(glowPath, "Flares");
+  const auto halo = co_await detail::loadEffectTexture(haloPath, "Flares");
 
   auto group = std::make_shared<engine::Group>();
   for (const Flare& flare : flareTable) {

@@ -2,18 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "terravox/engine/constants.h"
 #include "terravox/engine/core/Float32BufferAttribute.h"
 #include "terravox/engine/core/Uint16BufferAttribute.h"
-#include "terravox/engine/loaders/TextureLoader.h"
 #include "terravox/engine/math/Matrix4.h"
 #include "terravox/engine/renderers/shaders/UniformsMap.h"
+#include "terravox/objects/detail/LoadEffectTexture.h"
 #include "terravox/objects/detail/ObjectShaderTexts.h"
 #include "terravox_gl/native_array/Float32Array.h"
 #include "terravox_gl/native_array/Uint16Array.h"
@@ -32,33 +30,16 @@ const std::array<Vector3, 8> VolumetricFire::texCorners = {Vector3(0, 0, 0), Vec
 platform::Future<std::shared_ptr<VolumetricFire::SharedTextures>> VolumetricFire::sharedTextures_;
 uint64_t VolumetricFire::sharedGeneration_ = 0;
 
-namespace {
-
-// Awaits a texture load, so that a failure says which texture was missing whatever the loader reported.
-platform::Future<std::shared_ptr<engine::Texture>> loadTexture(std::string path) {
-  engine::TextureLoader loader;
-  std::string problem;
-  try {
-    co_return co_await loader.loadAsync(path);
-  } catch (const std::exception& error) {
-    problem = error.what();
-  }
-  if (problem.find(path) != std::string::npos) throw std::runtime_error(problem);
-  throw std::runtime_error("VolumetricFire: cannot load " + path + ": " + problem);
-}
-
-}  // namespace
-
 VolumetricFire::VolumetricFire(std::shared_ptr<engine::Camera> camera) : camera_(std::move(camera)) {}
 
 platform::Future<std::shared_ptr<VolumetricFire::SharedTextures>> VolumetricFire::loadSharedTextures() {
   auto textures = std::make_shared<SharedTextures>();
-  textures->noise = co_await loadTexture(noisePath);
+  textures->noise = co_await detail::loadEffectTexture(noisePath, "VolumetricFire");
   textures->noise->wrapS = engine::RepeatWrapping;
   textures->noise->wrapT = engine::RepeatWrapping;
   textures->noise->magFilter = engine::LinearFilter;
   textures->noise->minFilter = engine::LinearFilter;
-  textures->profile = co_await loadTexture(profilePath);
+  textures->profile = co_await detail::loadEffectTexture(profilePath, "VolumetricFire");
   textures->profile->wrapS = engine::ClampToEdgeWrapping;
   textures->profile->wrapT = engine::ClampToEdgeWrapping;
   textures->profile->magFilter = engine::LinearFilter;
