@@ -70,7 +70,9 @@ Water::Water(std::shared_ptr<engine::BufferGeometry> geometry, const platform::V
   });
 }
 
-Water::~Water() { *alive_ = false; }
+Water::~Water() {
+  *alive_ = false;
+}
 
 const platform::ValueMap& Water::waterShader() {
   static const platform::ValueMap shader{
@@ -112,13 +114,13 @@ platform::Future<void> Water::init(Water* water, std::shared_ptr<bool> alive, pl
   std::shared_ptr<engine::Texture> normalMap0 = textureOption(options, "normalMap0");
   if (!normalMap0) {
     engine::TextureLoader loader;
-    normalMap0 = co_await loader.loadAsync(normalMap0Path);
+    normalMap0 = co_await loader.loadAsync(std::string(normalMap0Path));
     if (!*alive) co_return;
   }
   std::shared_ptr<engine::Texture> normalMap1 = textureOption(options, "normalMap1");
   if (!normalMap1) {
     engine::TextureLoader loader;
-    normalMap1 = co_await loader.loadAsync(normalMap1Path);
+    normalMap1 = co_await loader.loadAsync(std::string(normalMap1Path));
     if (!*alive) co_return;
   }
 
@@ -141,14 +143,15 @@ platform::Future<void> Water::init(Water* water, std::shared_ptr<bool> alive, pl
   material->name = name != nullptr && name->isString() ? name->asString() : "unspecified";
   const auto shaderUniforms = option(shader, "uniforms").asObject<engine::UniformsMap>();
   const engine::UniformsMap empty;
-  material->uniforms = engine::mergeUniforms({engine::UniformsLib::get("fog"), shaderUniforms ? shaderUniforms.get() : &empty});
+  material->uniforms =
+      engine::mergeUniforms({engine::UniformsLib::get("fog"), shaderUniforms ? shaderUniforms.get() : &empty});
   material->vertexShader = option(shader, "vertexShader").asString();
   material->fragmentShader = option(shader, "fragmentShader").asString();
   material->transparent = true;
   material->fog = true;
 
   if (flowMap) {
-    material->defines->operator[]("USE_FLOWMAP") = "";
+    (*material->defines)["USE_FLOWMAP"] = "";
     material->uniforms->setNewEntry("tFlowMap", flowMap);
   } else {
     material->uniforms->setNewEntry("flowDirection", flowDirection);
@@ -173,7 +176,8 @@ platform::Future<void> Water::init(Water* water, std::shared_ptr<bool> alive, pl
   water->material = material;
   water->onBeforeRender = [water](const platform::ValueMap& values) {
     const detail::BeforeRenderArguments arguments = detail::beforeRenderArguments(values);
-    if (arguments.renderer && arguments.camera) water->renderPasses(*arguments.renderer, arguments.scene, *arguments.camera);
+    if (arguments.renderer && arguments.camera)
+      water->renderPasses(*arguments.renderer, arguments.scene, *arguments.camera);
   };
 }
 

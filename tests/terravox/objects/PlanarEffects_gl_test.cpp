@@ -75,8 +75,8 @@ class PlanarEffectsGLTest : public terravox_test::GLTest {
 // The world points of a few spots on a surface of local plane z = 0.
 std::vector<engine::Vector3> spotsOn(const engine::Object3D& surface) {
   std::vector<engine::Vector3> spots;
-  for (const auto& local : {engine::Vector3(0, 0, 0), engine::Vector3(3, 1, 0), engine::Vector3(-2, 4, 0),
-                            engine::Vector3(5, -3, 0)}) {
+  for (const auto& local :
+       {engine::Vector3(0, 0, 0), engine::Vector3(3, 1, 0), engine::Vector3(-2, 4, 0), engine::Vector3(5, -3, 0)}) {
     engine::Vector3 world = local;
     spots.push_back(world.applyMatrix4(surface.matrixWorld));
   }
@@ -127,9 +127,9 @@ TEST_F(PlanarEffectsGLTest, PointsOnTheSurfaceLieOnTheNearPlaneOfBothPasses) {
     sceneRenders = 0;
     // Float matrices: a depth within 1e-4 of -1 is on the near plane up to their rounding.
     for (const engine::Vector3& spot : spotsOn(*reflector)) {
-      EXPECT_NEAR(ndcDepth(spot, reflector->mirrorCamera->matrixWorldInverse,
-                           reflector->mirrorCamera->projectionMatrix),
-                  -1.0, 1e-4);
+      EXPECT_NEAR(
+          ndcDepth(spot, reflector->mirrorCamera->matrixWorldInverse, reflector->mirrorCamera->projectionMatrix), -1.0,
+          1e-4);
       EXPECT_NEAR(ndcDepth(spot, refractor->refractionCamera->matrixWorldInverse,
                            refractor->refractionCamera->projectionMatrix),
                   -1.0, 1e-4);

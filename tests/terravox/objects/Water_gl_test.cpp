@@ -22,7 +22,7 @@
 #include "terravox/engine/textures/DataTexture.h"
 #include "terravox/objects/Refractor.h"
 #include "terravox/objects/Water.h"
-#include "terravox_gl/native_array/NativeArray.h"
+#include "terravox_gl/native_array/Uint8Array.h"
 
 namespace terravox {
 namespace {
@@ -116,7 +116,8 @@ TEST_F(WaterGLTest, TheSeaShowsTheChequeredFloorWithItsColourAddedOnTop) {
       if (under[0] != 0 && under[0] != 255) continue;
       const double shade = under[0] / 255.0;
       Rgba expected{};
-      for (int c = 0; c < 3; ++c) expected[c] = static_cast<uint8_t>(std::lround((colour[c] + colour[c] * shade) * 255));
+      for (int c = 0; c < 3; ++c)
+        expected[c] = static_cast<uint8_t>(std::lround((colour[c] + colour[c] * shade) * 255));
       expected[3] = 255;
       EXPECT_TRUE(terravox_test::pixelNear(frame, x, y, expected, 3)) << "at " << x << ", " << y;
       ++checked[shade > 0 ? 1 : 0];

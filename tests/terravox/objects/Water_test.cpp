@@ -70,8 +70,8 @@ class WaterLoadTest : public terravox_test::LoaderFixture {
     const std::vector<uint8_t> bytes = terravox_test::writeJpeg(file);
     const std::filesystem::path path = root.path() / key;
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   std::shared_ptr<engine::PlaneGeometry> geometry = std::make_shared<engine::PlaneGeometry>(20, 20);
 };
@@ -162,11 +162,8 @@ TEST(WaterFlowTest, TheOffsetsStayHalfACycleApartAndJumpBackWhereTheirMapWeighsN
   };
   // At 0.03 a second offset0 passes half the cycle (0.075) after 2.5 s, and the whole cycle after 5 s.
   const Step steps[] = {
-      {1000, 0.03, 0.105},
-      {1000, 0.06, 0.135},
-      {1000, 0.09, 0.015},  // offset1 wrapped: 0.09 + 0.075 - 0.15
-      {1000, 0.12, 0.045},
-      {1000, 0.0, 0.075},  // offset0 reached 0.15
+      {1000, 0.03, 0.105}, {1000, 0.06, 0.135}, {1000, 0.09, 0.015},  // offset1 wrapped: 0.09 + 0.075 - 0.15
+      {1000, 0.12, 0.045}, {1000, 0.0, 0.075},                        // offset0 reached 0.15
       {500, 0.015, 0.09},
   };
   int64_t elapsed = 0;

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "terravox/engine/cameras/Camera.h"
+#include "terravox/engine/constants.h"
 #include "terravox/engine/core/Object3D.h"
+#include "terravox/engine/materials/ShaderMaterial.h"
 #include "terravox/engine/math/Matrix4.h"
 #include "terravox/engine/math/Plane.h"
 #include "terravox/engine/math/Vector4.h"
@@ -14,15 +16,15 @@
 #include "terravox/engine/renderers/WebGLRenderer.h"
 #include "terravox/engine/renderers/shaders/UniformsMap.h"
 #include "terravox/engine/renderers/shaders/UniformsUtils.h"
-#include "terravox/engine/materials/ShaderMaterial.h"
-#include "terravox/engine/constants.h"
 
 namespace terravox::detail {
 
 namespace {
 
 // -1, 0 or 1; a zero component leaves the corner of the frustum on the axis.
-double sign(double value) { return static_cast<double>((value > 0) - (value < 0)); }
+double sign(double value) {
+  return static_cast<double>((value > 0) - (value < 0));
+}
 
 }  // namespace
 
@@ -43,8 +45,8 @@ void makeNearPlaneOblique(engine::Matrix4& projection, const engine::Plane& view
   const double qz = -1.0;
   const double qw = (1.0 + p[10]) / p[14];
   q.set(qx, qy, qz, qw);
-  const double scale = 2.0 / (viewPlane.normal.x * qx + viewPlane.normal.y * qy + viewPlane.normal.z * qz +
-                              viewPlane.constant * qw);
+  const double scale =
+      2.0 / (viewPlane.normal.x * qx + viewPlane.normal.y * qy + viewPlane.normal.z * qz + viewPlane.constant * qw);
   clip.set(viewPlane.normal.x * scale, viewPlane.normal.y * scale, viewPlane.normal.z * scale,
            viewPlane.constant * scale);
   auto& elements = projection.elements;
@@ -65,8 +67,8 @@ BeforeRenderArguments beforeRenderArguments(const platform::ValueMap& values) {
 }
 
 void renderIntoTarget(engine::WebGLRenderer& renderer, const std::shared_ptr<engine::Object3D>& scene,
-                      const std::shared_ptr<engine::Camera>& camera, const std::shared_ptr<engine::RenderTarget>& target,
-                      bool writableDepth) {
+                      const std::shared_ptr<engine::Camera>& camera,
+                      const std::shared_ptr<engine::RenderTarget>& target, bool writableDepth) {
   // Restores what the pass changed on every way out, so a failing nested render leaves the frame's target intact.
   struct Saved {
     engine::WebGLRenderer& renderer;

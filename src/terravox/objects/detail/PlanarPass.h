@@ -44,8 +44,8 @@ BeforeRenderArguments beforeRenderArguments(const platform::ValueMap& values);
 // also when the render throws. `writableDepth` makes the depth buffer writable first; the target is cleared first
 // when the renderer does not clear by itself.
 void renderIntoTarget(engine::WebGLRenderer& renderer, const std::shared_ptr<engine::Object3D>& scene,
-                      const std::shared_ptr<engine::Camera>& camera, const std::shared_ptr<engine::RenderTarget>& target,
-                      bool writableDepth);
+                      const std::shared_ptr<engine::Camera>& camera,
+                      const std::shared_ptr<engine::RenderTarget>& target, bool writableDepth);
 
 }  // namespace terravox::detail
 
