@@ -41,6 +41,22 @@ std::shared_ptr<engine::DataTexture> flatNormalMap() {
   return texture;
 }
 
+// Whether the pixels within 2 of (x, y) are all plain white or all plain black: away from the squares' edges, which
+// the multisampling softens and the linear filtering of the refraction image spreads by a pixel.
+bool uniformAround(const Image& image, int x, int y) {
+  const uint8_t shade = image.pixel(x, y)[0];
+  if (shade != 0 && shade != 255) return false;
+  for (int dy = -2; dy <= 2; ++dy) {
+    for (int dx = -2; dx <= 2; ++dx) {
+      const int px = x + dx;
+      const int py = y + dy;
+      if (px < 0 || py < 0 || px >= image.width || py >= image.height) continue;
+      if (image.pixel(px, py)[0] != shade) return false;
+    }
+  }
+  return true;
+}
+
 class WaterGLTest : public terravox_test::GLTest {
  protected:
   void SetUp() override {
@@ -85,13 +101,14 @@ TEST_F(WaterGLTest, TheSeaShowsTheChequeredFloorWithItsColourAddedOnTop) {
   renderer->render(scene, camera);
   const Image floor = read(*page);
 
+  // The sea's options, but for the clip bias: the world's bias of 3 moves the refraction camera's near plane two
+  // depth units past the far plane at the surface, which leaves nothing beyond the surface in the image.
   platform::ValueMap options{{"color", platform::Value(std::make_shared<engine::Color>(0.25, 0.3, 0.35))},
                              {"scale", 80},
                              {"flowDirection", platform::Value(std::make_shared<engine::Vector2>(0.1, 0.1))},
                              {"textureWidth", kSize},
                              {"textureHeight", kSize},
                              {"reflectivity", 0},
-                             {"clipBias", 3},
                              {"normalMap0", platform::Value(flatNormalMap())},
                              {"normalMap1", platform::Value(flatNormalMap())}};
   auto sea = std::make_shared<Water>(std::make_shared<engine::PlaneGeometry>(20, 20), options);
@@ -105,7 +122,7 @@ TEST_F(WaterGLTest, TheSeaShowsTheChequeredFloorWithItsColourAddedOnTop) {
   EXPECT_EQ(sceneRenders, 2);
   EXPECT_EQ(renderer->getRenderTarget(), page);
 
-  // Where the floor is plainly white or black (not at an edge the multisampling softened), the sea shows
+  // Where the floor is plainly white or black, the sea shows
   // colour + colour x floor. The refraction target is of the frame's size and seen from the same camera, so a
   // frame pixel reads the floor at the same pixel; half-float storage and 8-bit reading round by up to 2 levels.
   const double colour[3] = {0.25, 0.3, 0.35};
@@ -113,7 +130,7 @@ TEST_F(WaterGLTest, TheSeaShowsTheChequeredFloorWithItsColourAddedOnTop) {
   for (int y = 0; y < kSize; y += 3) {
     for (int x = 0; x < kSize; x += 3) {
       const Rgba under = floor.pixel(x, y);
-      if (under[0] != 0 && under[0] != 255) continue;
+      if (!uniformAround(floor, x, y)) continue;
       const double shade = under[0] / 255.0;
       Rgba expected{};
       for (int c = 0; c < 3; ++c)
