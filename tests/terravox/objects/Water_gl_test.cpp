@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Console.h"
 #include "platform/EventLoop.h"
 #include "support/GLTest.h"
 #include "support/Image.h"
@@ -18,8 +19,10 @@
 #include "terravox/engine/objects/Mesh.h"
 #include "terravox/engine/renderers/WebGLRenderTarget.h"
 #include "terravox/engine/renderers/WebGLRenderer.h"
+#include "terravox/engine/scenes/Fog.h"
 #include "terravox/engine/scenes/Scene.h"
 #include "terravox/engine/textures/DataTexture.h"
+#include "terravox/objects/Reflector.h"
 #include "terravox/objects/Refractor.h"
 #include "terravox/objects/Water.h"
 #include "terravox_gl/native_array/Uint8Array.h"
@@ -155,6 +158,36 @@ TEST_F(WaterGLTest, TheSeaShowsTheChequeredFloorWithItsColourAddedOnTop) {
   }
   EXPECT_EQ(tinted, 0);
   terravox_test::writePngOnFailure(refraction, "sea-refraction");
+  EXPECT_EQ(drainErrors(), 0u);
+}
+
+TEST_F(WaterGLTest, AReflectingWaterWithAFlowMapInFogBuildsItsShaderAndRunsBothPasses) {
+  auto scene = std::make_shared<engine::Scene>();
+  scene->fog = std::make_shared<engine::Fog>(0x808080, 1, 1000);
+  int sceneRenders = 0;
+  scene->onBeforeRender = [&](const platform::ValueMap&) { ++sceneRenders; };
+  auto camera = std::make_shared<engine::PerspectiveCamera>(50, 1, 0.1, 100);
+  camera->position.set(0, 6, 1);
+  camera->lookAt(engine::Vector3(0, 0, 0));
+  camera->updateMatrixWorld();
+  platform::ValueMap options{{"color", 0x336699},
+                             {"reflectivity", 0.5},
+                             {"textureWidth", 32},
+                             {"textureHeight", 32},
+                             {"flowMap", platform::Value(flatNormalMap())},
+                             {"normalMap0", platform::Value(flatNormalMap())},
+                             {"normalMap1", platform::Value(flatNormalMap())}};
+  auto water = std::make_shared<Water>(std::make_shared<engine::PlaneGeometry>(20, 20), options);
+  water->rotation.setX(-std::numbers::pi / 2);
+  scene->add(water);
+  auto page = std::make_shared<engine::WebGLRenderTarget>(kSize, kSize);
+  renderer->setRenderTarget(page);
+  platform::Console::Capture capture;
+  renderer->render(scene, camera);
+  // The frame, the mirror pass and the refraction pass; a shader that failed to build would have been reported.
+  EXPECT_EQ(sceneRenders, 3);
+  EXPECT_EQ(capture.text(), "");
+  EXPECT_TRUE(water->visible);
   EXPECT_EQ(drainErrors(), 0u);
 }
 
