@@ -76,7 +76,6 @@ Water::~Water() {
 
 const platform::ValueMap& Water::waterShader() {
   static const platform::ValueMap shader{
-      {"name", "WaterRefractionShader"},
       {"uniforms", platform::Value(std::make_shared<engine::UniformsMap>(
                        std::initializer_list<std::pair<std::string, engine::UniformEntry>>{
                            {"color", engine::UniformEntry(nullptr)},
@@ -139,8 +138,6 @@ platform::Future<void> Water::init(Water* water, std::shared_ptr<bool> alive, pl
   water->refractor->matrixAutoUpdate = false;
 
   auto material = std::make_shared<engine::ShaderMaterial>();
-  const platform::Value* name = shader.find("name");
-  material->name = name != nullptr && name->isString() ? name->asString() : "unspecified";
   const auto shaderUniforms = option(shader, "uniforms").asObject<engine::UniformsMap>();
   const engine::UniformsMap empty;
   material->uniforms =
