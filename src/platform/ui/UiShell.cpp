@@ -15,6 +15,18 @@ namespace platform::ui {
 
 namespace {
 
+// One atlas for every shell of the process: building NanumMyeongjo at every size is the slowest part of making a
+// shell, and the atlas does not change.
+ImFontAtlas* sharedAtlas() {
+  static ImFontAtlas* atlas = [] {
+    auto* fonts = new ImFontAtlas();
+    Fonts::load(*fonts);
+    fonts->Build();
+    return fonts;
+  }();
+  return atlas;
+}
+
 UiShell*& current() {
   static UiShell* shell = nullptr;
   return shell;
@@ -44,7 +56,7 @@ UiShell::UiShell(double width, double height, double devicePixelRatio, uint32_t 
       width_(width),
       height_(height),
       devicePixelRatio_(devicePixelRatio) {
-  context_ = ImGui::CreateContext();
+  context_ = ImGui::CreateContext(sharedAtlas());
   ImGui::SetCurrentContext(context_);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
@@ -67,9 +79,6 @@ UiShell::UiShell(double width, double height, double devicePixelRatio, uint32_t 
   io.KeyMap[ImGuiKey_V] = SDL_SCANCODE_V;
   io.KeyMap[ImGuiKey_X] = SDL_SCANCODE_X;
   Theme::apply();
-  Fonts::load(*io.Fonts);
-  // Built here rather than by a renderer: frames are built without one in tests.
-  io.Fonts->Build();
   io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
   io.DisplayFramebufferScale = ImVec2(static_cast<float>(devicePixelRatio), static_cast<float>(devicePixelRatio));
 }
@@ -213,6 +222,8 @@ void UiShell::frame() {
   lastFrame_ = now;
   hadFrame_ = true;
 
+  // Pops asked for outside a frame (a timer, a handler) take effect before the next page is built.
+  navigator_.applyPending();
   ImGui::NewFrame();
   frameOpen_ = true;
   current() = this;
