@@ -12,6 +12,7 @@
 #include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
 #include "terravox/Light.h"
+#include "terravox/Maps.h"
 #include "terravox/Math.h"
 #include "terravox/Mob.h"
 #include "terravox/Musics.h"
@@ -66,6 +67,7 @@ class GameWorld {
     terravox::Sound::reset();
     terravox::Room::reset();
     terravox::Musics::reset();
+    terravox::Maps::reset();
   }
 
   platform::EventLoop loop;
