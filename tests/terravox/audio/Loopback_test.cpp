@@ -14,6 +14,7 @@
 
 #include "platform/AssetBundle.h"
 #include "platform/AudioDevice.h"
+#include "platform/Console.h"
 #include "support/GameWorld.h"
 #include "support/TempFolder.h"
 #include "terravox/BaseObject.h"
@@ -133,6 +134,29 @@ TEST_F(LoopbackTest, AFadeOutHalvesTheMixAtItsMidpointAndSilencesItAtItsEnd) {
   EXPECT_NEAR(middle / full, 0.5, 0.02);
   EXPECT_EQ(player->state(), platform::AudioPlayer::State::Stopped);
   EXPECT_EQ(peak(fading, 202 * frameFrames, fading.size()), 0.0f);
+}
+
+TEST_F(LoopbackTest, OpenAlPlaysDecodedFilesToTheirEndAndReportsFilesItCannotRead) {
+  writeWav("sounds/beep.wav", 0.5, [](size_t i) { return i % 100 < 50 ? 0.3 : -0.3; });
+  folder.write("assets/sounds/broken.wav", std::string("RIFF, but nothing a decoder can read"));
+  for (const std::string path : {"sounds/missing.wav", "sounds/broken.wav"}) {
+    SCOPED_TRACE(path);
+    platform::Console::Capture capture;
+    const auto result = Sound::play(path, 1.0);
+    EXPECT_EQ(result.get(), -1.0);
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_NE(capture.lines()[0].find(path), std::string::npos) << capture.lines()[0];
+  }
+  ASSERT_EQ(Sound::soundpool.size(), 1u);
+
+  EXPECT_EQ(Sound::play("sounds/beep.wav", 1.0).get(), 0.5);
+  ASSERT_EQ(Sound::soundpool.size(), 1u);
+  const auto player = Sound::soundpool[0];
+  EXPECT_EQ(player->state(), platform::AudioPlayer::State::Playing);
+  const std::vector<float> mix = run(60);
+  EXPECT_GT(peak(mix, 0, 40 * frameFrames), 0.1f);
+  EXPECT_EQ(peak(mix, 51 * frameFrames, mix.size()), 0.0f);
+  EXPECT_EQ(player->state(), platform::AudioPlayer::State::Completed);
 }
 
 }  // namespace
