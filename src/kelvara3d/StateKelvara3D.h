@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,6 +43,7 @@ namespace kelvara3d {
 class GuidanceController;
 class InventoryButton;
 class Player;
+class World;
 
 // One line of the pop-up menu panel: "text", "command", "icon", "iconpath", "tooltip" as the scripts fill them.
 using MenuEntry = platform::ValueMap;
@@ -55,7 +57,8 @@ using MenuEntry = platform::ValueMap;
 // The class spreads over several source files by concern, each adding its operations here under its own heading:
 // StateKelvara3D.cpp (defaults, build, GL and renderer set-up), StateKelvara3DFrame.cpp (frame loop and render
 // step), StateKelvara3DInput.cpp (the five view handlers), StateKelvara3DLifecycle.cpp (close and dispose),
-// StateKelvara3DStandIn.cpp (the stand-in world start-up). Fields are public: the scripts and the display read and
+// world/StateKelvara3DStartUp.cpp (the world start), world/StateKelvara3DScenery.cpp (the scenery loader). Fields
+// are public: the scripts and the display read and
 // write them directly, as the page's own code does.
 //
 // Held by a shared_ptr (the page makes it): timers and handlers keep it weakly, so a frame or timer that comes
@@ -240,8 +243,19 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   // What `close` with pop does to leave the page; the page sets it to pop itself off the shell's stack.
   std::function<void()> popPage;
 
-  // ---- World start-up (StateKelvara3DStandIn.cpp until the full start-up replaces it) --------------------------
+  // ---- World start-up (world/StateKelvara3DStartUp.cpp, world/StateKelvara3DScenery.cpp) ---------------------
+  // Builds the world, in named steps; a step that fails is printed as "start-up step <name> failed: <reason>" and
+  // the next one runs. Runs again on a restart, replacing the previous world.
   platform::Future<void> initPage();
+  // Loads the scenery (grass, trees, rocks) into the scene of the current world; a kind that fails is printed and
+  // the next kind still loads.
+  platform::Future<void> hotload();
+  // What the current start created and its handlers share; null before the first start and after `close`.
+  std::shared_ptr<World> world;
+  // How many of the town's districts a start places, in their order (all of them but in tests).
+  size_t districtsToPlace = std::numeric_limits<size_t>::max();
+  // The default room's four ambience players exist (they are statics of the page).
+  static inline bool roomDefaultSoundsReady = false;
   // The one-second tick: the frames of the last second become `fps`.
   virtual void oneSecondTick();
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kelvara3d/StateKelvara3D.h"
+#include "kelvara3d/world/World.h"
 #include "platform/Console.h"
 #include "terravox/Actor.h"
 #include "terravox/BaseObject.h"
@@ -42,6 +43,10 @@ platform::Future<void> StateKelvara3D::close(bool pop) {
   players.clear();
   playerPool.clear();
   removeViewHandlers();
+  if (world) {
+    world->close();
+    world.reset();
+  }
   if (pop && popPage) popPage();
   co_return;
 }

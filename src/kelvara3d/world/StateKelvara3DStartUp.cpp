@@ -1,0 +1,544 @@
+// The world start of the game page (`initPage`): the saved state, the camera, clock and scene with its sky, sun,
+// terrain, ground, clouds, weather, sea and scenery, the input, the scene configuration, the default room, the
+// town's districts, then the player, the loaded flag, the first frame and the one-second timer. Each step runs on
+// its own: one that throws is printed as "start-up step <name> failed: <reason>" and the start goes on, so the
+// page never stays on its loading view for good.
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kelvara3d/GuidanceController.h"
+#include "kelvara3d/Kelvara3DPage.h"
+#include "kelvara3d/StateKelvara3D.h"
+#include "kelvara3d/town/Town.h"
+#include "kelvara3d/world/World.h"
+#include "kelvara3d/world/detail/SavedValues.h"
+#include "platform/AudioPlayer.h"
+#include "platform/Console.h"
+#include "terravox/Actor.h"
+#include "terravox/BaseObject.h"
+#include "terravox/Camera.h"
+#include "terravox/Config.h"
+#include "terravox/MapItem.h"
+#include "terravox/Maps.h"
+#include "terravox/Math.h"
+#include "terravox/Mob.h"
+#include "terravox/MusicItem.h"
+#include "terravox/Musics.h"
+#include "terravox/PlainDelays.h"
+#include "terravox/Room.h"
+#include "terravox/Sound.h"
+#include "terravox/Space.h"
+#include "terravox/System.h"
+#include "terravox/Texture.h"
+#include "terravox/Time.h"
+#include "terravox/Timer.h"
+#include "terravox/You.h"
+#include "terravox/addons/controls/PointerLockControls.h"
+#include "terravox/addons/loaders/MTLLoader.h"
+#include "terravox/addons/loaders/OBJLoader.h"
+#include "terravox/engine/constants.h"
+#include "terravox/engine/geometries/PlaneGeometry.h"
+#include "terravox/engine/geometries/SphereGeometry.h"
+#include "terravox/engine/lights/AmbientLight.h"
+#include "terravox/engine/lights/SpotLight.h"
+#include "terravox/engine/loaders/LoadingManager.h"
+#include "terravox/engine/loaders/TextureLoader.h"
+#include "terravox/engine/materials/MeshBasicMaterial.h"
+#include "terravox/engine/materials/MeshStandardMaterial.h"
+#include "terravox/engine/math/Color.h"
+#include "terravox/engine/math/Vector2.h"
+#include "terravox/engine/objects/Mesh.h"
+#include "terravox/objects/Water.h"
+
+namespace kelvara3d {
+
+using platform::Console;
+using platform::Future;
+using platform::Value;
+using terravox::Space;
+using terravox::engine::Mesh;
+using terravox::engine::MeshBasicMaterial;
+using terravox::engine::MeshStandardMaterial;
+using terravox::engine::PlaneGeometry;
+namespace saved = detail::saved;
+
+namespace {
+
+constexpr double kDefaultX = 379.08;
+constexpr double kDefaultY = 338.82;
+constexpr double kDefaultTurn = 100;
+
+// 1. The start time; non-player walks may run.
+Future<void> noteStart(StateKelvara3D&, World& world) {
+  world.startTime = terravox::System::currentMilliseconds();
+  terravox::Mob::running = true;
+  co_return;
+}
+
+// 2. The saved hour (a random one when none is saved) and one game day per real hour.
+Future<void> startTime(StateKelvara3D& state, World&) {
+  const double randomHour = terravox::Math::random() * 24;
+  const double hour = saved::number("time", co_await saved::read("time", randomHour), randomHour);
+  terravox::Time::hour = std::fmod(std::fmod(hour, 24) + 24, 24);
+  state.restart = false;
+  Space::walloffset = 0.01;
+}
+
+// 3. Health, gold, bank and the story flags, each read just before it is applied. The wait for Simon at the
+// newsroom starts afresh on every start: a wait saved by a run that ended during it would block the story.
+Future<void> playerState(StateKelvara3D& state, World&) {
+  const double health = saved::number("health", co_await saved::read("health", state.health), state.health);
+  state.setState([&] { state.health = std::clamp(health, 0.0, 1.0); });
+  const double gold = saved::number("gold", co_await saved::read("gold", state.gold), state.gold);
+  state.setState([&] { state.gold = gold; });
+  const double bank = saved::number("bank", co_await saved::read("bank", state.bank), state.bank);
+  state.setState([&] { state.bank = bank; });
+  state.journalist2newsroomseen = saved::flag(
+      "journalist2newsroomseen", co_await saved::read("journalist2newsroomseen", state.journalist2newsroomseen),
+      state.journalist2newsroomseen);
+  state.journalist2beachseen =
+      saved::flag("journalist2beachseen", co_await saved::read("journalist2beachseen", state.journalist2beachseen),
+                  state.journalist2beachseen);
+  co_await saved::read("journalist2inwait", false);
+  state.journalist2inwait = false;
+  state.donequest = saved::flag("donequest", co_await saved::read("donequest", state.donequest), state.donequest);
+  state.whistle = saved::flag("whistle", co_await saved::read("whistle", state.whistle), state.whistle);
+}
+
+// 4.
+Future<void> rooms(StateKelvara3D&, World&) {
+  terravox::Room::init();
+  co_return;
+}
+
+// 5. Walking at one and a half times the page's default speed, at half the speed factor.
+Future<void> speed(StateKelvara3D& state, World&) {
+  state.defaultspeed = 8.0 * 1.5;
+  terravox::You::speed = state.defaultspeed;
+  terravox::You::speedfactor = 0.5;
+  co_return;
+}
+
+// 6. The online link joins the start here once the game has an online client.
+Future<void> onlineLink(StateKelvara3D&, World&) {
+  co_return;
+}
+
+// 7. The camera, held 999 high until the player is placed.
+Future<void> camera(StateKelvara3D& state, World&) {
+  state.camera = std::make_shared<terravox::engine::PerspectiveCamera>(60, state.width / state.height, 0.04, 4000);
+  terravox::Camera::init(state.camera, state.width, state.height);
+  terravox::Texture::fontfamily = "NanumMyeongjo";
+  terravox::BaseObject::touchtime = 0.1;
+  state.camera->position.y = 999;
+  co_return;
+}
+
+// 8. The frame clock on the game's millisecond clock, so a test's virtual clock drives it too.
+Future<void> clock(StateKelvara3D& state, World&) {
+  state.clock = std::make_shared<terravox::engine::Clock>([] { return terravox::System::currentMilliseconds(); });
+  co_return;
+}
+
+// 9.
+Future<void> scene(StateKelvara3D& state, World& world) {
+  Console::print("create scene");
+  state.scene = std::make_shared<terravox::engine::Scene>();
+  state.scene->rotation.setOrder("YXZ");
+  world.ambientLight = std::make_shared<terravox::engine::AmbientLight>(0x666666);
+  state.scene->add(world.ambientLight);
+  co_return;
+}
+
+// 10. The sky dome: a sphere of negative radius, seen from inside. Until the sky's shader is in the game the dome
+// is a plain daylight blue.
+Future<void> sky(StateKelvara3D& state, World& world) {
+  Console::print("create sky");
+  auto material = std::make_shared<MeshBasicMaterial>(platform::ValueMap{{"color", int64_t{0x87A9C9}}});
+  world.skyMaterial = material;
+  world.sky = std::make_shared<Mesh>(std::make_shared<terravox::engine::SphereGeometry>(-1000, 32, 15), material);
+  state.scene->add(world.sky);
+  co_return;
+}
+
+// 11. The sun far below the horizon until the time of day places it, with its light.
+Future<void> sun(StateKelvara3D& state, World& world) {
+  auto material = std::make_shared<MeshBasicMaterial>(platform::ValueMap{{"color", int64_t{0xFFFFFF}}});
+  world.sun = std::make_shared<Mesh>(std::make_shared<terravox::engine::SphereGeometry>(20000, 16, 8), material);
+  world.sun->position.y = -700000;
+  world.sun->visible = true;
+  auto light = std::make_shared<terravox::engine::SpotLight>(0x888888);
+  light->intensity = 0.4;
+  light->penumbra = 1;
+  world.sun->add(light);
+  state.scene->add(world.sun);
+  co_return;
+}
+
+// 12. The three map pictures, from the whole island to the acropolis; their sizes are read in the background.
+Future<void> maps(StateKelvara3D&, World&) {
+  Console::print("create maps");
+  using terravox::MapItem;
+  terravox::Maps::init(
+      {
+          std::make_shared<MapItem>("assets/maps/world.jpg", 0, 700, 650, 0, 0, 700, 0, 650),
+          std::make_shared<MapItem>("assets/maps/marenta.jpg", 119, 247, 387, 151, 368.14, 418.2, 213.8, 309.6),
+          std::make_shared<MapItem>("assets/maps/acropolis.jpg", 76, 171, 6, 173, 426.72, 439.58, 285.64, 263.76),
+      })
+      .onComplete([](const Future<void>&) {});
+  co_return;
+}
+
+// 13. The playlist and the saved mutes.
+Future<void> music(StateKelvara3D&, World&) {
+  Console::print("create music");
+  terravox::Musics::init({std::make_shared<terravox::MusicItem>("sounds/asteriarose.mp3"),
+                          std::make_shared<terravox::MusicItem>("sounds/asteriarose2.mp3")});
+  terravox::Musics::setMute(saved::flag("musicmute", co_await saved::read("musicmute", false), false));
+  terravox::Sound::setMute(saved::flag("mute", co_await saved::read("mute", false), false));
+}
+
+// 14.
+Future<void> timeOfDay(StateKelvara3D&, World& world) {
+  Console::print("init time");
+  terravox::Time::init(world.sun, world.skyMaterial, world.ambientLight);
+  co_return;
+}
+
+// 15. The terrain model with its own materials.
+Future<void> terrain(StateKelvara3D&, World& world) {
+  Console::print("load terrain");
+  auto manager = std::make_shared<terravox::engine::LoadingManager>();
+  terravox::addons::MTLLoader materialLoader(manager);
+  materialLoader.setPath("assets/models/kelvara/");
+  Console::print("loading terrain materials");
+  auto materials = co_await materialLoader.loadAsync("kelvara.mtl");
+  Console::print("loaded terrain materials");
+  co_await materials->preload();
+  terravox::addons::OBJLoader terrainLoader;
+  terrainLoader.setMaterials(materials);
+  world.terrain = co_await terrainLoader.loadAsync("assets/models/kelvara/kelvara.obj");
+}
+
+// 16. The three detail layers, each one material that every mesh of its kind shares.
+Future<void> detailLayers(StateKelvara3D&, World& world) {
+  Console::print("load terrain detail");
+  terravox::engine::TextureLoader loader;
+  auto aerial = co_await loader.loadAsync(std::string("assets/models/kelvara/detailaerial.png"));
+  auto map = co_await loader.loadAsync(std::string("assets/models/kelvara/detailmap.png"));
+  auto beach = co_await loader.loadAsync(std::string("assets/models/kelvara/detailbeach.png"));
+  world.makeDetailLayers(aerial, map, beach);
+}
+
+// 17. The terrain becomes the ground, wall and roof the game's rays meet; then its material pass.
+Future<void> terrainInScene(StateKelvara3D& state, World& world) {
+  if (!world.terrain) throw std::runtime_error("no terrain was loaded");
+  state.scene->add(world.terrain);
+  Space::init(world.terrain, state.scene);
+  if (world.aerialLayer) {
+    world.terrain->traverse([&world](terravox::engine::Object3D& node) { world.applyDetailLayers(node); });
+  }
+  co_return;
+}
+
+// 18. A flat ground far below the terrain's edges.
+Future<void> groundPlane(StateKelvara3D& state, World&) {
+  auto material = std::make_shared<MeshStandardMaterial>(platform::ValueMap{{"color", int64_t{0x8E816E}}});
+  auto plane = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(2000, 2000), material);
+  plane->rotation.setX(-std::numbers::pi / 2);
+  state.scene->add(plane);
+  Space::worldToLocalSurfaceObj(plane, 7.7, 1, -6);
+  co_return;
+}
+
+// 19. The cloud layer, facing down; the weather scrolls its picture.
+Future<void> cloudLayer(StateKelvara3D& state, World& world) {
+  Console::print("create cloud");
+  terravox::engine::TextureLoader loader;
+  auto texture = co_await loader.loadAsync(std::string("assets/textures/clouds.png"));
+  texture->wrapS = terravox::engine::RepeatWrapping;
+  texture->wrapT = terravox::engine::RepeatWrapping;
+  texture->repeat.set(25, 25);
+  texture->matrixAutoUpdate = true;
+  auto material = std::make_shared<MeshStandardMaterial>(platform::ValueMap{{"map", texture}, {"transparent", true}});
+  world.cloudLayer = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(2000, 2000), material);
+  world.cloudLayer->rotation.setX(std::numbers::pi / 2);
+  state.scene->add(world.cloudLayer);
+  Space::worldToLocalSurfaceObj(world.cloudLayer, 7.7, 1, 25);
+}
+
+// 20. The weather joins the start here once the game has it: the saved levels go to it in the order cloud, wind,
+// rain, fog, before it draws a random weather.
+Future<void> weather(StateKelvara3D&, World&) {
+  Console::print("init weather");
+  co_return;
+}
+
+// 21.
+Future<void> joystick(StateKelvara3D& state, World&) {
+  state.joystick = std::make_shared<terravox::VirtualJoystick>();
+  state.joystick->joysticksize = 200;
+  co_return;
+}
+
+// 22. Mouse-look, and the page's five view handlers on the view's input adapter (once per page).
+Future<void> input(StateKelvara3D& state, World& world) {
+  world.controls = std::make_shared<terravox::addons::PointerLockControls>(state.camera, StateKelvara3D::_globalKey());
+  state.addViewHandlers(world.controls->domElement());
+  co_return;
+}
+
+// 23. The sea at height 0. Its own set-up loads the normal maps and reports a failure without holding the start.
+Future<void> sea(StateKelvara3D& state, World& world) {
+  platform::ValueMap options{
+      {"color", std::make_shared<terravox::engine::Color>(0.25, 0.3, 0.35)},
+      {"scale", 80.0},
+      {"flowDirection", std::make_shared<terravox::engine::Vector2>(0.1, 0.1)},
+      {"textureWidth", int64_t{256}},
+      {"textureHeight", int64_t{256}},
+      {"reflectivity", 0.0},
+      {"clipBias", 3.0},
+  };
+  world.sea = std::make_shared<terravox::Water>(std::make_shared<PlaneGeometry>(20, 20), options);
+  world.sea->scale.set(200, 200, 200);
+  world.sea->rotation.setX(-std::numbers::pi / 2);
+  state.scene->add(world.sea);
+  co_return;
+}
+
+// 24. The tinted plane seen from below the sea.
+Future<void> underSeaPlane(StateKelvara3D& state, World&) {
+  auto material = std::make_shared<MeshStandardMaterial>(platform::ValueMap{
+      {"color", std::make_shared<terravox::engine::Color>(state.underwaterColor)},
+      {"transparent", true},
+      {"opacity", 0.5},
+  });
+  auto plane = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(1, 1), material);
+  plane->rotation.setX(std::numbers::pi / 2);
+  plane->scale.set(1000, 1000, 1000);
+  state.scene->add(plane);
+  plane->position.y = -22.5;
+  co_return;
+}
+
+// 25. The scenery loads alongside the following steps.
+Future<void> scenery(StateKelvara3D& state, World&) {
+  state.hotload().onComplete([](const Future<void>& done) {
+    try {
+      done.get();
+    } catch (const std::exception& error) {
+      Console::print(std::string("start-up step scenery failed: ") + error.what());
+    }
+  });
+  co_return;
+}
+
+// 26. The objects of the scene configuration and its pools.
+Future<void> sceneConfiguration(StateKelvara3D& state, World&) {
+  Console::print("load config");
+  co_await terravox::Config::loadconfig();
+  co_await terravox::Config::createAllObjects(state.scene);
+  co_await terravox::Config::createPoolObjects(state.scene);
+}
+
+// 27. The outdoor default room over the whole island, its trigger off until the player is placed.
+Future<void> defaultRoom(StateKelvara3D& state, World& world) {
+  world.defaultRoom = terravox::Room::createRoom(350.0, 325.0);
+  terravox::Room::setDistanceTrigger(world.defaultRoom, {.dist = 350.0});
+  world.defaultRoomPairFlag = true;
+  Kelvara3DPage::roomdefaultsound11 = platform::AudioPlayer::create();
+  Kelvara3DPage::roomdefaultsound12 = platform::AudioPlayer::create();
+  Kelvara3DPage::roomdefaultsound21 = platform::AudioPlayer::create();
+  Kelvara3DPage::roomdefaultsound22 = platform::AudioPlayer::create();
+  state.roomDefaultSoundsReady = true;
+  std::weak_ptr<StateKelvara3D> weak = state.weak_from_this();
+  // Under the sea counts as indoors.
+  terravox::Room::setIndoorsFunc(*world.defaultRoom, [weak] {
+    const auto self = weak.lock();
+    return self && self->camera && self->camera->position.y < 0;
+  });
+  world.defaultRoom->extra["triggeronresume"] = true;
+  std::weak_ptr<World> weakWorld = state.world;
+  world.listen(terravox::BaseObject::getDistanceTrigger(*world.defaultRoom), "trigger",
+               [weakWorld](terravox::engine::Event& event) {
+                 const auto current = weakWorld.lock();
+                 if (current && !current->closed && current->defaultRoomHandler) {
+                   current->defaultRoomHandler(event.action.isBool() && event.action.asBool());
+                 }
+               });
+  terravox::BaseObject::disableDistanceTrigger(*world.defaultRoom);
+  co_return;
+}
+
+// 29. The player at the saved place, or at the default place facing the harbour on a first start.
+Future<void> playerStart(StateKelvara3D& state, World& world) {
+  terravox::You::msg.clear();
+  terravox::You::actions["who"] = false;
+  const Value savedX = co_await saved::read("posx", nullptr);
+  std::optional<double> x;
+  std::optional<double> y;
+  double turn = 0;
+  if (!savedX.isNull()) {
+    x = saved::number("posx", co_await saved::read("posx", nullptr), NAN);
+    y = saved::number("posy", co_await saved::read("posy", nullptr), NAN);
+    turn = saved::number("turn", co_await saved::read("turn", 0.0), 0.0);
+    if (!std::isfinite(*x) || !std::isfinite(*y)) {
+      Console::print("saved position unusable: the player starts at the default place");
+      x.reset();
+    }
+  }
+  if (!x) {
+    Console::print("Using default position");
+    Space::worldToLocalSurfaceObj(state.camera, kDefaultX, kDefaultY, terravox::Camera::cameraoffset);
+    terravox::Camera::setTurn(kDefaultTurn);
+    world.firstStart = true;
+  } else {
+    Space::worldToLocalSurfaceObj(state.camera, *x, *y, terravox::Camera::cameraoffset);
+    terravox::Camera::setTurn(turn);
+    world.firstStart = false;
+  }
+}
+
+// 30. The player's own avatar, carried by the camera.
+Future<void> avatar(StateKelvara3D& state, World&) {
+  Console::print("set me");
+  state.scene->add(state.camera);
+  auto me = co_await terravox::Actor::createActor("assets/actors/citizenf5.glb");
+  state.me = me;
+  me->scale.set(0.006, 0.006, 0.006);
+  state.camera->add(me);
+  Space::objTurn(*me, 0);
+  me->position.set(0, -0.17, 0.02);
+}
+
+// 31. The heads-up display shows the view and its controls from now on.
+Future<void> loaded(StateKelvara3D& state, World&) {
+  state.setState([&state] {
+    state.weaponIcon = "icons/fist.png";
+    state.loaded = true;
+  });
+  co_return;
+}
+
+// 32. A first start shows the guided tour over the first drawn frame.
+Future<void> guidedTour(StateKelvara3D& state, World& world) {
+  if (!world.firstStart) co_return;
+  std::weak_ptr<GuidanceController> guide = state.guidanceController;
+  world.afterNextFrame([guide] {
+    if (auto controller = guide.lock()) controller->start();
+  });
+}
+
+// 33. The load time; a second later the default room's trigger comes on, unless the player is in a room already.
+Future<void> loadTime(StateKelvara3D&, World& world) {
+  const double seconds = static_cast<double>(terravox::System::currentMilliseconds() - world.startTime) / 1000.0;
+  Console::print("time to load" + platform::formatDouble(seconds));
+  std::weak_ptr<terravox::engine::Object3D> room = world.defaultRoom;
+  terravox::PlainDelays::start(1000, [room] {
+    const auto defaultRoom = room.lock();
+    if (defaultRoom && !terravox::You::room) terravox::BaseObject::reenableDistanceTrigger(defaultRoom);
+  });
+  co_return;
+}
+
+// 34.
+Future<void> firstFrame(StateKelvara3D& state, World&) {
+  state.animate();
+  co_return;
+}
+
+// 35. The one-second timer.
+Future<void> oneSecondTimer(StateKelvara3D& state, World&) {
+  if (state._timer) state._timer->cancel();
+  std::weak_ptr<StateKelvara3D> weak = state.weak_from_this();
+  state._timer = terravox::Timer::periodic(1000, [weak] {
+    if (auto self = weak.lock()) self->oneSecondTick();
+  });
+  co_return;
+}
+
+struct StartUpStep {
+  std::string name;
+  std::function<Future<void>(StateKelvara3D&, World&)> run;
+};
+
+std::vector<StartUpStep> startUpSteps(size_t districts) {
+  std::vector<StartUpStep> steps{
+      {"start", noteStart},
+      {"time", startTime},
+      {"player state", playerState},
+      {"rooms", rooms},
+      {"speed", speed},
+      {"online link", onlineLink},
+      {"camera", camera},
+      {"clock", clock},
+      {"scene", scene},
+      {"sky", sky},
+      {"sun", sun},
+      {"maps", maps},
+      {"music", music},
+      {"time of day", timeOfDay},
+      {"terrain", terrain},
+      {"terrain detail", detailLayers},
+      {"terrain in scene", terrainInScene},
+      {"ground plane", groundPlane},
+      {"cloud layer", cloudLayer},
+      {"weather", weather},
+      {"joystick", joystick},
+      {"input", input},
+      {"sea", sea},
+      {"under-sea plane", underSeaPlane},
+      {"scenery", scenery},
+      {"scene configuration", sceneConfiguration},
+      {"default room", defaultRoom},
+  };
+  const auto& town = Town::districts();
+  for (size_t i = 0; i < town.size() && i < districts; ++i) {
+    steps.push_back({"town " + town[i].name, town[i].place});
+  }
+  const std::vector<StartUpStep> last{
+      {"player start", playerStart},        {"avatar", avatar},      {"loaded", loaded},
+      {"guided tour", guidedTour},          {"load time", loadTime}, {"first frame", firstFrame},
+      {"one-second timer", oneSecondTimer},
+  };
+  steps.insert(steps.end(), last.begin(), last.end());
+  return steps;
+}
+
+}  // namespace
+
+Future<void> StateKelvara3D::initPage() {
+  // The routine keeps the page state while it runs; it stops between steps when the page goes or a close (or a
+  // newer start) has replaced its world.
+  const auto self = shared_from_this();
+  const auto world = std::make_shared<World>();
+  if (this->world) this->world->close();
+  this->world = world;
+  for (const StartUpStep& step : startUpSteps(districtsToPlace)) {
+    if (disposed || world->closed) co_return;
+    try {
+      co_await step.run(*this, *world);
+    } catch (const std::exception& error) {
+      Console::print("start-up step " + step.name + " failed: " + error.what());
+    } catch (...) {
+      Console::print("start-up step " + step.name + " failed");
+    }
+  }
+}
+
+// The online exchange and then the heartbeat run here as the game gains them; the frames of the last second
+// become `fps`.
+void StateKelvara3D::oneSecondTick() {
+  fps = frameCount;
+  frameCount = 0;
+}
+
+}  // namespace kelvara3d

@@ -1,0 +1,41 @@
+#include "kelvara3d/world/detail/SavedValues.h"
+
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "platform/Console.h"
+
+namespace kelvara3d::detail::saved {
+
+platform::Future<platform::Value> read(std::string key, platform::Value fallback) {
+  // The game's key-value store answers here once it is part of the game; until then every key reads as absent.
+  (void)key;
+  co_return std::move(fallback);
+}
+
+double number(const std::string& key, const platform::Value& value, double fallback) {
+  if (value.isNull()) return fallback;
+  if (value.isDouble() || value.isInt()) {
+    const double number = value.asDouble();
+    if (std::isfinite(number)) return number;
+  } else if (value.isString()) {
+    const std::string& text = value.asString();
+    double number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error == std::errc() && end == text.data() + text.size() && !text.empty() && std::isfinite(number)) {
+      return number;
+    }
+  }
+  platform::Console::print("saved \"" + key + "\" is not a number: " + value.toJson());
+  return fallback;
+}
+
+bool flag(const std::string& key, const platform::Value& value, bool fallback) {
+  if (value.isNull()) return fallback;
+  if (value.isBool()) return value.asBool();
+  platform::Console::print("saved \"" + key + "\" is not true or false: " + value.toJson());
+  return fallback;
+}
+
+}  // namespace kelvara3d::detail::saved
