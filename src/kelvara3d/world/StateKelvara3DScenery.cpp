@@ -82,6 +82,7 @@ void reportKind(const std::string& kind, const std::exception_ptr& failure) {
 
 }  // namespace
 
+// Every awaited future is made before its co_await, outside the awaiting expression.
 platform::Future<void> StateKelvara3D::hotload() {
   // The scenery belongs to the world and scene of this start: a close or a newer start in between stops it.
   const std::weak_ptr<World> weakWorld = world;
@@ -95,7 +96,8 @@ platform::Future<void> StateKelvara3D::hotload() {
   // Each kind on its own: one that fails is reported and the next still loads.
   std::exception_ptr failure;
   try {
-    const auto grass = co_await terravox::Sprite::loadSprite("assets/textures/grass2.png", 0.4, 0.25, true);
+    auto loading = terravox::Sprite::loadSprite("assets/textures/grass2.png", 0.4, 0.25, true);
+    const auto grass = co_await loading;
     if (!current()) co_return;
     for (const Point& point : kGrass) {
       std::shared_ptr<terravox::engine::Object3D> clone = terravox::Sprite::cloneSprite(*grass);
@@ -108,7 +110,8 @@ platform::Future<void> StateKelvara3D::hotload() {
   if (failure) reportKind("grass", std::exchange(failure, nullptr));
 
   try {
-    const auto tree = co_await terravox::Model::createModel("assets/models/tree2.glb");
+    auto loading = terravox::Model::createModel("assets/models/tree2.glb");
+    const auto tree = co_await loading;
     if (!current()) co_return;
     terravox::Texture::setEmissive(*tree, std::make_shared<terravox::engine::Color>(0x222222));
     tree->scale.set(0.015, 0.015, 0.015);
@@ -123,7 +126,8 @@ platform::Future<void> StateKelvara3D::hotload() {
   if (failure) reportKind("trees", std::exchange(failure, nullptr));
 
   try {
-    const auto rock = co_await terravox::Model::createModel("assets/models/rock.glb");
+    auto loading = terravox::Model::createModel("assets/models/rock.glb");
+    const auto rock = co_await loading;
     if (!current()) co_return;
     rock->scale.set(0.007, 0.007, 0.007);
     for (const Point& point : kRocks) {

@@ -56,6 +56,7 @@
 #include "terravox/engine/math/Color.h"
 #include "terravox/engine/math/Vector2.h"
 #include "terravox/engine/objects/Mesh.h"
+#include "terravox/objects/VolumetricFire.h"
 #include "terravox/objects/Water.h"
 
 namespace kelvara3d {
@@ -86,7 +87,8 @@ Future<void> noteStart(StateKelvara3D&, World& world) {
 // 2. The saved hour (a random one when none is saved) and one game day per real hour.
 Future<void> startTime(StateKelvara3D& state, World&) {
   const double randomHour = terravox::Math::random() * 24;
-  const double hour = saved::number("time", co_await saved::read("time", randomHour), randomHour);
+  auto reading = saved::readNumber("time", randomHour);
+  const double hour = co_await reading;
   terravox::Time::hour = std::fmod(std::fmod(hour, 24) + 24, 24);
   state.restart = false;
   Space::walloffset = 0.01;
@@ -95,22 +97,26 @@ Future<void> startTime(StateKelvara3D& state, World&) {
 // 3. Health, gold, bank and the story flags, each read just before it is applied. The wait for Simon at the
 // newsroom starts afresh on every start: a wait saved by a run that ended during it would block the story.
 Future<void> playerState(StateKelvara3D& state, World&) {
-  const double health = saved::number("health", co_await saved::read("health", state.health), state.health);
-  state.setState([&] { state.health = std::clamp(health, 0.0, 1.0); });
-  const double gold = saved::number("gold", co_await saved::read("gold", state.gold), state.gold);
-  state.setState([&] { state.gold = gold; });
-  const double bank = saved::number("bank", co_await saved::read("bank", state.bank), state.bank);
-  state.setState([&] { state.bank = bank; });
-  state.journalist2newsroomseen = saved::flag(
-      "journalist2newsroomseen", co_await saved::read("journalist2newsroomseen", state.journalist2newsroomseen),
-      state.journalist2newsroomseen);
-  state.journalist2beachseen =
-      saved::flag("journalist2beachseen", co_await saved::read("journalist2beachseen", state.journalist2beachseen),
-                  state.journalist2beachseen);
-  co_await saved::read("journalist2inwait", false);
+  auto health = saved::readNumber("health", state.health);
+  const double savedHealth = co_await health;
+  state.setState([&] { state.health = std::clamp(savedHealth, 0.0, 1.0); });
+  auto gold = saved::readNumber("gold", state.gold);
+  const double savedGold = co_await gold;
+  state.setState([&] { state.gold = savedGold; });
+  auto bank = saved::readNumber("bank", state.bank);
+  const double savedBank = co_await bank;
+  state.setState([&] { state.bank = savedBank; });
+  auto newsroomSeen = saved::readFlag("journalist2newsroomseen", state.journalist2newsroomseen);
+  state.journalist2newsroomseen = co_await newsroomSeen;
+  auto beachSeen = saved::readFlag("journalist2beachseen", state.journalist2beachseen);
+  state.journalist2beachseen = co_await beachSeen;
+  auto inWait = saved::readFlag("journalist2inwait", false);
+  co_await inWait;
   state.journalist2inwait = false;
-  state.donequest = saved::flag("donequest", co_await saved::read("donequest", state.donequest), state.donequest);
-  state.whistle = saved::flag("whistle", co_await saved::read("whistle", state.whistle), state.whistle);
+  auto doneQuest = saved::readFlag("donequest", state.donequest);
+  state.donequest = co_await doneQuest;
+  auto whistle = saved::readFlag("whistle", state.whistle);
+  state.whistle = co_await whistle;
 }
 
 // 4.
@@ -202,8 +208,10 @@ Future<void> music(StateKelvara3D&, World&) {
   Console::print("create music");
   terravox::Musics::init({std::make_shared<terravox::MusicItem>("sounds/asteriarose.mp3"),
                           std::make_shared<terravox::MusicItem>("sounds/asteriarose2.mp3")});
-  terravox::Musics::setMute(saved::flag("musicmute", co_await saved::read("musicmute", false), false));
-  terravox::Sound::setMute(saved::flag("mute", co_await saved::read("mute", false), false));
+  auto musicMute = saved::readFlag("musicmute", false);
+  terravox::Musics::setMute(co_await musicMute);
+  auto mute = saved::readFlag("mute", false);
+  terravox::Sound::setMute(co_await mute);
 }
 
 // 14.
@@ -220,21 +228,27 @@ Future<void> terrain(StateKelvara3D&, World& world) {
   terravox::addons::MTLLoader materialLoader(manager);
   materialLoader.setPath("assets/models/kelvara/");
   Console::print("loading terrain materials");
-  auto materials = co_await materialLoader.loadAsync("kelvara.mtl");
+  auto loadingMaterials = materialLoader.loadAsync("kelvara.mtl");
+  auto materials = co_await loadingMaterials;
   Console::print("loaded terrain materials");
-  co_await materials->preload();
+  auto preloading = materials->preload();
+  co_await preloading;
   terravox::addons::OBJLoader terrainLoader;
   terrainLoader.setMaterials(materials);
-  world.terrain = co_await terrainLoader.loadAsync("assets/models/kelvara/kelvara.obj");
+  auto loadingTerrain = terrainLoader.loadAsync("assets/models/kelvara/kelvara.obj");
+  world.terrain = co_await loadingTerrain;
 }
 
 // 16. The three detail layers, each one material that every mesh of its kind shares.
 Future<void> detailLayers(StateKelvara3D&, World& world) {
   Console::print("load terrain detail");
   terravox::engine::TextureLoader loader;
-  auto aerial = co_await loader.loadAsync(std::string("assets/models/kelvara/detailaerial.png"));
-  auto map = co_await loader.loadAsync(std::string("assets/models/kelvara/detailmap.png"));
-  auto beach = co_await loader.loadAsync(std::string("assets/models/kelvara/detailbeach.png"));
+  auto loadingAerial = loader.loadAsync(std::string("assets/models/kelvara/detailaerial.png"));
+  auto aerial = co_await loadingAerial;
+  auto loadingMap = loader.loadAsync(std::string("assets/models/kelvara/detailmap.png"));
+  auto map = co_await loadingMap;
+  auto loadingBeach = loader.loadAsync(std::string("assets/models/kelvara/detailbeach.png"));
+  auto beach = co_await loadingBeach;
   world.makeDetailLayers(aerial, map, beach);
 }
 
@@ -263,7 +277,8 @@ Future<void> groundPlane(StateKelvara3D& state, World&) {
 Future<void> cloudLayer(StateKelvara3D& state, World& world) {
   Console::print("create cloud");
   terravox::engine::TextureLoader loader;
-  auto texture = co_await loader.loadAsync(std::string("assets/textures/clouds.png"));
+  auto loading = loader.loadAsync(std::string("assets/textures/clouds.png"));
+  auto texture = co_await loading;
   texture->wrapS = terravox::engine::RepeatWrapping;
   texture->wrapT = terravox::engine::RepeatWrapping;
   texture->repeat.set(25, 25);
@@ -344,9 +359,15 @@ Future<void> scenery(StateKelvara3D& state, World&) {
 // 26. The objects of the scene configuration and its pools.
 Future<void> sceneConfiguration(StateKelvara3D& state, World&) {
   Console::print("load config");
-  co_await terravox::Config::loadconfig();
-  co_await terravox::Config::createAllObjects(state.scene);
-  co_await terravox::Config::createPoolObjects(state.scene);
+  terravox::Config::makeFire = [](const std::shared_ptr<terravox::engine::Camera>& camera) {
+    return std::make_shared<terravox::VolumetricFire>(camera);
+  };
+  auto loading = terravox::Config::loadconfig();
+  co_await loading;
+  auto creating = terravox::Config::createAllObjects(state.scene);
+  co_await creating;
+  auto pooling = terravox::Config::createPoolObjects(state.scene);
+  co_await pooling;
 }
 
 // 27. The outdoor default room over the whole island, its trigger off until the player is placed.
@@ -382,14 +403,18 @@ Future<void> defaultRoom(StateKelvara3D& state, World& world) {
 Future<void> playerStart(StateKelvara3D& state, World& world) {
   terravox::You::msg.clear();
   terravox::You::actions["who"] = false;
-  const Value savedX = co_await saved::read("posx", nullptr);
+  auto readingX = saved::read("posx", nullptr);
+  const Value savedX = co_await readingX;
   std::optional<double> x;
   std::optional<double> y;
   double turn = 0;
   if (!savedX.isNull()) {
-    x = saved::number("posx", co_await saved::read("posx", nullptr), NAN);
-    y = saved::number("posy", co_await saved::read("posy", nullptr), NAN);
-    turn = saved::number("turn", co_await saved::read("turn", 0.0), 0.0);
+    auto readingPosX = saved::readNumber("posx", NAN);
+    x = co_await readingPosX;
+    auto readingPosY = saved::readNumber("posy", NAN);
+    y = co_await readingPosY;
+    auto readingTurn = saved::readNumber("turn", 0.0);
+    turn = co_await readingTurn;
     if (!std::isfinite(*x) || !std::isfinite(*y)) {
       Console::print("saved position unusable: the player starts at the default place");
       x.reset();
@@ -411,7 +436,8 @@ Future<void> playerStart(StateKelvara3D& state, World& world) {
 Future<void> avatar(StateKelvara3D& state, World&) {
   Console::print("set me");
   state.scene->add(state.camera);
-  auto me = co_await terravox::Actor::createActor("assets/actors/citizenf5.glb");
+  auto loading = terravox::Actor::createActor("assets/actors/citizenf5.glb");
+  auto me = co_await loading;
   state.me = me;
   me->scale.set(0.006, 0.006, 0.006);
   state.camera->add(me);
@@ -525,7 +551,8 @@ Future<void> StateKelvara3D::initPage() {
   for (const StartUpStep& step : startUpSteps(districtsToPlace)) {
     if (disposed || world->closed) co_return;
     try {
-      co_await step.run(*this, *world);
+      auto running = step.run(*this, *world);
+      co_await running;
     } catch (const std::exception& error) {
       Console::print("start-up step " + step.name + " failed: " + error.what());
     } catch (...) {

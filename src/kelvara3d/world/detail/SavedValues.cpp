@@ -38,4 +38,16 @@ bool flag(const std::string& key, const platform::Value& value, bool fallback) {
   return fallback;
 }
 
+platform::Future<double> readNumber(std::string key, double fallback) {
+  auto reading = read(key, fallback);
+  const platform::Value value = co_await reading;
+  co_return number(key, value, fallback);
+}
+
+platform::Future<bool> readFlag(std::string key, bool fallback) {
+  auto reading = read(key, fallback);
+  const platform::Value value = co_await reading;
+  co_return flag(key, value, fallback);
+}
+
 }  // namespace kelvara3d::detail::saved

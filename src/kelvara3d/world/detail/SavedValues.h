@@ -15,5 +15,8 @@ platform::Future<platform::Value> read(std::string key, platform::Value fallback
 double number(const std::string& key, const platform::Value& value, double fallback);
 // A bool; anything else is reported and gives `fallback`.
 bool flag(const std::string& key, const platform::Value& value, bool fallback);
+// `read` followed by `number` or `flag`.
+platform::Future<double> readNumber(std::string key, double fallback);
+platform::Future<bool> readFlag(std::string key, bool fallback);
 
 }  // namespace kelvara3d::detail::saved
