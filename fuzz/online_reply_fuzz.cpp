@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check(characters(user.name) <= OnlineReply::maxNameLength);
       check(reply.listsPlayer(user.id));
     }
-    for (const OnlineReply::Message& message : reply.messages) check(characters(message.text) <= OnlineReply::maxChatLength);
+    for (const OnlineReply::Message& message : reply.messages)
+      check(characters(message.text) <= OnlineReply::maxChatLength);
     if (reply.playerPos) {
       const auto [x, y] = *reply.playerPos;
       check(x >= 0 && x <= OnlineReply::maxX && y >= 0 && y <= OnlineReply::maxY);

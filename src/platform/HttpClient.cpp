@@ -79,7 +79,10 @@ HttpClient& HttpClient::shared() {
 }
 
 Future<HttpResponse> HttpClient::get(std::string url, Headers headers) {
-  Request request{"GET", std::move(url), std::move(headers)};
+  Request request;
+  request.method = "GET";
+  request.url = std::move(url);
+  request.headers = std::move(headers);
   return workers_.run([request = std::move(request), options = options_] { return perform(request, options); });
 }
 
@@ -87,8 +90,8 @@ Future<HttpResponse> HttpClient::post(std::string url, const Form& form, Headers
   headers.emplace_back("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");
   // libcurl would otherwise ask a larger body to wait for "100 Continue", which some servers never send.
   headers.emplace_back("Expect", "");
-  Request request{"POST", std::move(url), std::move(headers), encodeForm(form), false, limits.timeout,
-                  limits.bodyLimit};
+  Request request{"POST", std::move(url), std::move(headers), encodeForm(form),
+                  false,  limits.timeout, limits.bodyLimit};
   return workers_.run([request = std::move(request), options = options_] { return perform(request, options); });
 }
 
@@ -98,8 +101,8 @@ std::string HttpClient::encodeForm(const Form& form) {
   const auto append = [&body](const std::string& text) {
     for (const char c : text) {
       const auto byte = static_cast<unsigned char>(c);
-      if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-          byte == '-' || byte == '.' || byte == '_' || byte == '~') {
+      if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-' ||
+          byte == '.' || byte == '_' || byte == '~') {
         body += c;
       } else {
         body += '%';

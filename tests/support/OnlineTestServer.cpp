@@ -55,9 +55,8 @@ std::string OnlineTestServer::Request::header(const std::string& name) const {
 
 OnlineTestServer::OnlineTestServer(Options options)
     : options_(options), server_([this](httplib::Server& routes) {
-        routes.Post(path, [this](const httplib::Request& request, httplib::Response& response) {
-          handle(request, response);
-        });
+        routes.Post(
+            path, [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); });
       }) {}
 
 OnlineTestServer::~OnlineTestServer() {

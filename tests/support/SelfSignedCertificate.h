@@ -44,9 +44,8 @@ struct SelfSignedCertificate {
     X509_EXTENSION_free(alternative);
     if (X509_sign(cert.get(), pair.get(), EVP_sha256()) == 0) fail();
     write(certificate, [&](FILE* file) { return PEM_write_X509(file, cert.get()); });
-    write(key, [&](FILE* file) {
-      return PEM_write_PrivateKey(file, pair.get(), nullptr, nullptr, 0, nullptr, nullptr);
-    });
+    write(key,
+          [&](FILE* file) { return PEM_write_PrivateKey(file, pair.get(), nullptr, nullptr, 0, nullptr, nullptr); });
   }
 
  private:

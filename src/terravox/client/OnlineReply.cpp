@@ -154,7 +154,8 @@ OnlineReply OnlineReply::read(std::string_view body) {
         if (!name.is_string()) {
           reply.problems.push_back("a name in \"who\" dropped: " + describe(name));
         } else if (names.size() == maxUsers) {
-          reply.problems.push_back("more than " + std::to_string(maxUsers) + " names in \"who\": the rest are left out");
+          reply.problems.push_back("more than " + std::to_string(maxUsers) +
+                                   " names in \"who\": the rest are left out");
           break;
         } else {
           names.push_back(capText(name.get_ref<const std::string&>(), maxNameLength));

@@ -23,11 +23,13 @@ Session::Session(Options options) : options_(std::move(options)) {
     url_ = server + std::string(endpointPath);
   }
   // Two threads, so the disconnect need not wait behind a position report that is still under way.
-  client_ = std::make_unique<platform::HttpClient>(
-      platform::HttpClient::Options{options_.timeout, options_.timeout, 2});
+  client_ =
+      std::make_unique<platform::HttpClient>(platform::HttpClient::Options{options_.timeout, options_.timeout, 2});
 }
 
-std::string Session::builtServer() { return TV_ONLINE_SERVER; }
+std::string Session::builtServer() {
+  return TV_ONLINE_SERVER;
+}
 
 platform::Future<platform::HttpResponse> Session::post(const platform::HttpClient::Form& fields) {
   if (url_.empty()) {
@@ -52,7 +54,9 @@ platform::Future<platform::HttpResponse> Session::post(const platform::HttpClien
   return promise.future();
 }
 
-void Session::updateCookie(const platform::HttpResponse& reply) { takeCookie(*shared_, reply); }
+void Session::updateCookie(const platform::HttpResponse& reply) {
+  takeCookie(*shared_, reply);
+}
 
 void Session::takeCookie(Shared& shared, const platform::HttpResponse& reply) {
   for (const auto& [name, value] : reply.headers) {

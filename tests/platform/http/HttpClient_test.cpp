@@ -64,14 +64,13 @@ class HttpClientTest : public ::testing::Test {
       response.set_redirect("file:///etc/passwd");
     });
     routes.Post("/form", [](const httplib::Request& request, httplib::Response& response) {
-      response.set_content(request.get_header_value("Content-Type") + "|" + request.get_header_value("X-Token") +
-                               "|" + request.get_param_value("a b") + "|" + request.get_param_value("name") + "|" +
+      response.set_content(request.get_header_value("Content-Type") + "|" + request.get_header_value("X-Token") + "|" +
+                               request.get_param_value("a b") + "|" + request.get_param_value("name") + "|" +
                                request.body,
                            "text/plain");
     });
-    routes.Post("/moved-form", [](const httplib::Request&, httplib::Response& response) {
-      response.set_redirect("/form");
-    });
+    routes.Post("/moved-form",
+                [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/form"); });
     routes.Post("/large", [](const httplib::Request&, httplib::Response& response) {
       response.set_content(std::string(1000, 'x'), "text/plain");
     });
@@ -128,9 +127,8 @@ TEST_F(HttpClientTest, PostSendsTheFormPercentEncodedWithItsHeaders) {
   EXPECT_EQ(HttpClient::encodeForm(form), "a%20b=x%26y%3Dz&name=%22Ann%22%20%C3%A9%2B%25");
   const HttpResponse echoed =
       settled(loop, client.post(server.url("/form"), form, {{"X-Token", "t1"}}, HttpClient::PostLimits{})).get();
-  EXPECT_EQ(echoed.text(),
-            "application/x-www-form-urlencoded; charset=utf-8|t1|x&y=z|\"Ann\" \xC3\xA9+%|" +
-                HttpClient::encodeForm(form));
+  EXPECT_EQ(echoed.text(), "application/x-www-form-urlencoded; charset=utf-8|t1|x&y=z|\"Ann\" \xC3\xA9+%|" +
+                               HttpClient::encodeForm(form));
 }
 
 TEST_F(HttpClientTest, PostHandsARedirectBackInsteadOfFollowingIt) {
@@ -148,8 +146,7 @@ TEST_F(HttpClientTest, PostFailsForABodyOverItsLimitDeclaredOrStreamed) {
             .get();
     EXPECT_EQ(fits.body->size(), 1000u);
     try {
-      settled(loop, client.post(server.url(path), {}, {}, HttpClient::PostLimits{std::chrono::seconds(10), 999}))
-          .get();
+      settled(loop, client.post(server.url(path), {}, {}, HttpClient::PostLimits{std::chrono::seconds(10), 999})).get();
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
       EXPECT_NE(std::string(error.what()).find("longer than 999 bytes"), std::string::npos) << error.what();

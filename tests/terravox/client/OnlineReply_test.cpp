@@ -66,9 +66,16 @@ TEST(OnlineReplyTest, TheEmptyBodyMeansNothingNew) {
 
 TEST(OnlineReplyTest, ABodyThatCannotBeUsedAtAllIsAnError) {
   const std::string tooLong = reply("", "") + std::string(OnlineReply::maxBodySize, ' ');
-  const std::vector<std::string> bodies = {
-      "abc", "[]", "\"users\"", R"({"users":[]})", R"({"msg":[]})", R"({"users":{},"msg":[]})",
-      R"({"users":[],"msg":"hi"})", reply("", "").substr(1), " ", tooLong};
+  const std::vector<std::string> bodies = {"abc",
+                                           "[]",
+                                           "\"users\"",
+                                           R"({"users":[]})",
+                                           R"({"msg":[]})",
+                                           R"({"users":{},"msg":[]})",
+                                           R"({"users":[],"msg":"hi"})",
+                                           reply("", "").substr(1),
+                                           " ",
+                                           tooLong};
   for (const std::string& body : bodies) {
     SCOPED_TRACE(body.substr(0, 40));
     EXPECT_THROW(OnlineReply::read(body), OnlineReplyError);
@@ -137,8 +144,7 @@ TEST(OnlineReplyTest, AMalformedItemIsDroppedAndTheRestApplied) {
          EXPECT_FALSE(read.numPlayers);
          EXPECT_EQ(read.who, std::vector<std::string>{"Ada"});
        }},
-      {"who not a list", reply(good, "", R"(,"who":"Ada")"),
-       [](const OnlineReply& read) { EXPECT_FALSE(read.who); }},
+      {"who not a list", reply(good, "", R"(,"who":"Ada")"), [](const OnlineReply& read) { EXPECT_FALSE(read.who); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -163,7 +169,8 @@ TEST(OnlineReplyTest, IntegerAndIntegerTextsAreAccepted) {
 
 TEST(OnlineReplyTest, UsersNamesAndChatAreCapped) {
   std::string users;
-  for (int i = 0; i < 40; ++i) users += (i ? "," : "") + user(std::to_string(100 + i), "P" + std::to_string(i), "1", "1");
+  for (int i = 0; i < 40; ++i)
+    users += (i ? "," : "") + user(std::to_string(100 + i), "P" + std::to_string(i), "1", "1");
   const OnlineReply many = OnlineReply::read(reply(users, ""));
   ASSERT_EQ(many.users.size(), OnlineReply::maxUsers);
   EXPECT_EQ(many.users.back().id, "131");

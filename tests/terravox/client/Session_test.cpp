@@ -5,6 +5,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Console.h"
@@ -22,6 +23,19 @@ using platform::Future;
 using platform::HttpResponse;
 using terravox_test::OnlineTestServer;
 
+PositionReport report(std::string name, double x = 0, double y = 0, double turn = 0, std::string action = "",
+                      std::vector<std::string> msg = {}, std::vector<std::string> commands = {}) {
+  PositionReport made;
+  made.name = std::move(name);
+  made.x = x;
+  made.y = y;
+  made.turn = turn;
+  made.action = std::move(action);
+  made.msg = std::move(msg);
+  made.commands = std::move(commands);
+  return made;
+}
+
 class SessionTest : public ::testing::Test {
  protected:
   // Waits on the loop for a post and returns it once complete.
@@ -36,7 +50,8 @@ class SessionTest : public ::testing::Test {
     return settled(session.post({{PositionReport::field, report.toJson()}})).get();
   }
 
-  static Session::Options at(const OnlineTestServer& server, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  static Session::Options at(const OnlineTestServer& server,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     return Session::Options{server.origin(), timeout, size_t{1} << 20};
   }
 
@@ -48,13 +63,7 @@ TEST_F(SessionTest, TheFirstReportIsOneFormFieldInTheFixedOrderWithoutACookie) {
   OnlineTestServer server;
   Session session(at(server));
   EXPECT_EQ(session.url(), server.url());
-  PositionReport report;
-  report.name = "Ann \"the Bold\" & Co";
-  report.x = 379.08;
-  report.y = 350;
-  report.turn = 450;
-  report.commands = {"connecting"};
-  postReport(session, report);
+  postReport(session, report("Ann \"the Bold\" & Co", 379.08, 350, 450, "", {}, {"connecting"}));
 
   ASSERT_EQ(server.requestCount(), 1u);
   const OnlineTestServer::Request request = server.requests()[0];
@@ -78,7 +87,7 @@ TEST_F(SessionTest, TheCookieOfTheLastReplyThatSetOneGoesWithEveryLaterPost) {
   server.script({"", {{"Set-Cookie", "sid=def"}}});
   server.script({""});
   Session session(at(server));
-  for (int i = 0; i < 4; ++i) postReport(session, PositionReport{"Ada"});
+  for (int i = 0; i < 4; ++i) postReport(session, report("Ada"));
 
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 4u);
@@ -95,8 +104,8 @@ TEST_F(SessionTest, ARedirectIsNotFollowedSoTheCookieReachesNoOtherServer) {
   server.script({"", {{"Set-Cookie", "sid=abc"}}});
   server.script({"", {{"Location", elsewhere.url()}}, 302});
   Session session(at(server));
-  postReport(session, PositionReport{"Ada"});
-  const HttpResponse moved = postReport(session, PositionReport{"Ada"});
+  postReport(session, report("Ada"));
+  const HttpResponse moved = postReport(session, report("Ada"));
   EXPECT_EQ(moved.status, 302);
   EXPECT_EQ(server.requestCount(), 2u);
   EXPECT_EQ(elsewhere.requestCount(), 0u);
@@ -108,13 +117,13 @@ TEST_F(SessionTest, ABodyOverTheLimitEndsTheExchangeAndItsCookieIsNotTaken) {
   server.script({""});
   Session session(at(server));
   try {
-    postReport(session, PositionReport{"Ada"});
+    postReport(session, report("Ada"));
     ADD_FAILURE() << "no error";
   } catch (const std::runtime_error& error) {
     EXPECT_NE(std::string(error.what()).find("longer than 1048576 bytes"), std::string::npos) << error.what();
   }
   EXPECT_EQ(session.headers().count("cookie"), 0u);
-  postReport(session, PositionReport{"Ada"});
+  postReport(session, report("Ada"));
   EXPECT_FALSE(server.requests()[1].hasHeader("cookie"));
 }
 
@@ -123,12 +132,12 @@ TEST_F(SessionTest, APostThatIsNotAnsweredEndsAtTheTimeOutAndTheLateReplyIsDropp
   server.script({"{\"users\":[],\"msg\":[]}", {{"Set-Cookie", "sid=late"}}, 200, true});
   server.script({""});
   Session session(at(server, std::chrono::milliseconds(300)));
-  EXPECT_THROW(postReport(session, PositionReport{"Ada"}), std::runtime_error);
-  EXPECT_EQ(server.heldCount(), 1u);
+  EXPECT_THROW(postReport(session, report("Ada")), std::runtime_error);
+  EXPECT_TRUE(terravox_test::waitWithoutLoop([&] { return server.heldCount() == 1; }));
   server.release();
   EXPECT_TRUE(terravox_test::waitWithoutLoop([&] { return server.heldCount() == 0; }));
 
-  const HttpResponse next = postReport(session, PositionReport{"Ada"});
+  const HttpResponse next = postReport(session, report("Ada"));
   EXPECT_EQ(next.status, 200);
   ASSERT_EQ(server.requestCount(), 2u);
   EXPECT_FALSE(server.requests()[1].hasHeader("cookie"));
@@ -147,7 +156,7 @@ TEST_F(SessionTest, AServerWithACertificateNobodyVouchesForIsRefused) {
     });
   });
   Session session(Session::Options{server.origin(), std::chrono::seconds(10), size_t{1} << 20});
-  EXPECT_THROW(postReport(session, PositionReport{"Ada"}), std::runtime_error);
+  EXPECT_THROW(postReport(session, report("Ada")), std::runtime_error);
   EXPECT_FALSE(reached);
   EXPECT_EQ(session.headers().count("cookie"), 0u);
 }
@@ -166,10 +175,10 @@ TEST_F(SessionTest, TheTestServerKeepsPlayersByCookieAndRelaysChatWhoAndWaves) {
   OnlineTestServer server;
   Session ada(at(server));
   Session bob(at(server));
-  postReport(ada, PositionReport{"Ada", 100, 200, 0, "", {}, {"connecting"}});
-  postReport(bob, PositionReport{"Bob", 300, 400, 90, "wave", {"hello \"all\""}, {"connecting"}});
-  const nlohmann::json seen = nlohmann::json::parse(
-      postReport(ada, PositionReport{"Ada", 100, 200, 0, "", {}, {"who"}}).text());
+  postReport(ada, report("Ada", 100, 200, 0, "", {}, {"connecting"}));
+  postReport(bob, report("Bob", 300, 400, 90, "wave", {"hello \"all\""}, {"connecting"}));
+  const nlohmann::json seen =
+      nlohmann::json::parse(postReport(ada, report("Ada", 100, 200, 0, "", {}, {"who"})).text());
   EXPECT_EQ(seen["users"].size(), 1u);
   EXPECT_EQ(seen["users"][0][1], "Bob");
   EXPECT_EQ(seen["users"][0][2], "300.0");
@@ -180,7 +189,7 @@ TEST_F(SessionTest, TheTestServerKeepsPlayersByCookieAndRelaysChatWhoAndWaves) {
   EXPECT_EQ(seen["num_players"], 2);
 
   // A wave is seen once.
-  const nlohmann::json again = nlohmann::json::parse(postReport(ada, PositionReport{"Ada", 100, 200}).text());
+  const nlohmann::json again = nlohmann::json::parse(postReport(ada, report("Ada", 100, 200)).text());
   EXPECT_EQ(again["users"][0][6], "");
   EXPECT_TRUE(again["msg"].empty());
 
@@ -191,7 +200,10 @@ TEST_F(SessionTest, TheTestServerKeepsPlayersByCookieAndRelaysChatWhoAndWaves) {
 TEST(SessionLogTest, ALongBodyIsCutForTheLogAtACharacterBoundary) {
   EXPECT_EQ(Session::logExcerpt("short"), "short");
   EXPECT_EQ(Session::logExcerpt(std::string(400, 'x'), 10), "xxxxxxxxxx... (400 bytes)");
-  EXPECT_EQ(Session::logExcerpt("ab\xC3\xA9" "cd", 3), "ab... (6 bytes)");
+  EXPECT_EQ(Session::logExcerpt("ab\xC3\xA9"
+                                "cd",
+                                3),
+            "ab... (6 bytes)");
 }
 
 }  // namespace
