@@ -10,7 +10,8 @@
 // a report.
 //
 // Scripted mode: replies queued with `script` answer the next requests in order instead: a canned status, headers
-// and body, or no answer until `release` (or the server's end). Every request, in either mode, is recorded with
+// and body, or no answer until `release` (or the server's end); a late answer is a held one that the test releases
+// when it chooses, so no test waits for a fixed time. Every request, in either mode, is recorded with
 // its headers, its raw body and the decoded "position" JSON. Handlers run on the server's threads; every member
 // is safe to call from the test's thread.
 
