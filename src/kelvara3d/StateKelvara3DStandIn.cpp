@@ -78,6 +78,8 @@ platform::Future<void> StateKelvara3D::initPage() {
 }
 
 void StateKelvara3D::oneSecondTick() {
+  // Not awaited: a slow server must not hold up the heartbeat.
+  clientInterval();
   fps = frameCount;
   frameCount = 0;
 }
