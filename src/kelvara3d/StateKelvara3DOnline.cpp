@@ -42,8 +42,14 @@ std::string twoDecimals(double value) {
   return text;
 }
 
-// Chat and who lists keep at most this many lines.
+// Chat keeps at most this many messages.
 constexpr size_t keptMessages = 6;
+
+// An avatar's clip for one second, every other clip stopped. Made outside the awaiting coroutine's co_await
+// expression: g++ 12 mishandles temporaries with destructors (the clip's name) inside one.
+platform::Future<void> play(const std::shared_ptr<terravox::engine::Object3D>& actor, const char* clip) {
+  return terravox::Actor::playAction(actor, clip, {.duration = 1.0, .stopallactions = true});
+}
 
 }  // namespace
 
@@ -58,7 +64,9 @@ void StateKelvara3D::resetYou() {
   terravox::You::actions["who"] = false;
 }
 
-void StateKelvara3D::toast(const std::string& text) { Console::print(text); }
+void StateKelvara3D::toast(const std::string& text) {
+  Console::print(text);
+}
 
 void StateKelvara3D::has_connected() {
   setState([this] { statusText.clear(); });
@@ -70,9 +78,9 @@ platform::Future<void> StateKelvara3D::clientInterval() {
   // The exchange runs over several event turns; the page stays alive until it ends.
   const std::shared_ptr<StateKelvara3D> self = shared_from_this();
   const terravox::engine::Vector3 p = terravox::Space::localToWorldObj(*camera);
-  Console::print("pos: " + twoDecimals(p.x) + " " + twoDecimals(p.y) + "  turn:" +
-                 twoDecimals(terravox::Math::standardAngle(terravox::Camera::turn)) + "  movedir:" +
-                 twoDecimals(terravox::Math::standardAngle(terravox::You::getMoveDir())) + " t" +
+  Console::print("pos: " + twoDecimals(p.x) + " " + twoDecimals(p.y) +
+                 "  turn:" + twoDecimals(terravox::Math::standardAngle(terravox::Camera::turn)) +
+                 "  movedir:" + twoDecimals(terravox::Math::standardAngle(terravox::You::getMoveDir())) + " t" +
                  twoDecimals(terravox::Time::hour) + " v" + twoDecimals(terravox::You::speed) + " pitch" +
                  twoDecimals(terravox::Camera::pitch));
   if (onlineState != 2 && onlineState != 3) {
@@ -95,7 +103,8 @@ platform::Future<void> StateKelvara3D::clientInterval() {
   setState([this] { showOnlineButtons = onlineState == 3 && lastReplyTime > 0; });
 
   try {
-    const platform::HttpResponse reply = co_await session().post(form);
+    const platform::Future<platform::HttpResponse> posting = session().post(form);
+    const platform::HttpResponse reply = co_await posting;
     const std::string body = reply.text();
     Console::print("resp- " + Session::logExcerpt(body));
     if (!body.empty()) {
@@ -113,7 +122,8 @@ platform::Future<void> StateKelvara3D::clientInterval() {
       }
       const OnlineReply read = OnlineReply::read(body);
       for (const std::string& problem : read.problems) Console::print("online reply: " + problem);
-      co_await applyReply(read);
+      const platform::Future<void> applying = applyReply(read);
+      co_await applying;
     }
   } catch (const std::exception& error) {
     Console::print(std::string("online exchange failed: ") + error.what());
@@ -129,7 +139,8 @@ platform::Future<void> StateKelvara3D::applyReply(const OnlineReply& read) {
   if (read.numPlayers) numPlayers = static_cast<int>(std::min<int64_t>(*read.numPlayers, 1 << 30));
 
   for (const OnlineReply::Message& message : read.messages)
-    messages.push_back(platform::Value(platform::ValueList{platform::Value(message.id), platform::Value(message.text)}));
+    messages.push_back(
+        platform::Value(platform::ValueList{platform::Value(message.id), platform::Value(message.text)}));
   if (messages.size() > keptMessages) messages.erase(messages.begin(), messages.end() - keptMessages);
 
   for (size_t i = players.size(); i-- > 0;) {
@@ -149,10 +160,13 @@ platform::Future<void> StateKelvara3D::applyReply(const OnlineReply& read) {
       if (playerPool.empty()) {
         const size_t kind = players.size() % 3;
         const std::shared_ptr<terravox::engine::Object3D> source =
-            kind == 0 ? armourer : kind == 1 ? std::static_pointer_cast<terravox::engine::Object3D>(amon) : guard2;
+            kind == 0   ? armourer
+            : kind == 1 ? std::static_pointer_cast<terravox::engine::Object3D>(amon)
+                        : guard2;
         Console::print(kind == 0 ? "copied armourer" : kind == 1 ? "copied amon" : "copied guard2");
         player = std::make_shared<Player>();
-        player->actor = co_await terravox::Actor::copyActor(source);
+        platform::Future<terravox::Actor::Pointer> copying = terravox::Actor::copyActor(source);
+        player->actor = co_await copying;
         player->actor->visible = true;
       } else {
         player = playerPool.front();
@@ -169,14 +183,15 @@ platform::Future<void> StateKelvara3D::applyReply(const OnlineReply& read) {
       for (const auto& child : children)
         if (std::dynamic_pointer_cast<terravox::engine::Sprite>(child)) actor->remove(child);
       terravox::Mob::setName(*actor, user.name);
-      co_await terravox::Mob::setText(actor, user.name, 100);
+      const platform::Future<void> labelling = terravox::Mob::setText(actor, user.name, 100);
+      co_await labelling;
     }
 
     const terravox::engine::Vector3 c = terravox::Space::localToWorldObj(*actor);
     player->id = user.id;
     player->name = user.name;
     if (labelChanged) {
-      co_await terravox::Actor::playAction(actor, "idle2", {.duration = 1.0, .stopallactions = true});
+      co_await play(actor, "idle2");
       terravox::Space::worldToLocalSurfaceObj(actor, user.x, user.y, 0);
     } else {
       Console::print("not changed sprite");
@@ -184,18 +199,19 @@ platform::Future<void> StateKelvara3D::applyReply(const OnlineReply& read) {
       if (d > 0.01 && !player->walking) {
         Console::print("is walking");
         player->walking = true;
-        co_await terravox::Actor::playAction(actor, "walk", {.duration = 1.0, .stopallactions = true});
+        co_await play(actor, "walk");
       } else if (d < 0.01 && player->walking) {
         Console::print("is not walking");
         player->walking = false;
-        co_await terravox::Actor::playAction(actor, "idle2", {.duration = 1.0, .stopallactions = true});
+        co_await play(actor, "idle2");
       }
       terravox::Space::worldToLocalSurfaceObjLerp(actor, user.x, user.y, 0, 1.0);
     }
     if (user.action == "wave") {
       Console::print("wave");
       player->walking = false;
-      co_await terravox::Actor::playActionThen(actor, "wave", "idle2");
+      const platform::Future<void> waving = terravox::Actor::playActionThen(actor, "wave", "idle2");
+      co_await waving;
     }
     terravox::Space::objTurn(*actor, user.heading);
   }
@@ -234,7 +250,8 @@ platform::Future<void> StateKelvara3D::disconnect() {
   const platform::HttpClient::Form form = {{PositionReport::field, PositionReport::disconnectJson(playerName)}};
   resetYou();
   try {
-    co_await session().post(form);
+    const platform::Future<platform::HttpResponse> posting = session().post(form);
+    co_await posting;
   } catch (const std::exception& error) {
     Console::print(std::string("online disconnect failed: ") + error.what());
   }

@@ -10,13 +10,18 @@
 #include <vector>
 
 #include "PageWorld.h"
+#include "kelvara3d/Player.h"
 #include "kelvara3d/StateKelvara3D.h"
 #include "platform/Console.h"
 #include "support/OnlineTestServer.h"
-#include "terravox/TerrainTestSupport.h"
+#include "terravox/Actor.h"
+#include "terravox/Mob.h"
 #include "terravox/Space.h"
+#include "terravox/TerrainTestSupport.h"
 #include "terravox/You.h"
 #include "terravox/client/Session.h"
+#include "terravox/engine/animation/AnimationMixer.h"
+#include "terravox/engine/objects/Group.h"
 
 namespace kelvara3d {
 namespace {
@@ -173,6 +178,110 @@ TEST_F(OnlinePlayTest, DisconnectTellsTheServerAndCloseWaitsForItOnlyUpToTheTime
   EXPECT_EQ(StateKelvara3D::onlineState, 0);
   EXPECT_TRUE(page.state->players.empty());
   EXPECT_TRUE(page.state->playerPool.empty());
+}
+
+// Avatars are copies of the pack's armourer, citizen3 and knight, standing in for the town's armourer, Amon and
+// the guard.
+class OnlineAvatarTest : public OnlinePlayTest {
+ protected:
+  OnlineAvatarTest() {
+    page.state->armourer = load("armourer");
+    page.state->amon = std::dynamic_pointer_cast<terravox::engine::Group>(load("citizen3"));
+    page.state->guard2 = load("knight");
+    if (!page.state->amon) ADD_FAILURE() << "the model's root is no group";
+    StateKelvara3D::onlineState = 3;
+  }
+
+  std::shared_ptr<terravox::engine::Object3D> load(const std::string& name) {
+    platform::Future<terravox::Actor::Pointer> loading = terravox::Actor::createActor("assets/actors/" + name + ".glb");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!loading.isReady() && std::chrono::steady_clock::now() < deadline) {
+      page.world.loop.runUntilIdle();
+      std::this_thread::yield();
+    }
+    return loading.get();
+  }
+
+  static std::string user(const std::string& id, const std::string& name, const std::string& x,
+                          const std::string& action = "") {
+    return "[\"" + id + "\",\"" + name + "\",\"" + x + "\",\"10.0\",\"0\",\"90.0\",\"" + action + "\"]";
+  }
+  void reply(const std::string& users) {
+    server.script({"{\"users\":[" + users + "],\"msg\":[]}"});
+    tick();
+  }
+  std::shared_ptr<Player> shown(const std::string& id) const {
+    for (const auto& player : page.state->players)
+      if (player->id == id) return player;
+    return nullptr;
+  }
+  static bool playing(const std::shared_ptr<terravox::engine::Object3D>& actor, const std::string& clip) {
+    const auto mixer = terravox::Actor::getActorMixer(*actor);
+    const auto found = terravox::Actor::getAnimationByName(*actor, clip);
+    return found && mixer->isActiveAction(*mixer->clipAction(found));
+  }
+  std::vector<std::string> copies() const {
+    std::vector<std::string> lines;
+    for (const std::string& line : console.lines())
+      if (line.starts_with("copied ")) lines.push_back(line);
+    return lines;
+  }
+};
+
+TEST_F(OnlineAvatarTest, NewPlayersGetCopiesInTurnAndADepartedOnesAvatarIsReusedWithANewLabel) {
+  reply(user("1", "Ann", "1") + "," + user("2", "Bob", "2") + "," + user("3", "Cy", "3") + "," + user("4", "Di", "4"));
+  EXPECT_EQ(copies(), (std::vector<std::string>{"copied armourer", "copied amon", "copied guard2", "copied armourer"}));
+  ASSERT_EQ(page.state->players.size(), 4u);
+  for (const auto& player : page.state->players) {
+    SCOPED_TRACE(player->name);
+    EXPECT_EQ(player->actor->parent(), page.state->scene.get());
+    EXPECT_EQ(terravox::Mob::getName(*player->actor), player->name);
+  }
+
+  const auto annsAvatar = shown("1")->actor;
+  reply(user("2", "Bob", "2") + "," + user("3", "Cy", "3") + "," + user("4", "Di", "4"));
+  EXPECT_EQ(page.state->players.size(), 3u);
+  ASSERT_EQ(page.state->playerPool.size(), 1u);
+  EXPECT_EQ(annsAvatar->parent(), nullptr);
+
+  reply(user("2", "Bob", "2") + "," + user("3", "Cy", "3") + "," + user("4", "Di", "4") + "," + user("5", "Eve", "5"));
+  EXPECT_EQ(copies().size(), 4u) << "the pooled avatar is used";
+  ASSERT_TRUE(shown("5"));
+  EXPECT_EQ(shown("5")->actor, annsAvatar);
+  EXPECT_EQ(terravox::Mob::getName(*annsAvatar), "Eve");
+  EXPECT_TRUE(page.state->playerPool.empty());
+}
+
+TEST_F(OnlineAvatarTest, AMoveStartsTheWalkTheSamePlaceTheIdleAndAWavePlaysOnce) {
+  reply(user("1", "Ann", "10.0"));
+  const auto avatar = shown("1")->actor;
+  EXPECT_TRUE(playing(avatar, "idle2"));
+  reply(user("1", "Ann", "10.5"));
+  EXPECT_TRUE(shown("1")->walking);
+  EXPECT_TRUE(playing(avatar, "walk"));
+  // No frames run here, so the glide is finished by hand.
+  terravox::Space::worldToLocalSurfaceObj(avatar, 10.5, 10.0, 0);
+  reply(user("1", "Ann", "10.5"));
+  EXPECT_FALSE(shown("1")->walking);
+  EXPECT_TRUE(playing(avatar, "idle2"));
+  EXPECT_FALSE(playing(avatar, "walk"));
+  reply(user("1", "Ann", "10.5", "wave"));
+  EXPECT_FALSE(shown("1")->walking);
+  EXPECT_TRUE(playing(avatar, "wave"));
+  EXPECT_NE(console.text().find("\nwave"), std::string::npos);
+}
+
+TEST_F(OnlineAvatarTest, AMalformedEntryKeepsItsAvatarAndALongNameIsKeptCut) {
+  const std::string name40 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
+  reply(user("1", "Ann", "1") + "," + user("2", name40, "2"));
+  EXPECT_EQ(shown("2")->name, name40.substr(0, 32));
+  EXPECT_EQ(terravox::Mob::getName(*shown("2")->actor), name40.substr(0, 32));
+  reply(user("1", "Ann", "abc") + "," + user("2", name40, "2"));
+  EXPECT_TRUE(shown("1"));
+  EXPECT_TRUE(page.state->playerPool.empty());
+  reply(user("1", "Ann", "1") + "," + user("2", name40, "2"));
+  EXPECT_EQ(copies().size(), 2u);
+  EXPECT_NE(console.text().find("not changed sprite"), std::string::npos) << "the kept name is not relabelled";
 }
 
 }  // namespace
