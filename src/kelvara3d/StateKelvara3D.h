@@ -248,6 +248,12 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   static inline std::string playerName;
   // "wave" for the next report once the player waved, otherwise empty.
   static inline std::string playerAction;
+  // "Connect to a game": disconnects while connected; otherwise asks for a name (a common one preset) and, given
+  // one, starts connecting.
+  platform::Future<void> getName();
+  // The text prompt: completes with the entered text, or with no value when cancelled.
+  virtual platform::Future<std::optional<std::string>> promptDialog(std::string title, std::string text,
+                                                                    std::string initialvalue);
   // The one-second exchange: posts the player's report while connecting or connected and applies the reply. At
   // most one runs at a time (`requestIdle`); a failed exchange changes nothing more and the next tick posts again.
   platform::Future<void> clientInterval();

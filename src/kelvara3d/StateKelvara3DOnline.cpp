@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kelvara3d/Player.h"
@@ -42,6 +44,12 @@ std::string twoDecimals(double value) {
   return text;
 }
 
+// The names offered in the name prompt; one occurs twice, so it comes up more often.
+constexpr const char* onlineNames[] = {"Alonso",   "Beatriz", "Catalina", "Diego",  "Elena",  "Fernando", "Gaspar",
+                                       "Ines",     "Juana",   "Lorenzo",  "Marta",  "Nuno",   "Olalla",   "Pedro",
+                                       "Quiteria", "Rodrigo", "Sancha",   "Tomas",  "Urraca", "Vasco",    "Ximena",
+                                       "Yago",     "Zoraida", "Alvaro",   "Leonor", "Diego"};
+
 // Chat keeps at most this many messages.
 constexpr size_t keptMessages = 6;
 
@@ -62,6 +70,45 @@ void StateKelvara3D::resetYou() {
   playerAction.clear();
   terravox::You::msg = {};
   terravox::You::actions["who"] = false;
+}
+
+platform::Future<void> StateKelvara3D::getName() {
+  if (onlineState == 3) {
+    const platform::Future<void> leaving = disconnect();
+    co_await leaving;
+    co_return;
+  }
+  const std::shared_ptr<StateKelvara3D> self = shared_from_this();
+  const auto suspendFocus = [](bool suspend) {
+    if (auto* adapter = _globalKey().currentState()) adapter->suspendFocus = suspend;
+  };
+  setState([&] {
+    onlineState = 1;
+    suspendFocus(true);
+  });
+  constexpr size_t nameCount = std::size(onlineNames);
+  const size_t pick = std::min(nameCount - 1, static_cast<size_t>(terravox::Math::random() * nameCount));
+  const platform::Future<std::optional<std::string>> asking =
+      promptDialog("Player Name", "To play online enter your players name", onlineNames[pick]);
+  const std::optional<std::string> name = co_await asking;
+  setState([&] { suspendFocus(false); });
+  if (!name || name->empty()) {
+    setState([] { onlineState = 0; });
+    co_return;
+  }
+  setState([&] {
+    statusText = "Connecting...";
+    playerName = *name;
+  });
+  messages.clear();
+  whoList.clear();
+  for (const auto& player : players) {
+    const platform::Future<void> stopping = terravox::Actor::stopAnimations(player->actor);
+    co_await stopping;
+    const platform::Future<void> idling = terravox::Actor::playAction(player->actor, "idle", {.duration = 3.0});
+    co_await idling;
+  }
+  setState([] { onlineState = 2; });
 }
 
 void StateKelvara3D::toast(const std::string& text) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "kelvara3d/Player.h"
 #include "kelvara3d/StateKelvara3D.h"
 #include "platform/Console.h"
+#include "platform/Promise.h"
 #include "support/OnlineTestServer.h"
 #include "terravox/Actor.h"
 #include "terravox/Mob.h"
@@ -282,6 +284,47 @@ TEST_F(OnlineAvatarTest, AMalformedEntryKeepsItsAvatarAndALongNameIsKeptCut) {
   reply(user("1", "Ann", "1") + "," + user("2", name40, "2"));
   EXPECT_EQ(copies().size(), 2u);
   EXPECT_NE(console.text().find("not changed sprite"), std::string::npos) << "the kept name is not relabelled";
+}
+
+// A page whose name prompt the test answers.
+class PromptingState : public StateKelvara3D {
+ public:
+  platform::Future<std::optional<std::string>> promptDialog(std::string title, std::string text,
+                                                            std::string initialvalue) override {
+    asked.push_back(title + "|" + text + "|" + initialvalue);
+    answer.emplace();
+    return answer->future();
+  }
+  std::vector<std::string> asked;
+  std::optional<platform::Promise<std::optional<std::string>>> answer;
+};
+
+TEST(OnlineNameTest, ACancelledPromptStaysOfflineAndAGivenNameStartsConnecting) {
+  const auto prompting = std::make_shared<PromptingState>();
+  kelvara3d_test::PageWorld page(prompting);
+  page.world.scriptRandoms({0.0, 0.99});
+  StateKelvara3D::onlineState = 0;
+
+  const platform::Future<void> cancelled = page.state->getName();
+  EXPECT_EQ(StateKelvara3D::onlineState, 1);
+  ASSERT_EQ(prompting->asked.size(), 1u);
+  EXPECT_EQ(prompting->asked[0], "Player Name|To play online enter your players name|Alonso");
+  prompting->answer->setValue(std::optional<std::string>());
+  page.world.loop.runUntilIdle();
+  EXPECT_TRUE(cancelled.isReady());
+  EXPECT_EQ(StateKelvara3D::onlineState, 0);
+
+  const platform::Future<void> named = page.state->getName();
+  ASSERT_EQ(prompting->asked.size(), 2u);
+  EXPECT_EQ(prompting->asked[1], "Player Name|To play online enter your players name|Diego");
+  prompting->answer->setValue(std::optional<std::string>("Ximena"));
+  page.world.loop.runUntilIdle();
+  EXPECT_TRUE(named.isReady());
+  EXPECT_EQ(StateKelvara3D::onlineState, 2);
+  EXPECT_EQ(StateKelvara3D::playerName, "Ximena");
+  EXPECT_EQ(page.state->statusText, "Connecting...");
+  StateKelvara3D::onlineState = 0;
+  StateKelvara3D::playerName.clear();
 }
 
 }  // namespace
