@@ -145,7 +145,7 @@ platform::Future<void> StateKelvara3D::clientInterval() {
   if (terravox::You::actions["who"]) report.commands.push_back("who");
   if (onlineState == 2) report.commands.push_back("connecting");
   const platform::HttpClient::Form form = {{PositionReport::field, report.toJson()}};
-  Console::print("position" + Session::logExcerpt(platform::HttpClient::encodeForm(form)));
+  Console::print("position " + Session::logExcerpt(form.front().second));
   resetYou();
   setState([this] { showOnlineButtons = onlineState == 3 && lastReplyTime > 0; });
 
