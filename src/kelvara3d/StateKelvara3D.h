@@ -42,7 +42,7 @@ namespace kelvara3d {
 
 class GuidanceController;
 class InventoryButton;
-class Player;
+struct Player;
 
 // One line of the pop-up menu panel: "text", "command", "icon", "iconpath", "tooltip" as the scripts fill them.
 using MenuEntry = platform::ValueMap;
