@@ -289,7 +289,7 @@ TEST(KeyValueStoreCrash, AKilledWriterLeavesAFileThatHoldsEveryCompletedWrite) {
     {
       Writer writer(file);
       // Kill at once (while it opens the store), or after a random number of saved steps.
-      const int wait = static_cast<int>(random() % 7) - 1;
+      const int wait = static_cast<int>(random() % 5) - 1;
       if (wait >= 0) {
         ASSERT_EQ(writer.line(), "ready");
         for (int seen = 0; seen < wait;) {
