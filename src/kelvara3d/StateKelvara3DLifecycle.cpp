@@ -25,6 +25,8 @@ platform::Future<void> StateKelvara3D::close(bool pop) {
   loaded = false;
   terravox::Mob::running = false;
   cancelFrame();
+  // Money promised for later is paid now: the delays that would pay it are cancelled next.
+  applyPendingGold();
   // Nothing started for the old world may fire into it once it is gone.
   terravox::PlainDelays::cancelAll();
   if (scene) scene->traverse([](terravox::engine::Object3D& node) { terravox::BaseObject::clearTimers(node); });
