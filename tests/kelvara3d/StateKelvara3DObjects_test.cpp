@@ -268,6 +268,26 @@ TEST_F(Objects, WieldThenDropPutsTheSwordBackAheadOfThePlayerAsItWasAndForgetsIt
   EXPECT_NE(std::find(hidden.begin(), hidden.end(), sword), hidden.end());
 }
 
+TEST_F(Objects, AGiverTurnsToThePlayerHoldsOutAHandAndDrawsItBackLater) {
+  giveAvatar();
+  const Pointer giver = state->me;
+  const auto mixer = terravox::Actor::getActorMixer(*giver);
+  const auto hand = mixer->clipAction(terravox::Actor::getAnimationByName(*giver, "hand"));
+  state->giveAnimation(giver, 2);
+  page.world.advance(1999);
+  settle();
+  EXPECT_FALSE(mixer->isActiveAction(*hand));
+  page.world.advance(1);
+  EXPECT_TRUE(mixer->isActiveAction(*hand));
+  EXPECT_FALSE(hand->backwards);
+  EXPECT_EQ(terravox::Space::lerpTurnObjects(), std::vector{giver});
+  page.world.advance(1299);
+  EXPECT_FALSE(hand->backwards);
+  page.world.advance(1);
+  EXPECT_TRUE(mixer->isActiveAction(*hand));
+  EXPECT_TRUE(hand->backwards) << "the hand is drawn back";
+}
+
 TEST_F(Objects, ACloneTakesItsTemplatesRecordedPose) {
   const Pointer sword = prop("sword");
   const Pointer clone = sword->clone(true);
