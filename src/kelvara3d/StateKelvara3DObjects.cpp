@@ -16,6 +16,7 @@
 #include "terravox/ObjectExtra.h"
 #include "terravox/Persistence.h"
 #include "terravox/PlainDelays.h"
+#include "terravox/Sound.h"
 #include "terravox/Space.h"
 #include "terravox/addons/extra/WebPointerEvent.h"
 
@@ -105,6 +106,7 @@ platform::Future<void> StateKelvara3D::setPickupObject(Pointer object, std::stri
     const auto state = weak.lock();
     const Pointer object = item.lock();
     if (!state || !object) return;
+    terravox::Sound::play("sounds/bag.mp3", 0.2);
     BaseObject::highlight(object, false);
     state->removeObject(object);
     state->addInventory(name, held.lock(), getValue(*object), objectid.value_or(""));
@@ -132,6 +134,8 @@ void StateKelvara3D::setEatObject(const Pointer& object) {
                               BaseObject::highlight(object, false);
                               state->removeObject(object);
                               state->toast("Yummy");
+                              terravox::Sound::play("sounds/eat.mp3", 0.2);
+                              terravox::Sound::play("sounds/burp2.wav", 0.2, {.delay = 5.0});
                             });
 }
 

@@ -15,6 +15,7 @@
 #include "platform/BuildContext.h"
 #include "platform/PointerEvent.h"
 #include "platform/ViewHost.h"
+#include "support/RecordingAudio.h"
 #include "terravox/Actor.h"
 #include "terravox/BaseObject.h"
 #include "terravox/Model.h"
@@ -33,6 +34,9 @@ using terravox::ObjectExtra;
 
 class Objects : public kelvara3d_test::PageObjects {
  protected:
+  Objects() {
+    for (const char* sound : {"sounds/bag.mp3", "sounds/eat.mp3", "sounds/burp2.wav"}) audio.addSound(sound, 1000);
+  }
   ~Objects() override { terravox::Actor::reset(); }
 
   // Runs the loop until the future has completed; model files are read on worker threads.
@@ -79,7 +83,17 @@ class Objects : public kelvara3d_test::PageObjects {
     return opacity;
   }
 
+  // The sounds started so far: path and volume of each player's last play.
+  std::vector<std::pair<std::string, double>> sounds() const {
+    std::vector<std::pair<std::string, double>> played;
+    for (const auto& player : audio.players()) {
+      if (player->resumes > 0) played.emplace_back(player->source.value_or(""), player->volume());
+    }
+    return played;
+  }
+
   platform::ViewHost host{0, 900, 600};
+  terravox_test::RecordingAudio audio;
 };
 
 TEST_F(Objects, ATapOpensTheTakePanelAboveThePointAndAHeldObjectIgnoresTaps) {
@@ -120,6 +134,7 @@ TEST_F(Objects, TakingAnObjectMovesItWithItsHighlightIntoTheInventoryAndSavesIts
   EXPECT_TRUE(state->inventoryNames.empty()) << "nothing saved, so nothing taken at start";
 
   take(torch);
+  EXPECT_EQ(sounds(), (std::vector<std::pair<std::string, double>>{{"sounds/bag.mp3", 0.2}}));
   EXPECT_EQ(torch->parent(), nullptr);
   EXPECT_EQ(copyOf(torch)->parent(), nullptr);
   EXPECT_FALSE(copyOf(torch)->visible);
@@ -139,6 +154,7 @@ TEST_F(Objects, ASavedIdIsTakenAtStartWithoutATapOnceAndNotWhenAlreadyHeld) {
   }
   settle();
   EXPECT_EQ(state->inventoryNames, std::vector<std::string>{"torch"});
+  EXPECT_EQ(sounds(), (std::vector<std::pair<std::string, double>>{{"sounds/bag.mp3", 0.2}})) << "taken as by a tap";
   EXPECT_EQ(first->parent(), nullptr);
   EXPECT_EQ(second->parent(), state->scene.get());
 
@@ -168,6 +184,11 @@ TEST_F(Objects, EatingTriplesHealthPlusAFifthAndTheFoodIsGone) {
     EXPECT_EQ(bread->parent(), nullptr);
     EXPECT_EQ(copyOf(bread)->parent(), nullptr);
     EXPECT_EQ(toasts.texts().back(), "Yummy");
+    EXPECT_EQ(sounds().back(), (std::pair<std::string, double>{"sounds/eat.mp3", 0.2}));
+    page.world.advance(4999);
+    EXPECT_EQ(sounds().back().first, "sounds/eat.mp3");
+    page.world.advance(1);
+    EXPECT_EQ(sounds().back(), (std::pair<std::string, double>{"sounds/burp2.wav", 0.2}));
   }
 }
 
