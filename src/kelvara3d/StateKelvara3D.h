@@ -299,7 +299,8 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   // (nothing while the avatar holds the object). Throws std::invalid_argument for a null object.
   void setGetObject(const std::shared_ptr<terravox::engine::Object3D>& object, const GetObjectOptions& options = {});
   // The take choice puts the object into the inventory; with an id that the store holds and no held item
-  // carries, the object is taken at once. The object needs its touch trigger (std::invalid_argument otherwise).
+  // carries, the object is taken at once. The object needs its touch trigger: without one the future fails with
+  // std::invalid_argument.
   platform::Future<void> setPickupObject(std::shared_ptr<terravox::engine::Object3D> object, std::string name,
                                          std::shared_ptr<InventoryButton> button,
                                          std::optional<std::string> objectid = std::nullopt);

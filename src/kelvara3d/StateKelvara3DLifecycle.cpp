@@ -4,6 +4,8 @@
 
 #include "kelvara3d/StateKelvara3D.h"
 #include "platform/Console.h"
+#include "platform/EventLoop.h"
+#include "platform/KeyValueStore.h"
 #include "terravox/Actor.h"
 #include "terravox/BaseObject.h"
 #include "terravox/Config.h"
@@ -44,6 +46,10 @@ platform::Future<void> StateKelvara3D::close(bool pop) {
   players.clear();
   playerPool.clear();
   removeViewHandlers();
+  // The saved game goes to disk before the page is left; the saves queued above run first.
+  if (platform::EventLoop* loop = platform::EventLoop::currentOrNull()) {
+    loop->post([] { platform::KeyValueStore::flushShared(); });
+  }
   if (pop && popPage) popPage();
   co_return;
 }

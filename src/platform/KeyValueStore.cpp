@@ -191,6 +191,15 @@ void KeyValueStore::setShared(std::shared_ptr<KeyValueStore> store) {
   // The replaced store flushes outside the lock when its last holder goes.
 }
 
+void KeyValueStore::flushShared() {
+  std::shared_ptr<KeyValueStore> store;
+  {
+    std::lock_guard lock(shared().mutex);
+    store = shared().store;
+  }
+  if (store) store->flush();
+}
+
 void KeyValueStore::load() {
   std::error_code statusError;
   const auto status = std::filesystem::symlink_status(file_, statusError);

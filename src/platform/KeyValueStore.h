@@ -55,6 +55,8 @@ class KeyValueStore {
   static Future<std::shared_ptr<KeyValueStore>> getInstance();
   // Replaces the shared store (tests); null opens the default one again on next use.
   static void setShared(std::shared_ptr<KeyValueStore> store);
+  // Flushes the shared store when one is open (the page's close); opens none.
+  static void flushShared();
 
   const std::filesystem::path& path() const { return file_; }
 

@@ -194,6 +194,26 @@ TEST_F(KeyValueStoreTest, AFailedFlushLeavesTheLastGoodFileWholeAndFlushRetriesI
   EXPECT_EQ(readJson(file()).at("gold"), 7.0);
 }
 
+TEST_F(KeyValueStoreTest, FlushingTheSharedStoreWritesItAndOpensNoneWhenNoneIsOpen) {
+  const std::string home = folder.path() / "home";
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::optional<std::string> data = saved ? std::optional<std::string>(saved) : std::nullopt;
+  setenv("XDG_DATA_HOME", home.c_str(), 1);
+  // Opening the game's own store would set this bad file aside.
+  const std::filesystem::path bad = folder.write("home/marenta1522/store.json", "{bad");
+  KeyValueStore::setShared(nullptr);
+  KeyValueStore::flushShared();
+  EXPECT_EQ(readFile(bad), "{bad");
+
+  auto store = std::make_shared<KeyValueStore>(file());
+  KeyValueStore::setShared(store);
+  store->set("gold", 3.0);
+  KeyValueStore::flushShared();
+  EXPECT_EQ(readJson(file()).at("gold"), 3.0);
+  KeyValueStore::setShared(nullptr);
+  data ? setenv("XDG_DATA_HOME", data->c_str(), 1) : unsetenv("XDG_DATA_HOME");
+}
+
 TEST(KeyValueStorePath, TheStoreLivesInTheUsersDataFolder) {
   struct Case {
     const char* name;
