@@ -5,12 +5,14 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "kelvara3d/GuidanceController.h"
 #include "platform/BuildContext.h"
 #include "platform/Console.h"
 #include "platform/Delay.h"
+#include "platform/Promise.h"
 #include "platform/Rect.h"
 #include "platform/ui/UiShell.h"
 #include "terravox/engine/renderers/WebGLRenderTargetOptions.h"
@@ -36,6 +38,7 @@ platform::GlobalKey<terravox::addons::DomLikeListenableState>& StateKelvara3D::_
 }
 
 void StateKelvara3D::build(platform::ui::UiShell& shell) {
+  toastQueue = &shell.toasts();
   if (!listenable_) {
     // The adapter's builder runs inside its build, with the adapter's own context.
     listenable_ = std::make_unique<terravox::addons::DomLikeListenable>(_globalKey(),
@@ -124,6 +127,14 @@ void StateKelvara3D::_build(platform::ui::UiShell& shell) {
   ImGui::End();
 }
 
+void StateKelvara3D::toast(const std::string& text) {
+  if (toastQueue) {
+    toastQueue->show(text);
+  } else {
+    Console::print(text);
+  }
+}
+
 void StateKelvara3D::setValue(terravox::engine::Object3D& object, const std::string& name, double value) {
   object.extra["value"] = value;
   object.extra["namevalue"] = name;
@@ -137,6 +148,11 @@ void StateKelvara3D::guarded(const std::string& name, const std::function<void()
   } catch (...) {
     Console::print(name + " failed");
   }
+}
+
+// Until the dialogs are drawn, the prompt is answered as cancelled at once.
+platform::Future<std::optional<std::string>> StateKelvara3D::promptDialog(std::string, std::string, std::string) {
+  return platform::makeReadyFuture(std::optional<std::string>());
 }
 
 }  // namespace kelvara3d

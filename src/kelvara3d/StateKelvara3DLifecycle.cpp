@@ -5,6 +5,8 @@
 #include "kelvara3d/StateKelvara3D.h"
 #include "kelvara3d/world/World.h"
 #include "platform/Console.h"
+#include "platform/EventLoop.h"
+#include "platform/KeyValueStore.h"
 #include "terravox/Actor.h"
 #include "terravox/BaseObject.h"
 #include "terravox/Config.h"
@@ -23,9 +25,13 @@ using platform::Console;
 
 platform::Future<void> StateKelvara3D::close(bool pop) {
   if (_timer) _timer->cancel();
+  // The server hears of the leave before the world goes; the session's time-out bounds the wait.
+  if (loaded) co_await disconnect();
   loaded = false;
   terravox::Mob::running = false;
   cancelFrame();
+  // Money promised for later is paid now: the delays that would pay it are cancelled next.
+  applyPendingGold();
   // Nothing started for the old world may fire into it once it is gone.
   terravox::PlainDelays::cancelAll();
   if (scene) scene->traverse([](terravox::engine::Object3D& node) { terravox::BaseObject::clearTimers(node); });
@@ -46,6 +52,10 @@ platform::Future<void> StateKelvara3D::close(bool pop) {
   if (world) {
     world->close();
     world.reset();
+  }
+  // The saved game goes to disk before the page is left; the saves queued above run first.
+  if (platform::EventLoop* loop = platform::EventLoop::currentOrNull()) {
+    loop->post([] { platform::KeyValueStore::flushShared(); });
   }
   if (pop && popPage) popPage();
   co_return;

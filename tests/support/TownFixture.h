@@ -4,7 +4,8 @@
 // GL plug-in's headless back end at 160 x 100, the asset pack beside the test binary, the game layer's virtual
 // clock and scripted randoms (GameWorld), a recording audio back end, and a UI shell without a window whose events
 // reach the view's handlers as a window's would. The world is built up to a given number of the town's districts
-// (none by default). Suites whose tests only read share one fixture (see `TownFixture::shared`).
+// (none by default), on a key-value store in a temporary folder holding what the test gives it. Suites whose tests only
+// read share one fixture (see `TownFixture::shared`).
 //
 // Work that finishes on worker threads (image and model decoding) is waited for by running the loop until a
 // condition holds, never for a fixed time; timers only move with `advance`.
@@ -24,9 +25,11 @@
 #include "kelvara3d/StateKelvara3D.h"
 #include "platform/Console.h"
 #include "platform/EventLoop.h"
+#include "platform/KeyValueStore.h"
 #include "support/GameWorld.h"
 #include "support/RecordingAudio.h"
 #include "support/SdlEvents.h"
+#include "support/TempFolder.h"
 #include "support/UiDriver.h"
 #include "terravox/Camera.h"
 #include "terravox/Math.h"
@@ -47,6 +50,8 @@ struct TownOptions {
   std::vector<double> randoms;
   // Asset paths the recording audio back end knows, with their length in ms.
   std::vector<std::pair<std::string, int64_t>> sounds;
+  // What the key-value store holds when the page starts.
+  std::vector<std::pair<std::string, platform::KeyValueStore::StoredValue>> store;
 };
 
 class TownFixture {
@@ -58,6 +63,10 @@ class TownFixture {
   static constexpr int height = 100;
 
   explicit TownFixture(Options options = {}) : driver(width, height) {
+    platform::KeyValueStore::setShared(nullptr);
+    store = std::make_shared<platform::KeyValueStore>(storeFolder.path() / "store.json");
+    for (const auto& [key, value] : options.store) store->set(key, value);
+    platform::KeyValueStore::setShared(store);
     startHeadlessBackend();
     for (const auto& [path, milliseconds] : options.sounds) audio.addSound(path, milliseconds);
     if (!options.randoms.empty()) game.scriptRandoms(options.randoms);
@@ -72,6 +81,7 @@ class TownFixture {
     game.loop.runUntilIdle();
     state->dispose();
     game.loop.runUntilIdle();
+    platform::KeyValueStore::setShared(nullptr);
   }
 
   TownFixture(const TownFixture&) = delete;
@@ -174,6 +184,9 @@ class TownFixture {
   static void release() { sharedSlot().reset(); }
 
   GameWorld game;
+  TempFolder storeFolder;
+  // The page's key-value store, in the temporary folder.
+  std::shared_ptr<platform::KeyValueStore> store;
   RecordingAudio audio;
   platform::Console::Capture console;
   UiDriver driver;

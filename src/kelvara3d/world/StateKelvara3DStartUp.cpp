@@ -44,6 +44,7 @@
 #include "terravox/addons/controls/PointerLockControls.h"
 #include "terravox/addons/loaders/MTLLoader.h"
 #include "terravox/addons/loaders/OBJLoader.h"
+#include "terravox/client/Session.h"
 #include "terravox/engine/constants.h"
 #include "terravox/engine/geometries/PlaneGeometry.h"
 #include "terravox/engine/geometries/SphereGeometry.h"
@@ -94,18 +95,17 @@ Future<void> startTime(StateKelvara3D& state, World&) {
   Space::walloffset = 0.01;
 }
 
-// 3. Health, gold, bank and the story flags, each read just before it is applied. The wait for Simon at the
-// newsroom starts afresh on every start: a wait saved by a run that ended during it would block the story.
+// 3. Health, gold, bank and the story flags, each read just before it is applied (the setters save them again).
+// The wait for Simon at the newsroom starts afresh on every start: a wait saved by a run that ended during it would
+// block the story.
 Future<void> playerState(StateKelvara3D& state, World&) {
   auto health = saved::readNumber("health", state.health);
-  const double savedHealth = co_await health;
-  state.setState([&] { state.health = std::clamp(savedHealth, 0.0, 1.0); });
-  auto gold = saved::readNumber("gold", state.gold);
-  const double savedGold = co_await gold;
-  state.setState([&] { state.gold = savedGold; });
+  state.setHealth(co_await health);
+  // A text that holds no number is reported by the setter, and the gold stays.
+  auto gold = saved::read("gold", state.gold);
+  state.setGold(co_await gold);
   auto bank = saved::readNumber("bank", state.bank);
-  const double savedBank = co_await bank;
-  state.setState([&] { state.bank = savedBank; });
+  state.setBank(co_await bank);
   auto newsroomSeen = saved::readFlag("journalist2newsroomseen", state.journalist2newsroomseen);
   state.journalist2newsroomseen = co_await newsroomSeen;
   auto beachSeen = saved::readFlag("journalist2beachseen", state.journalist2beachseen);
@@ -133,8 +133,9 @@ Future<void> speed(StateKelvara3D& state, World&) {
   co_return;
 }
 
-// 6. The online link joins the start here once the game has an online client.
-Future<void> onlineLink(StateKelvara3D&, World&) {
+// 6. A new online link: the cookie of a previous world's session is not carried over.
+Future<void> onlineLink(StateKelvara3D& state, World&) {
+  state._session = std::make_shared<terravox::Session>();
   co_return;
 }
 
@@ -401,8 +402,7 @@ Future<void> defaultRoom(StateKelvara3D& state, World& world) {
 
 // 29. The player at the saved place, or at the default place facing the harbour on a first start.
 Future<void> playerStart(StateKelvara3D& state, World& world) {
-  terravox::You::msg.clear();
-  terravox::You::actions["who"] = false;
+  state.resetYou();
   auto readingX = saved::read("posx", nullptr);
   const Value savedX = co_await readingX;
   std::optional<double> x;
@@ -561,9 +561,10 @@ Future<void> StateKelvara3D::initPage() {
   }
 }
 
-// The online exchange and then the heartbeat run here as the game gains them; the frames of the last second
-// become `fps`.
+// The online exchange (not awaited: a slow server must not hold up the rest), then the heartbeat, which joins here
+// once the game has it: for now the frames of the last second become `fps`.
 void StateKelvara3D::oneSecondTick() {
+  clientInterval();
   fps = frameCount;
   frameCount = 0;
 }

@@ -5,13 +5,12 @@
 #include <utility>
 
 #include "platform/Console.h"
+#include "terravox/Persistence.h"
 
 namespace kelvara3d::detail::saved {
 
 platform::Future<platform::Value> read(std::string key, platform::Value fallback) {
-  // The game's key-value store answers here once it is part of the game; until then every key reads as absent.
-  (void)key;
-  co_return std::move(fallback);
+  return terravox::Persistence::get(std::move(key), std::move(fallback));
 }
 
 double number(const std::string& key, const platform::Value& value, double fallback) {
