@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -10,7 +11,15 @@
 
 #include "kelvara3d/world/World.h"
 #include "support/TownFixture.h"
+#include "kelvara3d/Kelvara3DPage.h"
+#include "platform/KeyValueStore.h"
+#include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
+#include "terravox/DistanceTrigger.h"
+#include "terravox/Musics.h"
+#include "terravox/Sound.h"
+#include "terravox/System.h"
+#include "terravox/Time.h"
 #include "terravox/Room.h"
 #include "terravox/Space.h"
 #include "terravox/You.h"
@@ -82,6 +91,97 @@ TEST_F(FirstStartTest, TheTerrainMeshesShareThreeDetailLayers) {
   for (const auto* layer : layers) {
     EXPECT_TRUE(layer == world.aerialLayer.get() || layer == world.mapLayer.get() || layer == world.beachLayer.get());
   }
+}
+
+}  // namespace
+}  // namespace kelvara3d
+
+namespace kelvara3d {
+namespace {
+
+using platform::KeyValueStore;
+
+TEST(SavedStartTest, ASavedPlaceAndSavedValuesAreTakenUpByTheNextStart) {
+  TownFixture town({.store = {
+                        {"posx", 380.0},
+                        {"posy", 300.0},
+                        {"turn", 45.0},
+                        {"time", 13.5},
+                        {"health", 0.5},
+                        {"gold", std::string("120.5")},
+                        {"bank", 7.0},
+                        {"journalist2newsroomseen", true},
+                        {"journalist2beachseen", true},
+                        {"journalist2inwait", true},
+                        {"donequest", true},
+                        {"whistle", true},
+                        {"mute", true},
+                        {"musicmute", true},
+                    }});
+  town.start();
+  const auto& camera = *town.state->camera;
+  EXPECT_DOUBLE_EQ(camera.position.x, 380);
+  EXPECT_DOUBLE_EQ(-camera.position.z, 300);
+  EXPECT_NEAR(camera.position.y, terravox::Space::worldIntersectSurface(380, 300) + 0.35, 1e-9);
+  EXPECT_EQ(terravox::Camera::turn, 45);
+  EXPECT_FALSE(town.state->world->firstStart);
+  EXPECT_EQ(terravox::Time::hour, 13.5);
+  EXPECT_EQ(town.state->health, 0.5);
+  EXPECT_EQ(town.state->gold, 120.5);
+  EXPECT_EQ(town.state->bank, 7);
+  EXPECT_TRUE(town.state->journalist2newsroomseen);
+  EXPECT_TRUE(town.state->journalist2beachseen);
+  EXPECT_TRUE(town.state->donequest);
+  EXPECT_TRUE(town.state->whistle);
+  // A wait for Simon saved by an earlier run starts afresh.
+  EXPECT_FALSE(town.state->journalist2inwait);
+  EXPECT_TRUE(terravox::Sound::mute);
+  EXPECT_TRUE(terravox::Musics::mute);
+  EXPECT_EQ(failures(town.consoleLines()), std::vector<std::string>{});
+  const auto lines = town.consoleLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Using default position"), 0);
+}
+
+// A start with gold that is no number and no saved hour, through its first second: the default room's trigger
+// comes on a second after the load and the next frame enters it.
+TEST(SavedStartTest, AfterALoadWithBadGoldTheDefaultRoomComesOnASecondLater) {
+  // The first random number of the start is the hour's.
+  TownFixture town({.randoms = {0.25}, .store = {{"gold", std::string("abc")}}});
+  town.start();
+  EXPECT_TRUE(town.state->loaded);
+  EXPECT_EQ(town.state->gold, 100);
+  EXPECT_EQ(terravox::Time::hour, 6.0);
+
+  const auto room = town.state->world->defaultRoom;
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(terravox::Room::getX(*room), 350.0);
+  EXPECT_EQ(terravox::Room::getY(*room), 325.0);
+  EXPECT_EQ(terravox::Room::getBackgroundSoundPath(*room), std::nullopt);
+  const auto trigger = terravox::BaseObject::getDistanceTrigger(*room);
+  ASSERT_NE(trigger, nullptr);
+  for (const double side : {trigger->ndist, trigger->edist, trigger->sdist, trigger->wdist}) EXPECT_EQ(side, 350);
+  EXPECT_TRUE(room->extra.at("triggeronresume").asBool());
+  EXPECT_TRUE(Kelvara3DPage::roomdefaultsound11 && Kelvara3DPage::roomdefaultsound12 &&
+              Kelvara3DPage::roomdefaultsound21 && Kelvara3DPage::roomdefaultsound22);
+
+  // Frames are drawn in software here, slowly: while the second passes the application is paused, so the loop
+  // idles, and the trigger list alone shows whether the room's trigger is on.
+  const auto listed = [&] {
+    const auto& list = terravox::BaseObject::triggerList();
+    return std::find(list.begin(), list.end(), room) != list.end();
+  };
+  terravox::System::appstate = platform::AppLifecycleState::paused;
+  town.advance(0.99);
+  EXPECT_FALSE(listed());
+  EXPECT_EQ(terravox::You::room, nullptr);
+  town.advance(0.02);
+  EXPECT_TRUE(listed());
+  terravox::System::appstate = platform::AppLifecycleState::resumed;
+  EXPECT_TRUE(town.settle([&] { return terravox::You::room == room; }, std::chrono::milliseconds(40)));
+  // Under the sea counts as indoors.
+  EXPECT_FALSE(terravox::You::indoors());
+  town.state->camera->position.y = -1;
+  EXPECT_TRUE(terravox::You::indoors());
 }
 
 }  // namespace
