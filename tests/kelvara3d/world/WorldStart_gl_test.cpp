@@ -5,23 +5,26 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "kelvara3d/world/World.h"
-#include "support/TownFixture.h"
 #include "kelvara3d/Kelvara3DPage.h"
+#include "kelvara3d/world/World.h"
+#include "platform/AssetBundle.h"
 #include "platform/KeyValueStore.h"
+#include "support/TempFolder.h"
+#include "support/TownFixture.h"
 #include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
 #include "terravox/DistanceTrigger.h"
 #include "terravox/Musics.h"
+#include "terravox/Room.h"
 #include "terravox/Sound.h"
+#include "terravox/Space.h"
 #include "terravox/System.h"
 #include "terravox/Time.h"
-#include "terravox/Room.h"
-#include "terravox/Space.h"
 #include "terravox/You.h"
 
 namespace kelvara3d {
@@ -182,6 +185,66 @@ TEST(SavedStartTest, AfterALoadWithBadGoldTheDefaultRoomComesOnASecondLater) {
   EXPECT_FALSE(terravox::You::indoors());
   town.state->camera->position.y = -1;
   EXPECT_TRUE(terravox::You::indoors());
+}
+
+}  // namespace
+}  // namespace kelvara3d
+
+namespace kelvara3d {
+namespace {
+
+// A restart closes the page's world and starts a new one on the same page state.
+TEST(RestartTest, ARestartLeavesNothingOfTheOldWorldAndKeepsFiveViewHandlers) {
+  TownFixture town;
+  town.start();
+  const std::weak_ptr<terravox::engine::Scene> oldScene = town.state->scene;
+  const std::weak_ptr<terravox::engine::Object3D> oldRoom = town.state->world->defaultRoom;
+  const std::weak_ptr<terravox::engine::Object3D> oldMe = town.state->me;
+  const std::weak_ptr<World> oldWorld = town.state->world;
+  const auto oldTimer = town.state->_timer;
+
+  auto closing = town.state->close(false);
+  town.settle([&] { return closing.isReady(); });
+  auto starting = town.state->initPage();
+  ASSERT_TRUE(town.settle([&] { return starting.isReady(); }));
+  starting.get();
+
+  EXPECT_NE(town.state->_timer, oldTimer);
+  EXPECT_FALSE(oldTimer->isActive());
+  EXPECT_TRUE(oldWorld.expired());
+  EXPECT_TRUE(oldScene.expired());
+  EXPECT_TRUE(oldRoom.expired());
+  EXPECT_TRUE(oldMe.expired());
+  EXPECT_EQ(town.state->viewHandlerCount(), 5u);
+  EXPECT_TRUE(town.state->loaded);
+  EXPECT_EQ(town.state->defaultspeed, 12);
+  EXPECT_EQ(failures(town.consoleLines()), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace kelvara3d
+
+namespace kelvara3d {
+namespace {
+
+TEST(MissingAssetTest, WithoutTheSceneConfigurationTheStepIsReportedAndTheWorldLoads) {
+  terravox_test::TempFolder pack;
+  const auto full = platform::AssetBundle::shared();
+  std::filesystem::copy(full->root() / "assets", pack.path() / "assets", std::filesystem::copy_options::recursive);
+  std::filesystem::copy(full->root() / "icons", pack.path() / "icons", std::filesystem::copy_options::recursive);
+  std::filesystem::remove(pack.path() / "assets" / "config.json");
+  platform::AssetBundle::setShared(std::make_shared<platform::AssetBundle>(pack.path()));
+  {
+    TownFixture town;
+    town.start();
+    EXPECT_TRUE(town.state->loaded);
+    const auto found = failures(town.consoleLines());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].rfind("start-up step scene configuration failed: ", 0), 0u) << found[0];
+    EXPECT_TRUE(inOrder(town.consoleLines(), {"load config", "start-up step scene configuration failed",
+                                              "Using default position", "set me", "time to load"}));
+  }
+  platform::AssetBundle::setShared(nullptr);
 }
 
 }  // namespace
