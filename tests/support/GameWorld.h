@@ -12,9 +12,13 @@
 #include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
 #include "terravox/Light.h"
+#include "terravox/Maps.h"
 #include "terravox/Math.h"
 #include "terravox/Mob.h"
+#include "terravox/Musics.h"
 #include "terravox/PlainDelays.h"
+#include "terravox/Room.h"
+#include "terravox/Sound.h"
 #include "terravox/Space.h"
 #include "terravox/System.h"
 #include "terravox/Texture.h"
@@ -60,6 +64,10 @@ class GameWorld {
     terravox::System::reset();
     terravox::BaseObject::reset();
     terravox::Mob::reset();
+    terravox::Sound::reset();
+    terravox::Room::reset();
+    terravox::Musics::reset();
+    terravox::Maps::reset();
   }
 
   platform::EventLoop loop;

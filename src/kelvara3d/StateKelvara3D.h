@@ -1,0 +1,406 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/EventLoop.h"
+#include "platform/Future.h"
+#include "platform/GlobalKey.h"
+#include "platform/Value.h"
+#include "terravox/VirtualJoystick.h"
+#include "terravox/addons/extra/DomLikeListenable.h"
+#include "terravox/addons/extra/DomLikeListenableState.h"
+#include "terravox/engine/cameras/PerspectiveCamera.h"
+#include "terravox/engine/core/Clock.h"
+#include "terravox/engine/core/Object3D.h"
+#include "terravox/engine/math/Color.h"
+#include "terravox/engine/objects/Group.h"
+#include "terravox/engine/renderers/WebGLMultisampleRenderTarget.h"
+#include "terravox/engine/renderers/WebGLRenderer.h"
+#include "terravox/engine/scenes/Scene.h"
+#include "terravox_gl_platform_interface/TerravoxGlPlugin.h"
+
+namespace platform {
+class AudioPlayer;
+}
+namespace platform::ui {
+class Toasts;
+class UiShell;
+}
+namespace terravox {
+struct OnlineReply;
+class Session;
+class Timer;
+}  // namespace terravox
+
+namespace kelvara3d {
+
+class GuidanceController;
+class InventoryButton;
+struct Player;
+
+// One line of the pop-up menu panel: "text", "command", "icon", "iconpath", "tooltip" as the scripts fill them.
+using MenuEntry = platform::ValueMap;
+
+// Named arguments of the page's object rules (declared outside the class, so that they can be defaulted there).
+// `StateKelvara3D::setGetObject`: the highlight colour (RGB), whether it shows at rest, its scales at rest and
+// when tapped, and the take icon's tooltip.
+struct GetObjectOptions {
+  uint32_t color = 0x0000ff;
+  bool on = true;
+  double scalenotselected = 1.025;
+  double scaleselected = 1.05;
+  std::string takelabel = "Take";
+};
+// `StateKelvara3D::dropReadButton`: the read entry's label and an optional extra entry with what it does.
+struct ReadButtonOptions {
+  std::string label = "Read";
+  std::optional<std::string> extracustomlabel = std::nullopt;
+  std::function<void()> extracustomfunc = nullptr;
+};
+
+// The state of the game page (`Kelvara3DPage`): the hub of the game. It owns the GL plug-in object, the renderer,
+// the multisampled render target whose texture the plug-in shows, the scene, the camera and the frame clock for the
+// life of the page, and holds the player's state, the pop-up menu, the heads-up display's flags, the story
+// characters the scripts use and the page side of the online mode. The game layer's static lists hold nodes of its
+// scene until `close` empties them.
+//
+// The class spreads over several source files by concern, each adding its operations here under its own heading:
+// StateKelvara3D.cpp (defaults, build, GL and renderer set-up), StateKelvara3DFrame.cpp (frame loop and render
+// step), StateKelvara3DInput.cpp (the five view handlers), StateKelvara3DLifecycle.cpp (close and dispose),
+// StateKelvara3DStandIn.cpp (the stand-in world start-up), StateKelvara3DMoney.cpp (health, gold, bank and prices),
+// StateKelvara3DInventory.cpp (the inventory lists and row), StateKelvara3DObjects.cpp (taking, eating, reading,
+// wielding and dropping the town's loose objects). Fields are public: the scripts and the display read and
+// write them directly, as the page's own code does.
+//
+// Held by a shared_ptr (the page makes it): timers and handlers keep it weakly, so a frame or timer that comes
+// after the page is gone does nothing. UI thread only. A frame step, timer or handler that throws is caught and
+// printed, and the loop goes on.
+class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
+ public:
+  StateKelvara3D();
+  virtual ~StateKelvara3D();
+  StateKelvara3D(const StateKelvara3D&) = delete;
+  StateKelvara3D& operator=(const StateKelvara3D&) = delete;
+
+  // ---- Fields, in the order of the page's field table -------------------------------------------------------
+  std::shared_ptr<GuidanceController> guidanceController;
+  std::shared_ptr<terravox_gl::TerravoxGlPlugin> glRender;
+  std::unique_ptr<terravox::engine::WebGLRenderer> renderer;
+  double width = 0;
+  double height = 0;
+  bool blackout = false;
+  std::shared_ptr<terravox::Timer> _timer;
+  // Logical size of the view's area at the first build.
+  std::optional<std::pair<double, double>> screenSize;
+  std::shared_ptr<terravox::engine::Scene> scene;
+  std::shared_ptr<terravox::engine::PerspectiveCamera> camera;
+  std::shared_ptr<terravox::engine::Clock> clock;
+  double dpr = 1;
+  bool disposed = false;
+  std::shared_ptr<terravox::engine::WebGLMultisampleRenderTarget> renderTarget;
+  int64_t renderTextureId = 0;
+  bool loaded = false;
+  std::shared_ptr<terravox::VirtualJoystick> joystick;
+  int64_t touchDownTime = -1;
+  double frameStartX = 0;
+  double frameStartY = 0;
+  double frameStartZ = 0;
+  std::vector<std::shared_ptr<Player>> players;
+  std::vector<std::shared_ptr<Player>> playerPool;
+  platform::ValueList messages;
+  std::vector<std::string> whoList;
+  int numPlayers = 0;
+  std::vector<std::map<std::string, std::string>> chatLines;
+  std::shared_ptr<terravox::Session> _session;
+  std::string statusText;
+  bool showOnlineButtons = false;
+  std::shared_ptr<terravox::engine::Object3D> boat2;
+  bool sailing = false;
+  bool riding = false;
+  std::shared_ptr<platform::AudioPlayer> horseridingclop;
+  bool clopStarted = false;
+  bool donequest = false;
+  bool canAttack = true;
+  bool ridingHorse2 = false;
+  std::shared_ptr<terravox::engine::Object3D> armourer;
+  std::shared_ptr<terravox::engine::Object3D> postulant;
+  std::shared_ptr<terravox::engine::Object3D> knight22;
+  std::shared_ptr<terravox::engine::Object3D> me;
+  std::shared_ptr<terravox::engine::Object3D> guard2;
+  std::shared_ptr<terravox::engine::Object3D> roomQuartersdoorway;
+  std::shared_ptr<terravox::engine::Group> jobknight;
+  std::shared_ptr<terravox::engine::Object3D> roomNewsroom;
+  std::shared_ptr<terravox::engine::Object3D> journalist2;
+  std::shared_ptr<terravox::engine::Object3D> journalist2board;
+  std::shared_ptr<terravox::engine::Group> trixie;
+  bool journalist2newsroomseen = false;
+  bool journalist2beachseen = false;
+  bool journalist2inwait = false;
+  std::shared_ptr<terravox::engine::Object3D> bandit;
+  bool loadedbandit = false;
+  std::shared_ptr<terravox::engine::Group> amon;
+  std::shared_ptr<terravox::engine::Group> horse;
+  std::shared_ptr<terravox::engine::Object3D> horse2;
+  bool whistle = false;
+  std::shared_ptr<InventoryButton> bottlebutton;
+  bool showMap = false;
+  double mapMarkerX = -1.0;
+  double mapMarkerY = -1.0;
+  std::string mapfile;
+  int mapwidth = 0;
+  int mapheight = 0;
+  terravox::engine::Color underwaterColor{0x064273};
+  double ridingCameraOffset = 0.55;
+  double popupX = -1.0;
+  double popupY = -1.0;
+  std::shared_ptr<terravox::engine::Object3D> menuobj;
+  std::vector<MenuEntry> popupItems;
+  std::vector<std::shared_ptr<InventoryButton>> inventoryDisplay;
+  std::vector<std::shared_ptr<InventoryButton>> inventoryButtons;
+  std::vector<std::string> inventoryNames;
+  std::vector<double> inventoryValues;
+  std::vector<std::string> inventoryObjectIds;
+  std::vector<std::shared_ptr<terravox::engine::Object3D>> npcs;
+  std::shared_ptr<terravox::engine::Object3D> corpse;
+  double health = 1.0;
+  double gold = 100.0;
+  double bank = 0.0;
+  std::string weaponIcon;
+  bool showNod = false;
+  bool showResurrection = false;
+  bool restart = false;
+  double defaultspeed = 8.0;
+  int64_t wallHitTime = -1;
+  int frameCount = 0;
+  int fps = 0;
+  int frameCount10 = 0;
+  int64_t lastReplyTime = -1;
+  bool requestIdle = true;
+  double lastX = -99999.0;
+  double lastY = -99999.0;
+  double lastHeight = -99999.0;
+  int beatCount = 0;
+  bool moved = false;
+
+  // ---- Statics kept with the page -------------------------------------------------------------------------------
+  // The key of the input adapter round the 3D view, shared by every page instance; the pointer-lock controls reach
+  // the adapter's listeners through it.
+  static platform::GlobalKey<terravox::addons::DomLikeListenableState>& _globalKey();
+
+  // ---- Build and GL set-up (StateKelvara3D.cpp) ---------------------------------------------------------------
+  // One frame of the page: the input adapter round the whole view, whose child records the view size on the first
+  // build and then draws the heads-up display (`_build`).
+  void build(platform::ui::UiShell& shell);
+  // Only while `screenSize` is unset: records the shell's view size and pixel ratio and starts the plug-in set-up.
+  void initSize(platform::ui::UiShell& shell);
+  // The plug-in set-up: "initialize" with the view's options, then 100 ms later the context, then `initScene`.
+  platform::Future<void> initPlatformState();
+  // `initRenderer`, then `initPage` (not awaited).
+  void initScene();
+  // The renderer and its one multisampled render target.
+  void initRenderer();
+  // The heads-up display over the view; draws the 3D view's texture until the display grows its controls.
+  virtual void _build(platform::ui::UiShell& shell);
+  // Stores an object's trade data: extra "value" and "namevalue".
+  void setValue(terravox::engine::Object3D& object, const std::string& name, double value);
+  // Runs `change`: the page is drawn anew every frame, so a change shows at the next one.
+  void setState(const std::function<void()>& change) { change(); }
+  // Whether the page is still on the shell's page stack.
+  bool mounted = true;
+
+  // ---- Frame loop and render step (StateKelvara3DFrame.cpp) ---------------------------------------------------
+  // One step of a frame: a name for the console and tests, and what it does with the frame's delta.
+  struct FrameStep {
+    std::string name;
+    std::function<void(StateKelvara3D& state, double delta)> run;
+  };
+  // The frame's steps around the render step, in order; a service adds its row where its update belongs.
+  std::vector<FrameStep> frameSteps;
+  // The render step's world updates after the joystick (lerps, lights, triggers, fades), in order.
+  std::vector<FrameStep> renderUpdates;
+  // Called on each frame while `showMap` is set; the map display fills it.
+  std::function<void()> mapMarkerUpdate;
+  // The music's update, on about one frame in ten; the music service fills it.
+  std::function<void()> musicUpdate;
+  // Stops the hoof beats and plays the horse's snort when the player dismounts; the sound service fills it.
+  std::function<void()> dismountSounds;
+  // The delay between frames and while not resumed.
+  static constexpr int64_t frameMilliseconds = 40;
+  static constexpr int64_t idleMilliseconds = 1000;
+  // One frame; schedules the next.
+  void animate();
+  // Draws the scene into the render target, shows it, then moves the player's surroundings along.
+  void render();
+
+  // ---- View input handlers (StateKelvara3DInput.cpp) ---------------------------------------------------------
+  // Registers the five handlers on the input adapter once per page; a second call changes nothing.
+  void addViewHandlers(terravox::addons::DomLikeListenableState& adapter);
+  // Removes them again (by the ids registration returned).
+  void removeViewHandlers();
+  void onKeyUp(const terravox::addons::DomLikePayload& payload);
+  void onKeyDown(const terravox::addons::DomLikePayload& payload);
+  void onPointerDown(const terravox::addons::DomLikePayload& payload);
+  void onPointerUp(const terravox::addons::DomLikePayload& payload);
+  void onPointerMove(const terravox::addons::DomLikePayload& payload);
+  // Number of handlers registered by this page.
+  size_t viewHandlerCount() const { return viewHandlers_.size(); }
+
+  // ---- Lifecycle (StateKelvara3DLifecycle.cpp) --------------------------------------------------------------
+  // Winds the page down: the world's timers, delays, lists and handlers go; with `pop` the splash page shows
+  // again.
+  platform::Future<void> close(bool pop);
+  // The page leaves the stack: the frame loop ends and the plug-in's texture is released.
+  void dispose();
+  // What `close` with pop does to leave the page; the page sets it to pop itself off the shell's stack.
+  std::function<void()> popPage;
+
+  // ---- Online play (StateKelvara3DOnline.cpp) ---------------------------------------------------------------
+  // 0 offline, 1 name prompt open, 2 connecting, 3 connected.
+  static inline int onlineState = 0;
+  // The player's online name, sent with every report.
+  static inline std::string playerName;
+  // "wave" for the next report once the player waved, otherwise empty.
+  static inline std::string playerAction;
+  // "Connect to a game": disconnects while connected; otherwise asks for a name (a common one preset) and, given
+  // one, starts connecting.
+  platform::Future<void> getName();
+  // The text prompt: completes with the entered text, or with no value when cancelled.
+  virtual platform::Future<std::optional<std::string>> promptDialog(std::string title, std::string text,
+                                                                    std::string initialvalue);
+  // The one-second exchange: posts the player's report while connecting or connected and applies the reply. At
+  // most one runs at a time (`requestIdle`); a failed exchange changes nothing more and the next tick posts again.
+  platform::Future<void> clientInterval();
+  // Clears the status line ("Connected") one second after connecting.
+  void has_connected();
+  // Tells the server the player leaves (only while connected) and goes offline; bounded by the session's time-out.
+  platform::Future<void> disconnect();
+  // Empties what the next report carries once: the action, the typed chat lines and the who request.
+  void resetYou();
+  // The page's session, made on first use when the start-up has not made one.
+  terravox::Session& session();
+
+  // ---- Money, health and prices (StateKelvara3DMoney.cpp) ------------------------------------------------------
+  // `health` = value clamped to 0..1, saved as a double under "health".
+  void setHealth(double value);
+  // `gold` = a number, or the number a text holds; "gold" is saved with the value as given (a text as that text,
+  // an integer as its decimal text). With a delay (whole seconds) the difference from the gold now is added when
+  // it comes due and the new gold saved then, so what is spent meanwhile stays spent; `close` adds what is still
+  // pending. A text that holds no number changes and saves nothing and prints a line.
+  void setGold(const platform::Value& value, std::optional<int64_t> delay = std::nullopt);
+  // `bank` = value, saved under "bank".
+  void setBank(double value);
+  static double getBuyPrice(double value, double factor) { return value * factor; }
+  static double getSellPrice(double value, double factor) { return value * factor; }
+  // The character says that the player has not enough money.
+  void actorCannotBuy(const std::shared_ptr<terravox::engine::Object3D>& character);
+
+  // ---- Inventory (StateKelvara3DInventory.cpp) ------------------------------------------------------------------
+  // Appends one held item to the four lists, rebuilds the row and saves a non-empty id as true.
+  void addInventory(const std::string& name, std::shared_ptr<InventoryButton> button, double value,
+                    const std::string& objectid = "");
+  // Removes the most recently added item of that name and rebuilds the row; its id's key goes once no held item
+  // carries the id. False (and nothing changes) when no item of that name is held.
+  bool removeInventory(const std::string& name);
+  // Rebuilds `inventoryDisplay`: each kind once, at its first item's place with that item's button, followed by
+  // the count when more than one is held.
+  void displayInventory();
+  // The object's trade value (extra "value"), 0 when it has none.
+  static double getValue(const terravox::engine::Object3D& object);
+
+  // ---- World objects (StateKelvara3DObjects.cpp) ----------------------------------------------------------------
+  // The name of the item in the avatar's right hand; empty when none.
+  static inline std::string weapon;
+  // The bone the avatar holds items in, and the attack button's picture for an empty hand.
+  static constexpr const char* wieldBone = "Bip01_R_Hand";
+  static constexpr const char* fistIcon = "icons/fist.png";
+
+  // Makes the object takeable: a highlight at rest, and a tap opens the take panel 40 pixels above the tap
+  // (nothing while the avatar holds the object). Throws std::invalid_argument for a null object.
+  void setGetObject(const std::shared_ptr<terravox::engine::Object3D>& object, const GetObjectOptions& options = {});
+  // The take choice puts the object into the inventory; with an id that the store holds and no held item
+  // carries, the object is taken at once. The object needs its touch trigger: without one the future fails with
+  // std::invalid_argument.
+  platform::Future<void> setPickupObject(std::shared_ptr<terravox::engine::Object3D> object, std::string name,
+                                         std::shared_ptr<InventoryButton> button,
+                                         std::optional<std::string> objectid = std::nullopt);
+  // The take choice eats the object: health x 3 + 0.2. The object needs its touch trigger.
+  void setEatObject(const std::shared_ptr<terravox::engine::Object3D>& object);
+  // Takes the object (when a direct child) and its highlight copy out of the scene.
+  void removeObject(const std::shared_ptr<terravox::engine::Object3D>& object);
+  // Inventory buttons of an item: Drop; Read (or `label`) and Drop and the custom entry; Wield and Drop.
+  std::shared_ptr<InventoryButton> dropButton(std::string name, std::shared_ptr<terravox::engine::Object3D> object,
+                                              std::string iconpath);
+  std::shared_ptr<InventoryButton> dropReadButton(std::string name, std::shared_ptr<terravox::engine::Object3D> object,
+                                                  std::vector<std::string> lines, std::string iconpath,
+                                                  ReadButtonOptions options = {});
+  std::shared_ptr<InventoryButton> dropWieldButton(std::string name,
+                                                   std::shared_ptr<terravox::engine::Object3D> object,
+                                                   std::string iconpath,
+                                                   std::optional<std::string> iconwield = std::nullopt);
+  // Puts a held item on the ground 0.65 ahead of the player, highlighted at rest, and out of the inventory.
+  void dropItem(const std::string& name, const std::shared_ptr<terravox::engine::Object3D>& object);
+  // Poses the item for the hand by its name, or gives it back the pose it had before its first posing.
+  void setWeaponWield(const std::shared_ptr<terravox::engine::Object3D>& object, bool wield, const std::string& name);
+  // Copies the recorded pose of source to target (a clone then unwields into its template's pose).
+  static void copyQuaternion(terravox::engine::Object3D& target, const terravox::engine::Object3D& source);
+  // The character turns to the camera and holds something out, drawing the hand back 1.3 s later; with a delay
+  // (whole seconds) all of it starts then.
+  void giveAnimation(const std::shared_ptr<terravox::engine::Object3D>& character,
+                     std::optional<int64_t> delay = std::nullopt);
+  // A blue label without background over the object.
+  platform::Future<void> addMsgToObj(const std::shared_ptr<terravox::engine::Object3D>& object, std::string text,
+                                     double scale = 0.3, double z = 20);
+
+  // ---- Toasts ----------------------------------------------------------------------------------------------------
+  // The shell's toast queue, recorded by `build`; tests set their own. Without one a toast is printed.
+  platform::ui::Toasts* toastQueue = nullptr;
+  void toast(const std::string& text);
+
+  // ---- World start-up (StateKelvara3DStandIn.cpp until the full start-up replaces it) --------------------------
+  platform::Future<void> initPage();
+  // The one-second tick: the frames of the last second become `fps`.
+  virtual void oneSecondTick();
+
+ protected:
+  // Schedules `animate` after `milliseconds`, holding the state weakly, in place of a frame still pending.
+  void scheduleFrame(int64_t milliseconds);
+  // Forgets the pending frame.
+  void cancelFrame();
+  // Runs `step` and prints what it throws.
+  static void guarded(const std::string& name, const std::function<void()>& step);
+
+ private:
+  // A delayed gold change waiting for its time: the difference it adds.
+  struct PendingGold {
+    uint64_t id;
+    double delta;
+  };
+
+  // Adds and saves the pending gold change `id`, or every pending one.
+  void applyPendingGold(std::optional<uint64_t> id = std::nullopt);
+  void setUpFrameSteps();
+  void renderScene();
+  void afterRender(double renderDelta);
+  // Steps 9 to 13 of an exchange: the who list, the teleport, the count, chat, and the other players' avatars.
+  platform::Future<void> applyReply(const terravox::OnlineReply& read);
+
+  platform::EventLoop* frameLoop_ = nullptr;
+  platform::EventLoop::TimerId frameTimer_ = 0;
+  std::unique_ptr<terravox::addons::DomLikeListenable> listenable_;
+  terravox::addons::DomLikeListenableState* viewAdapter_ = nullptr;
+  std::vector<std::pair<std::string, terravox::addons::DomLikeListenableState::ListenerId>> viewHandlers_;
+  std::vector<PendingGold> pendingGold_;
+  uint64_t pendingGoldCount_ = 0;
+  // The buttons given to pick-ups: the objects' own listeners hold them only weakly, since a button holds its
+  // object.
+  std::vector<std::shared_ptr<InventoryButton>> pickupButtons_;
+};
+
+}  // namespace kelvara3d
