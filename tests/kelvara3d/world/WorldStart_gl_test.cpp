@@ -105,22 +105,24 @@ namespace {
 using platform::KeyValueStore;
 
 TEST(SavedStartTest, ASavedPlaceAndSavedValuesAreTakenUpByTheNextStart) {
-  TownFixture town({.store = {
-                        {"posx", 380.0},
-                        {"posy", 300.0},
-                        {"turn", 45.0},
-                        {"time", 13.5},
-                        {"health", 0.5},
-                        {"gold", std::string("120.5")},
-                        {"bank", 7.0},
-                        {"journalist2newsroomseen", true},
-                        {"journalist2beachseen", true},
-                        {"journalist2inwait", true},
-                        {"donequest", true},
-                        {"whistle", true},
-                        {"mute", true},
-                        {"musicmute", true},
-                    }});
+  terravox_test::TownOptions options;
+  options.store = {
+      {"posx", 380.0},
+      {"posy", 300.0},
+      {"turn", 45.0},
+      {"time", 13.5},
+      {"health", 0.5},
+      {"gold", std::string("120.5")},
+      {"bank", 7.0},
+      {"journalist2newsroomseen", true},
+      {"journalist2beachseen", true},
+      {"journalist2inwait", true},
+      {"donequest", true},
+      {"whistle", true},
+      {"mute", true},
+      {"musicmute", true},
+  };
+  TownFixture town(options);
   town.start();
   const auto& camera = *town.state->camera;
   EXPECT_DOUBLE_EQ(camera.position.x, 380);
@@ -149,7 +151,10 @@ TEST(SavedStartTest, ASavedPlaceAndSavedValuesAreTakenUpByTheNextStart) {
 // comes on a second after the load and the next frame enters it.
 TEST(SavedStartTest, AfterALoadWithBadGoldTheDefaultRoomComesOnASecondLater) {
   // The first random number of the start is the hour's.
-  TownFixture town({.randoms = {0.25}, .store = {{"gold", std::string("abc")}}});
+  terravox_test::TownOptions options;
+  options.randoms = {0.25};
+  options.store = {{"gold", std::string("abc")}};
+  TownFixture town(options);
   town.start();
   EXPECT_TRUE(town.state->loaded);
   EXPECT_EQ(town.state->gold, 100);
