@@ -85,7 +85,8 @@ Future<void> noteStart(StateKelvara3D&, World& world) {
   co_return;
 }
 
-// 2. The saved hour (a random one when none is saved) and one game day per real hour.
+// 2. The saved hour (a random one when none is saved), taken into 0..24. One game day per real hour is set here
+// once the time of day runs its own clock.
 Future<void> startTime(StateKelvara3D& state, World&) {
   const double randomHour = terravox::Math::random() * 24;
   auto reading = saved::readNumber("time", randomHour);
@@ -548,7 +549,8 @@ Future<void> StateKelvara3D::initPage() {
   const auto world = std::make_shared<World>();
   if (this->world) this->world->close();
   this->world = world;
-  for (const StartUpStep& step : startUpSteps(districtsToPlace)) {
+  const std::vector<StartUpStep> steps = startUpSteps(districtsToPlace);
+  for (const StartUpStep& step : steps) {
     if (disposed || world->closed) co_return;
     try {
       auto running = step.run(*this, *world);
