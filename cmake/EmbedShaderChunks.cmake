@@ -1,5 +1,15 @@
-# Writes a C++ source holding every .glsl file of a folder as a named string, so the shader library needs no files
-# at run time. Run as a script: cmake -DCHUNK_DIR=<folder> -DOUTPUT=<file.cpp> -P EmbedShaderChunks.cmake
+# Writes a C++ source holding every .glsl file of a folder as a named string, so shaders need no files at run time.
+# Run as a script:
+#   cmake -DCHUNK_DIR=<folder> -DOUTPUT=<file.cpp> [-DHEADER=<include path> -DNAMESPACE=<namespace>
+#         -DFUNCTION=<function> -DTYPE=<element type>] -P EmbedShaderChunks.cmake
+# The header must declare `std::span<const TYPE> FUNCTION();` in NAMESPACE, TYPE being a struct of two string views
+# (name, text). Without them the shader library's own chunk table is written.
+if(NOT HEADER)
+  set(HEADER terravox/engine/renderers/shaders/detail/ShaderChunkTexts.h)
+  set(NAMESPACE terravox::engine::detail)
+  set(FUNCTION shaderChunkTexts)
+  set(TYPE ShaderChunkText)
+endif()
 file(GLOB chunk_files ${CHUNK_DIR}/*.glsl)
 list(SORT chunk_files)
 set(body "")
@@ -12,18 +22,19 @@ foreach(chunk IN LISTS chunk_files)
   endif()
   string(APPEND body "    {\"${name}\", R\"tvglsl(${text})tvglsl\"},\n")
 endforeach()
-set(content "// Generated from the .glsl files of renderers/shaders/chunks/; edit those instead.
-#include \"terravox/engine/renderers/shaders/detail/ShaderChunkTexts.h\"
+get_filename_component(folder_name ${CHUNK_DIR} NAME)
+set(content "// Generated from the .glsl files of ${folder_name}/; edit those instead.
+#include \"${HEADER}\"
 
-namespace terravox::engine::detail {
+namespace ${NAMESPACE} {
 
-std::span<const ShaderChunkText> shaderChunkTexts() {
-  static constexpr ShaderChunkText texts[] = {
+std::span<const ${TYPE}> ${FUNCTION}() {
+  static constexpr ${TYPE} texts[] = {
 ${body}  };
   return texts;
 }
 
-}  // namespace terravox::engine::detail
+}  // namespace ${NAMESPACE}
 ")
 if(EXISTS ${OUTPUT})
   file(READ ${OUTPUT} previous)
