@@ -1,14 +1,22 @@
-# Writes a C++ source holding every .glsl file of a folder as a named string, so shaders need no files at run time.
-# Run as a script:
-#   cmake -DCHUNK_DIR=<folder> -DOUTPUT=<file.cpp> [-DHEADER=<include path> -DNAMESPACE=<namespace>
-#         -DFUNCTION=<function> -DTYPE=<element type>] -P EmbedShaderChunks.cmake
-# The header must declare `std::span<const TYPE> FUNCTION();` in NAMESPACE, TYPE being a struct of two string views
-# (name, text). Without them the shader library's own chunk table is written.
-if(NOT HEADER)
-  set(HEADER terravox/engine/renderers/shaders/detail/ShaderChunkTexts.h)
-  set(NAMESPACE terravox::engine::detail)
-  set(FUNCTION shaderChunkTexts)
-  set(TYPE ShaderChunkText)
+# Writes a C++ source holding every .glsl file of a folder as a named string, so the shaders need no files at run
+# time. Run as a script: cmake -DCHUNK_DIR=<folder> -DOUTPUT=<file.cpp> -P EmbedShaderChunks.cmake
+# Without further settings it writes the shader library's chunk table; another table names its own header (which
+# declares the struct and the function), namespace, struct, function and folder:
+#   -DHEADER=<include path> -DNAMESPACE=<namespace> -DSTRUCT=<struct> -DFUNCTION=<function> -DORIGIN=<folder text>
+if(NOT DEFINED HEADER)
+  set(HEADER "terravox/engine/renderers/shaders/detail/ShaderChunkTexts.h")
+endif()
+if(NOT DEFINED NAMESPACE)
+  set(NAMESPACE "terravox::engine::detail")
+endif()
+if(NOT DEFINED STRUCT)
+  set(STRUCT "ShaderChunkText")
+endif()
+if(NOT DEFINED FUNCTION)
+  set(FUNCTION "shaderChunkTexts")
+endif()
+if(NOT DEFINED ORIGIN)
+  set(ORIGIN "renderers/shaders/chunks/")
 endif()
 file(GLOB chunk_files ${CHUNK_DIR}/*.glsl)
 list(SORT chunk_files)
@@ -22,14 +30,13 @@ foreach(chunk IN LISTS chunk_files)
   endif()
   string(APPEND body "    {\"${name}\", R\"tvglsl(${text})tvglsl\"},\n")
 endforeach()
-get_filename_component(folder_name ${CHUNK_DIR} NAME)
-set(content "// Generated from the .glsl files of ${folder_name}/; edit those instead.
+set(content "// Generated from the .glsl files of ${ORIGIN}; edit those instead.
 #include \"${HEADER}\"
 
 namespace ${NAMESPACE} {
 
-std::span<const ${TYPE}> ${FUNCTION}() {
-  static constexpr ${TYPE} texts[] = {
+std::span<const ${STRUCT}> ${FUNCTION}() {
+  static constexpr ${STRUCT} texts[] = {
 ${body}  };
   return texts;
 }

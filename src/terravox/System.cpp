@@ -18,8 +18,13 @@ int64_t System::currentMilliseconds() {
   return current ? current() : platform::now();
 }
 
-void System::setMillisecondsSource(MillisecondsSource newSource) { source() = std::move(newSource); }
+void System::setMillisecondsSource(MillisecondsSource newSource) {
+  source() = std::move(newSource);
+}
 
-void System::reset() { source() = nullptr; }
+void System::reset() {
+  source() = nullptr;
+  appstate = platform::AppLifecycleState::resumed;
+}
 
 }  // namespace terravox

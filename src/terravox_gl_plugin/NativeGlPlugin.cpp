@@ -100,7 +100,9 @@ json NativeGlPlugin::initialize(const json& arguments) {
   const int textureWidth = sideFrom(static_cast<int64_t>(std::min(physicalWidth, 1e9)), "width x dpr");
   const int textureHeight = sideFrom(static_cast<int64_t>(std::min(physicalHeight, 1e9)), "height x dpr");
 
+  // Without a choice, the back end already running (the window the shell opened at launch) serves.
   std::string kind = "window";
+  if (backend_) kind = backend_->kind() == GlBackend::Kind::Headless ? "headless" : "window";
   if (options.contains("backend")) {
     if (!options.at("backend").is_string()) refuse("initialize: \"backend\" must be a text");
     kind = options.at("backend").get<std::string>();
@@ -148,7 +150,9 @@ json NativeGlPlugin::getEgl(const json& arguments) {
 }
 
 json NativeGlPlugin::updateTexture(const json& arguments) {
-  const SharedTexture target = textureOf(arguments, "updateTexture")->second;
+  const auto targetEntry = textureOf(arguments, "updateTexture");
+  const int64_t found = targetEntry->first;
+  const SharedTexture target = targetEntry->second;
   const int64_t source = integerMember(arguments, "sourceTexture", "updateTexture");
   const std::string sourceText = "updateTexture: sourceTexture " + std::to_string(source);
   if (source < 1 || source > std::numeric_limits<GLuint>::max()) refuse(sourceText + " is not a texture name");
@@ -180,6 +184,7 @@ json NativeGlPlugin::updateTexture(const json& arguments) {
   if (status != GL_FRAMEBUFFER_COMPLETE)
     refuse(sourceText + " cannot be read (framebuffer status " + hex(status) + ")");
 
+  lastShown_ = found;
   backend_->present(gl_, target.framebuffer, target.width, target.height, overlay_, overlayUserData_);
   return nullptr;
 }
@@ -191,6 +196,7 @@ json NativeGlPlugin::dispose(const json& arguments) {
     gl_.DeleteFramebuffers(1, &found->second.framebuffer);
     gl_.DeleteTextures(1, &found->second.texture);
   }
+  if (lastShown_ == found->first) lastShown_ = 0;
   textures_.erase(found);
   return nullptr;
 }
@@ -217,7 +223,15 @@ void NativeGlPlugin::startBackend(const std::string& kind, int width, int height
   if (!missing.empty()) refuse("initialize: the GL library lacks " + missing);
   {
     ContextLoan loan(*backend);
+    SavedGlState saved(gl);
     gl.GenFramebuffers(1, &sourceFramebuffer_);
+    const uint8_t black[4] = {0, 0, 0, 255};
+    gl.GenTextures(1, &blankTexture_);
+    gl.BindTexture(GL_TEXTURE_2D, blankTexture_);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, black);
+    gl.GenFramebuffers(1, &blankFramebuffer_);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, blankFramebuffer_);
+    gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, blankTexture_, 0);
   }
   backend_ = std::move(backend);
   gl_ = gl;
@@ -229,8 +243,13 @@ void NativeGlPlugin::stopBackend() {
   {
     ContextLoan loan(*backend_);
     gl_.DeleteFramebuffers(1, &sourceFramebuffer_);
+    gl_.DeleteFramebuffers(1, &blankFramebuffer_);
+    gl_.DeleteTextures(1, &blankTexture_);
   }
   sourceFramebuffer_ = 0;
+  blankFramebuffer_ = 0;
+  blankTexture_ = 0;
+  lastShown_ = 0;
   contexts_.erase(contextHandle_);
   contextHandle_ = 0;
   backend_.reset();
@@ -267,6 +286,34 @@ void NativeGlPlugin::shutdown() {
   }
   textures_.clear();
   stopBackend();
+}
+
+void NativeGlPlugin::start(const std::string& kind, int width, int height) {
+  std::lock_guard lock(mutex_);
+  if (kind != "headless" && kind != "window")
+    refuse("start: unknown back end \"" + kind + "\" (\"headless\" or \"window\")");
+  sideFrom(width, "width");
+  sideFrom(height, "height");
+  if (backend_) {
+    if ((backend_->kind() == GlBackend::Kind::Headless) == (kind == "headless")) return;
+    if (!textures_.empty()) refuse("start: the plug-in's other back end still holds textures");
+    stopBackend();
+  }
+  startBackend(kind, width, height);
+}
+
+void NativeGlPlugin::presentAgain() {
+  std::lock_guard lock(mutex_);
+  if (!backend_) return;
+  ContextLoan loan(*backend_);
+  SavedGlState saved(gl_);
+  const auto shown = textures_.find(lastShown_);
+  if (shown != textures_.end()) {
+    backend_->present(gl_, shown->second.framebuffer, shown->second.width, shown->second.height, overlay_,
+                      overlayUserData_);
+  } else {
+    backend_->present(gl_, blankFramebuffer_, 1, 1, overlay_, overlayUserData_);
+  }
 }
 
 int32_t NativeGlPlugin::readTexture(int64_t textureId, uint8_t* rgba, int64_t capacity, int32_t* width,

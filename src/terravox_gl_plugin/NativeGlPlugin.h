@@ -35,6 +35,10 @@ class NativeGlPlugin {
   void* window();
   void setOverlay(TerravoxGlOverlay overlay, void* userData);
   void shutdown();
+  // Starts the back end of `kind` ("window" or "headless") unless one of that kind runs; throws
+  // std::runtime_error when it cannot start or another kind runs with textures held.
+  void start(const std::string& kind, int width, int height);
+  void presentAgain();
   int32_t readTexture(int64_t textureId, uint8_t* rgba, int64_t capacity, int32_t* width, int32_t* height);
 
  private:
@@ -67,6 +71,10 @@ class NativeGlPlugin {
   std::map<int64_t, GlBackend*> contexts_;
   std::map<int64_t, SharedTexture> textures_;
   int64_t nextTextureId_ = 1;
+  // The texture "updateTexture" showed last (0: none), and a 1 x 1 black picture shown while there is none.
+  int64_t lastShown_ = 0;
+  GLuint blankTexture_ = 0;
+  GLuint blankFramebuffer_ = 0;
   int64_t nextContextHandle_ = 1;
   TerravoxGlOverlay overlay_ = nullptr;
   void* overlayUserData_ = nullptr;

@@ -1,5 +1,8 @@
 #include "terravox_gl_plugin/PluginExports.h"
 
+#include <algorithm>
+#include <cstring>
+#include <exception>
 #include <string>
 
 #include "terravox_gl_plugin/NativeGlPlugin.h"
@@ -42,6 +45,32 @@ void terravox_gl_plugin_set_overlay(TerravoxGlOverlay overlay, void* userData) {
     NativeGlPlugin::shared().setOverlay(overlay, userData);
   } catch (...) {
     // A lock that cannot be taken leaves the previous overlay in place.
+  }
+}
+
+int32_t terravox_gl_plugin_start(const char* kind, int32_t width, int32_t height, char* error, int64_t errorCapacity) {
+  std::string reason;
+  try {
+    NativeGlPlugin::shared().start(kind != nullptr ? kind : "", width, height);
+    return 1;
+  } catch (const std::exception& failure) {
+    reason = failure.what();
+  } catch (...) {
+    reason = "the GL plug-in failed unexpectedly";
+  }
+  if (error != nullptr && errorCapacity > 0) {
+    const size_t length = std::min(reason.size(), static_cast<size_t>(errorCapacity - 1));
+    std::memcpy(error, reason.data(), length);
+    error[length] = '\0';
+  }
+  return 0;
+}
+
+void terravox_gl_plugin_present_again(void) {
+  try {
+    NativeGlPlugin::shared().presentAgain();
+  } catch (...) {
+    // A frame that cannot be shown is simply not shown; the next one tries again.
   }
 }
 

@@ -34,6 +34,18 @@ TERRAVOX_GL_PLUGIN_EXPORT void* terravox_gl_plugin_window(void);
 typedef void (*TerravoxGlOverlay)(void* userData);
 TERRAVOX_GL_PLUGIN_EXPORT void terravox_gl_plugin_set_overlay(TerravoxGlOverlay overlay, void* userData);
 
+// Starts the back end before any "initialize": "window" opens the window of width x height logical pixels (the UI
+// shell does so at launch), "headless" makes the EGL context (tests). A running back end of that kind is kept. Answers
+// 1 on success; otherwise 0, with the reason in `error` (cut to `errorCapacity` bytes, NUL included) when given.
+// "initialize" without a "backend" option then uses the back end that runs.
+TERRAVOX_GL_PLUGIN_EXPORT int32_t terravox_gl_plugin_start(const char* kind, int32_t width, int32_t height, char* error,
+                                                           int64_t errorCapacity);
+
+// Presents the shared texture that "updateTexture" showed last once more, with the overlay drawn over it, or a black
+// frame with the overlay while none is shown. The UI shell calls it when no frame came for a while, so its controls
+// keep being drawn. Nothing happens without a back end.
+TERRAVOX_GL_PLUGIN_EXPORT void terravox_gl_plugin_present_again(void);
+
 // Releases every shared texture and the back end (the window closes, the context goes); the next "initialize"
 // starts afresh. The UI shell calls it when the application ends, before it shuts SDL down.
 TERRAVOX_GL_PLUGIN_EXPORT void terravox_gl_plugin_shutdown(void);
@@ -55,6 +67,8 @@ inline constexpr const char* kWindowSymbol = "terravox_gl_plugin_window";
 inline constexpr const char* kSetOverlaySymbol = "terravox_gl_plugin_set_overlay";
 inline constexpr const char* kReadTextureSymbol = "terravox_gl_plugin_read_texture";
 inline constexpr const char* kShutdownSymbol = "terravox_gl_plugin_shutdown";
+inline constexpr const char* kStartSymbol = "terravox_gl_plugin_start";
+inline constexpr const char* kPresentAgainSymbol = "terravox_gl_plugin_present_again";
 
 inline constexpr int64_t kMakeCurrentSucceeded = 1;
 
@@ -63,5 +77,7 @@ using WindowFunction = void* (*)();
 using SetOverlayFunction = void (*)(TerravoxGlOverlay, void*);
 using ShutdownFunction = void (*)();
 using ReadTextureFunction = int32_t (*)(int64_t, uint8_t*, int64_t, int32_t*, int32_t*);
+using StartFunction = int32_t (*)(const char*, int32_t, int32_t, char*, int64_t);
+using PresentAgainFunction = void (*)();
 
 }  // namespace terravox_gl_plugin

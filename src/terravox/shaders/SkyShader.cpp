@@ -1,6 +1,7 @@
 #include "terravox/shaders/SkyShader.h"
 
 #include <memory>
+#include <string>
 
 #include "terravox/engine/math/Vector3.h"
 #include "terravox/engine/renderers/shaders/UniformsMap.h"
@@ -20,8 +21,8 @@ const platform::ValueMap& SkyShader::get() {
                        {"sunPosition", UniformEntry(engine::Vector3(0, 0, 0))},
                        {"opacity", UniformEntry(1.0)},
                    })},
-      {"vertexShader", detail::shaderText("sky_vert")},
-      {"fragmentShader", detail::shaderText("sky_frag")},
+      {"vertexShader", std::string(detail::shaderText("sky_vert"))},
+      {"fragmentShader", std::string(detail::shaderText("sky_frag"))},
   };
   return definition;
 }

@@ -1,0 +1,66 @@
+// Closing and disposing of the game page: the world's timers, delays, lists and handlers go with it.
+#include <exception>
+#include <string>
+
+#include "kelvara3d/StateKelvara3D.h"
+#include "platform/Console.h"
+#include "terravox/Actor.h"
+#include "terravox/BaseObject.h"
+#include "terravox/Config.h"
+#include "terravox/Light.h"
+#include "terravox/Mob.h"
+#include "terravox/PlainDelays.h"
+#include "terravox/Space.h"
+#include "terravox/Texture.h"
+#include "terravox/Timer.h"
+#include "terravox/Updateables.h"
+#include "terravox/You.h"
+
+namespace kelvara3d {
+
+using platform::Console;
+
+platform::Future<void> StateKelvara3D::close(bool pop) {
+  if (_timer) _timer->cancel();
+  loaded = false;
+  terravox::Mob::running = false;
+  cancelFrame();
+  // Nothing started for the old world may fire into it once it is gone.
+  terravox::PlainDelays::cancelAll();
+  if (scene) scene->traverse([](terravox::engine::Object3D& node) { terravox::BaseObject::clearTimers(node); });
+  terravox::Space::reset();
+  terravox::BaseObject::reset();
+  terravox::Actor::reset();
+  terravox::Mob::reset();
+  terravox::Light::reset();
+  terravox::Texture::reset();
+  terravox::Updateables::reset();
+  terravox::Config::reset();
+  terravox::You::reset();
+  terravox::Mob::running = false;
+  npcs.clear();
+  players.clear();
+  playerPool.clear();
+  removeViewHandlers();
+  if (pop && popPage) popPage();
+  co_return;
+}
+
+void StateKelvara3D::dispose() {
+  disposed = true;
+  mounted = false;
+  cancelFrame();
+  removeViewHandlers();
+  if (glRender && glRender->textureId) {
+    glRender->dispose().onComplete([](const platform::Future<void>& done) {
+      if (!done.hasError()) return;
+      try {
+        done.get();
+      } catch (const std::exception& error) {
+        Console::print(std::string("releasing the view's texture failed: ") + error.what());
+      }
+    });
+  }
+}
+
+}  // namespace kelvara3d

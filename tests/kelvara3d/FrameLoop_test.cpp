@@ -1,0 +1,173 @@
+// The game page's frame loop and render step on a small world without GL: timing, idling, the order of the
+// frame's steps, failing steps, and what a move over the ground does (wall, speed, boat, horse).
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "PageWorld.h"
+#include "platform/Console.h"
+#include "terravox/BaseObject.h"
+#include "terravox/Camera.h"
+#include "terravox/System.h"
+#include "terravox/You.h"
+
+namespace kelvara3d {
+namespace {
+
+using kelvara3d_test::PageWorld;
+
+class FrameLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override { page.state->loaded = true; }
+
+  // Replaces what the first step of each frame does with `move`, which the frame's start position precedes.
+  void moveEachFrame(std::function<void(terravox::engine::Object3D& camera)> move) {
+    page.state->frameSteps.front().run = [move](StateKelvara3D& state, double) { move(*state.camera); };
+  }
+
+  PageWorld page;
+};
+
+TEST_F(FrameLoopTest, FramesComeFortyMillisecondsAfterTheWorkAndStopOnceTheWorldIsClosed) {
+  page.state->animate();
+  EXPECT_EQ(page.state->frameCount, 1);
+  page.world.advance(39);
+  EXPECT_EQ(page.state->frameCount, 1);
+  page.world.advance(1);
+  EXPECT_EQ(page.state->frameCount, 2);
+  EXPECT_EQ(page.state->frameCount10, 2);
+
+  page.state->loaded = false;
+  page.world.advance(40);
+  EXPECT_EQ(page.state->frameCount, 2);
+  EXPECT_EQ(page.world.loop.activeTimerCount(), 0u);
+}
+
+TEST_F(FrameLoopTest, WhileNotResumedTheLoopReArmsEverySecondWithoutCountingOrDrawing) {
+  terravox::System::appstate = platform::AppLifecycleState::inactive;
+  page.state->animate();
+  // One re-arm at each whole second: the tenth is due at 10 s, the frame after resuming at 11 s.
+  page.world.advance(10'500);
+  EXPECT_EQ(page.state->frameCount, 0);
+  EXPECT_EQ(page.world.loop.activeTimerCount(), 1u);
+  terravox::System::appstate = platform::AppLifecycleState::resumed;
+  page.world.advance(499);
+  EXPECT_EQ(page.state->frameCount, 0);
+  page.world.advance(1);
+  EXPECT_EQ(page.state->frameCount, 1);
+}
+
+TEST_F(FrameLoopTest, TheStepsRunInTheFrameOrderAndAFailingStepIsPrintedWhileTheFrameAndLoopGoOn) {
+  std::vector<std::string> seen;
+  for (auto* steps : {&page.state->frameSteps, &page.state->renderUpdates}) {
+    for (auto& step : *steps) {
+      auto original = step.run;
+      const std::string name = step.name;
+      step.run = [&seen, name, original](StateKelvara3D& state, double delta) {
+        seen.push_back(name);
+        if (name == "Mob.update") throw std::runtime_error("no bubbles");
+        original(state, delta);
+      };
+    }
+  }
+  platform::Console::Capture console;
+  page.state->animate();
+  EXPECT_EQ(seen, (std::vector<std::string>{"Actor.update", "Mob.update", "Updateables.update", "render",
+                                            "Space.update", "Light.update", "BaseObject.update", "Texture.update",
+                                            "Musics.update", "boat rocking", "riding sway"}));
+  EXPECT_EQ(console.lines(), (std::vector<std::string>{"Mob.update failed: no bubbles"}));
+  page.world.advance(40);
+  EXPECT_EQ(page.state->frameCount, 2);
+}
+
+TEST_F(FrameLoopTest, AFrameThatOnlyChangesTheHeightSkipsTheStepsOfAMoveOverTheGround) {
+  terravox::You::speed = 3;
+  moveEachFrame([](terravox::engine::Object3D& camera) { camera.position.y += 0.1; });
+  page.state->animate();
+  EXPECT_EQ(terravox::You::speed, 3);
+  moveEachFrame([](terravox::engine::Object3D& camera) { camera.position.x += 0.1; });
+  page.world.advance(40);
+  EXPECT_EQ(terravox::You::speed, 12);
+}
+
+TEST_F(FrameLoopTest, AWallCloserThanTheStepLimitUndoesTheMoveAndAnyWallWithinOneIsAContact) {
+  struct Case {
+    double distance;
+    bool undone;
+    bool contact;
+  };
+  for (const Case& c : {Case{0.39, true, true}, Case{0.4, false, true}, Case{1.0, false, false}}) {
+    SCOPED_TRACE(c.distance);
+    PageWorld world;
+    world.state->loaded = true;
+    world.addWall(0.1 + c.distance);
+    world.state->frameSteps.front().run = [](StateKelvara3D& state, double) { state.camera->position.x = 0.1; };
+    platform::Console::Capture console;
+    world.state->animate();
+    EXPECT_EQ(world.state->camera->position.x, c.undone ? 0.0 : 0.1);
+    EXPECT_EQ(world.state->wallHitTime, c.contact ? world.world.now() : -1);
+    EXPECT_EQ(console.text().find("wall intersect") != std::string::npos, c.undone);
+  }
+}
+
+TEST_F(FrameLoopTest, SpeedIsHalvedForTwoSecondsAfterAWallContactAndIs25Riding) {
+  struct Case {
+    std::optional<int64_t> sinceContact;
+    bool riding;
+    double speed;
+  };
+  for (const Case& c : {Case{1999, false, 6}, Case{2000, false, 12}, Case{std::nullopt, true, 25}}) {
+    SCOPED_TRACE(c.speed);
+    PageWorld world;
+    world.state->loaded = true;
+    world.state->riding = c.riding;
+    if (c.sinceContact) world.state->wallHitTime = world.world.now() - *c.sinceContact;
+    world.state->frameSteps.front().run = [](StateKelvara3D& state, double) { state.camera->position.x += 0.1; };
+    world.state->animate();
+    EXPECT_EQ(terravox::You::speed, c.speed);
+  }
+}
+
+TEST_F(FrameLoopTest, ACameraHeightOfExactlyPointTwoEndsSailing) {
+  auto boat = std::make_shared<terravox::engine::Group>();
+  page.state->scene->add(boat);
+  terravox::BaseObject::setDistanceTrigger(boat, {.dist = platform::Value(1.0)});
+  terravox::BaseObject::disableDistanceTrigger(*boat);
+  page.state->boat2 = boat;
+  page.state->sailing = true;
+  terravox::Camera::cameraoffset = 0.15;
+  moveEachFrame([](terravox::engine::Object3D& camera) { camera.position.set(0.1, 0.2, 0); });
+  page.state->animate();
+
+  EXPECT_FALSE(page.state->sailing);
+  EXPECT_EQ(terravox::Camera::cameraoffset, 0.35);
+  EXPECT_EQ(boat->position.y, 0.1);
+  const auto& triggers = terravox::BaseObject::triggerList();
+  EXPECT_NE(std::find(triggers.begin(), triggers.end(), boat), triggers.end());
+}
+
+TEST_F(FrameLoopTest, ACameraHeightOfExactlyPointTwoEndsRidingAndAboveItTheHorseFollows) {
+  for (const double height : {0.2, 0.21}) {
+    SCOPED_TRACE(height);
+    PageWorld world;
+    world.state->loaded = true;
+    auto horse = std::make_shared<terravox::engine::Group>();
+    world.state->scene->add(horse);
+    world.state->horse = horse;
+    world.state->riding = true;
+    world.state->frameSteps.front().run = [height](StateKelvara3D& state, double) {
+      state.camera->position.set(0.1, height, 0);
+    };
+    world.state->animate();
+    const bool dismounted = height == 0.2;
+    EXPECT_EQ(world.state->riding, !dismounted);
+    EXPECT_EQ(terravox::Camera::cameraoffset, dismounted ? 0.35 : 0.55);
+    EXPECT_EQ(horse->parent() == nullptr, dismounted);
+    EXPECT_EQ(horse->visible, !dismounted);
+  }
+}
+
+}  // namespace
+}  // namespace kelvara3d

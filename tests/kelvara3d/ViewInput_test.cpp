@@ -1,0 +1,142 @@
+// The game view's five handlers, reached the way a window's events reach them: SDL events into the shell, the
+// input adapter round the whole view, then the page's handlers.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <memory>
+#include <string>
+
+#include "PageWorld.h"
+#include "platform/Console.h"
+#include "platform/ui/Page.h"
+#include "platform/ui/UiShell.h"
+#include "platform/ui/Widgets.h"
+#include "support/RecordingGlPlatform.h"
+#include "support/UiDriver.h"
+#include "terravox/BaseObject.h"
+#include "terravox/TouchTrigger.h"
+#include "terravox/engine/geometries/BoxGeometry.h"
+#include "terravox/engine/materials/MeshBasicMaterial.h"
+#include "terravox/engine/objects/Mesh.h"
+
+namespace kelvara3d {
+namespace {
+
+// The game page's state with one control over the view, as the heads-up display draws them.
+class StateWithButton : public StateKelvara3D {
+ public:
+  void _build(platform::ui::UiShell&) override {
+    ImGui::SetNextWindowPos(ImVec2(100, 10));
+    ImGui::Begin("##controls", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize);
+    platform::ui::Widgets::button("Settings");
+    ImGui::End();
+  }
+};
+
+class TestPage : public platform::ui::Page {
+ public:
+  explicit TestPage(std::shared_ptr<StateKelvara3D> state) : state(std::move(state)) {}
+  void build(platform::ui::UiShell& shell) override { state->build(shell); }
+  std::shared_ptr<StateKelvara3D> state;
+};
+
+class ViewInputTest : public ::testing::Test {
+ protected:
+  ViewInputTest() {
+    page.state->width = 400;
+    page.state->height = 300;
+    terravox::Camera::init(page.state->camera, 400, 300);
+    driver.shell.navigator().push(std::make_shared<TestPage>(page.state));
+    driver.frames();
+    adapter = StateKelvara3D::_globalKey().currentState();
+    page.state->addViewHandlers(*adapter);
+  }
+
+  // Presses at (x, y), holds for `milliseconds` of the game's clock, releases.
+  void tap(int x, int y, int64_t milliseconds) {
+    driver.send(terravox_test::mouseMotion(x, y));
+    driver.send(terravox_test::mouseDown(SDL_BUTTON_LEFT, x, y));
+    page.world.advance(milliseconds);
+    driver.send(terravox_test::mouseUp(SDL_BUTTON_LEFT, x, y));
+  }
+
+  std::shared_ptr<terravox_test::RecordingGlPlatform> glPlatform = terravox_test::RecordingGlPlatform::install({});
+  kelvara3d_test::PageWorld page{std::make_shared<StateWithButton>()};
+  terravox_test::UiDriver driver{400, 300};
+  terravox::addons::DomLikeListenableState* adapter = nullptr;
+};
+
+TEST_F(ViewInputTest, APressOfATenthOfASecondOrLessIsNoTapAndClosesThePopUp) {
+  auto box = std::make_shared<terravox::engine::Mesh>(std::make_shared<terravox::engine::BoxGeometry>(1, 1, 1),
+                                                      std::make_shared<terravox::engine::MeshBasicMaterial>());
+  box->position.set(0, 0.35, -3);
+  page.state->scene->add(box);
+  page.state->scene->updateMatrixWorld();
+  terravox::BaseObject::setTouchTrigger(*box);
+  int taps = 0;
+  terravox::BaseObject::getTouchTrigger(*box)->addEventListener("trigger", [&](terravox::engine::Event&) { ++taps; });
+
+  struct Case {
+    int64_t press;
+    int taps;
+    double popupX;
+  };
+  for (const Case& c : {Case{100, 0, -1}, Case{101, 1, 30}}) {
+    SCOPED_TRACE(c.press);
+    taps = 0;
+    page.state->popupX = 30;
+    tap(200, 150, c.press);
+    EXPECT_EQ(taps, c.taps);
+    EXPECT_EQ(page.state->popupX, c.popupX);
+    EXPECT_EQ(page.state->touchDownTime, -1);
+  }
+}
+
+TEST_F(ViewInputTest, ASlowMachineCastsFortyRaysOutsideTheJoysticksSquareAndOneInsideIt) {
+  page.state->joystick = std::make_shared<terravox::VirtualJoystick>();
+  page.state->joystick->joysticksize = 200;
+  struct Case {
+    int fps;
+    int x;
+    const char* line;
+  };
+  for (const Case& c :
+       {Case{9, 50, "numpoints1 fps9"}, Case{9, 250, "numpoints40 fps9"}, Case{10, 250, "numpoints1 fps10"}}) {
+    SCOPED_TRACE(c.line);
+    page.state->fps = c.fps;
+    platform::Console::Capture console;
+    tap(c.x, 50, 200);
+    EXPECT_EQ(console.lines().at(0), c.line);
+  }
+}
+
+TEST_F(ViewInputTest, AClickOnAControlAlsoReachesTheViewsPointerUp) {
+  driver.frames();
+  ASSERT_TRUE(driver.shows("Settings"));
+  platform::Console::Capture console;
+  driver.click("Settings");
+  EXPECT_EQ(console.lines().at(0), "numpoints40 fps0");
+}
+
+TEST_F(ViewInputTest, KeysReachTheJoysticksKeyboardThroughTheViewsFocus) {
+  page.state->joystick = std::make_shared<terravox::VirtualJoystick>();
+  driver.send(terravox_test::keyEvent(true, SDLK_UP));
+  EXPECT_TRUE(page.state->joystick->keyboard.pressed("up"));
+  driver.send(terravox_test::keyEvent(false, SDLK_UP));
+  EXPECT_FALSE(page.state->joystick->keyboard.pressed("up"));
+}
+
+TEST_F(ViewInputTest, TheFiveHandlersAreRegisteredOncePerPageAndCloseRemovesThem) {
+  const char* names[] = {"keyup", "keydown", "pointerdown", "pointerup", "pointermove"};
+  page.state->addViewHandlers(*adapter);
+  for (const char* name : names) EXPECT_EQ(adapter->listenerCount(name), 1u) << name;
+
+  page.state->close(false);
+  for (const char* name : names) EXPECT_EQ(adapter->listenerCount(name), 0u) << name;
+  page.state->addViewHandlers(*adapter);
+  EXPECT_EQ(page.state->viewHandlerCount(), 5u);
+  for (const char* name : names) EXPECT_EQ(adapter->listenerCount(name), 1u) << name;
+}
+
+}  // namespace
+}  // namespace kelvara3d
