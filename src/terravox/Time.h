@@ -6,7 +6,7 @@ namespace terravox::engine {
 class Light;
 class Material;
 class Object3D;
-}
+}  // namespace terravox::engine
 
 namespace terravox {
 

@@ -40,8 +40,8 @@ constexpr double kClearFogFar = 1e9;
 
 bool refused(const char* where, double value) {
   if (std::isfinite(value)) return false;
-  platform::Console::print(std::string("Weather.") + where + ": the level is not a finite number: " +
-                           platform::formatDouble(value));
+  platform::Console::print(std::string("Weather.") + where +
+                           ": the level is not a finite number: " + platform::formatDouble(value));
   return true;
 }
 

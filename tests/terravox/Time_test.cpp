@@ -42,7 +42,13 @@ TEST_F(TimeTest, AnyHourWrapsIntoOneDay) {
     double hour;
   };
   const std::vector<Case> cases{
-      {25, 1}, {-1, 23}, {24, 0}, {-24, 0}, {47.5, 23.5}, {0, 0}, {23.75, 23.75},
+      {25, 1},
+      {-1, 23},
+      {24, 0},
+      {-24, 0},
+      {47.5, 23.5},
+      {0, 0},
+      {23.75, 23.75},
       // So small below midnight that adding a day rounds to 24 itself: still midnight, never 24.
       {-1e-20, 0},
   };
@@ -60,8 +66,8 @@ TEST_F(TimeTest, TheSunRisesFromFiveToHalfPastTenAndSetsFromHalfPastSixToHalfPas
     double hour;
     double brightness;
   };
-  const std::vector<Case> cases{{4.99, 0}, {5, 0}, {7.75, 0.5}, {10.5, 1}, {12, 1}, {18.5, 1},
-                                {20, 0.5}, {21.5, 0}, {23, 0}};
+  const std::vector<Case> cases{{4.99, 0}, {5, 0},    {7.75, 0.5}, {10.5, 1}, {12, 1},
+                                {18.5, 1}, {20, 0.5}, {21.5, 0},   {23, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hour);
     EXPECT_NEAR(Time::getSunBrightness(c.hour), c.brightness, 1e-12);

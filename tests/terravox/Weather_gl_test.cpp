@@ -32,9 +32,9 @@ class WeatherGLTest : public terravox_test::GLTest {
     GLTest::SetUp();
     renderer = std::make_unique<engine::WebGLRenderer>(gl(), platform::ValueMap{{"width", kSize}, {"height", kSize}});
     // A red wall 50 units away filling the view, in front of a blue clear colour.
-    auto wall = std::make_shared<engine::Mesh>(std::make_shared<engine::PlaneGeometry>(200, 200),
-                                               std::make_shared<engine::MeshBasicMaterial>(
-                                                   platform::ValueMap{{"color", 0xFF0000}}));
+    auto wall = std::make_shared<engine::Mesh>(
+        std::make_shared<engine::PlaneGeometry>(200, 200),
+        std::make_shared<engine::MeshBasicMaterial>(platform::ValueMap{{"color", 0xFF0000}}));
     wall->position.set(0, 0, -50);
     scene->add(wall);
     scene->background = std::make_shared<engine::Color>(0, 0, 1);

@@ -166,9 +166,8 @@ TEST_F(WeatherTest, EachFogLevelSetsTheFogsDistancesAndTheSkysOpacity) {
     double far;
     double opacity;
   };
-  const std::vector<Case> cases{{0.025, 6, 180, 0.75}, {0.05, 4, 120, 0.5},  {0.075, 3, 90, 0.25},
-                                {0.1, 2, 60, 0},       {0.3, 1.05, 32, 0},   {0.5, 0.1, 4, 0},
-                                {0.75, 0.1, 2.4, 0},   {1, 0.1, 0.8, 0}};
+  const std::vector<Case> cases{{0.025, 6, 180, 0.75}, {0.05, 4, 120, 0.5}, {0.075, 3, 90, 0.25}, {0.1, 2, 60, 0},
+                                {0.3, 1.05, 32, 0},    {0.5, 0.1, 4, 0},    {0.75, 0.1, 2.4, 0},  {1, 0.1, 0.8, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     scene->background = nullptr;
@@ -365,8 +364,7 @@ TEST_F(WeatherTest, WindComesBackOutdoorsWithAFadeIn) {
 TEST_F(WeatherTest, TheRainLoopsFollowTheLevelWithTheirLines) {
   platform::Console::Capture capture;
   Weather::setRain(0.4);
-  EXPECT_EQ(capture.lines(),
-            (std::vector<std::string>{"rain sound resume playing", "rain sound2 resume playing"}));
+  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"rain sound resume playing", "rain sound2 resume playing"}));
   EXPECT_EQ(Weather::rainsound1->volume(), 0.4);
   EXPECT_EQ(Weather::rainsound2->volume(), 0.4);
   capture.clear();
@@ -456,15 +454,43 @@ TEST_F(WeatherTest, ASwitchFiresForANumberJustBelowItsChanceInAFrame) {
     std::function<bool()> applied;
   };
   const std::vector<Case> cases{
-      {"rain on", &Weather::rainonrate, 0, 0, 0, 0, {0.25, 0.75}, "rain set 0.25",
+      {"rain on",
+       &Weather::rainonrate,
+       0,
+       0,
+       0,
+       0,
+       {0.25, 0.75},
+       "rain set 0.25",
        [] { return Weather::newrain == 0.25 && Weather::newcloud == 0.75; }},
       {"rain off", &Weather::rainoffrate, 0.5, 0, 0, 0, {}, "rain off", [] { return Weather::newrain == 0; }},
-      {"wind on with clouds", &Weather::windonrate, 0, 0, 0, 0, {0.25, 0.4, 0.75}, "wind set 0.25",
+      {"wind on with clouds",
+       &Weather::windonrate,
+       0,
+       0,
+       0,
+       0,
+       {0.25, 0.4, 0.75},
+       "wind set 0.25",
        [] { return Weather::newwind == 0.25 && Weather::newcloud == 0.75; }},
-      {"wind on alone", &Weather::windonrate, 0, 0, 0, 0, {0.25, 0.5}, "wind set 0.25",
+      {"wind on alone",
+       &Weather::windonrate,
+       0,
+       0,
+       0,
+       0,
+       {0.25, 0.5},
+       "wind set 0.25",
        [] { return Weather::newwind == 0.25 && Weather::newcloud == 0; }},
       {"wind off", &Weather::windoffrate, 0, 0.5, 0, 0, {}, "wind off", [] { return Weather::newwind == 0; }},
-      {"cloud on", &Weather::cloudonrate, 0, 0, 0, 0, {0.25}, "cloud set 0.25",
+      {"cloud on",
+       &Weather::cloudonrate,
+       0,
+       0,
+       0,
+       0,
+       {0.25},
+       "cloud set 0.25",
        [] { return Weather::newcloud == 0.25; }},
       {"cloud off", &Weather::cloudoffrate, 0, 0, 0.5, 0, {}, "cloud off", [] { return Weather::newcloud == 0; }},
       {"fog on", &Weather::fogonrate, 0, 0, 0, 0, {0.25}, "fog set 0.25", [] { return Weather::newfog == 0.25; }},
@@ -501,8 +527,8 @@ TEST_F(WeatherTest, ALevelThatIsNotANumberPrintsOneLineAndChangesNothing) {
   const double near = scene->fog->near;
   const double values[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                            -std::numeric_limits<double>::infinity()};
-  const std::vector<std::function<void(double)>> calls{Weather::setRain, Weather::setWind, Weather::setCloud,
-                                                       Weather::setFog, Weather::changeFog, Weather::update};
+  const std::vector<std::function<void(double)>> calls{Weather::setRain, Weather::setWind,   Weather::setCloud,
+                                                       Weather::setFog,  Weather::changeFog, Weather::update};
   for (const double value : values) {
     for (size_t i = 0; i < calls.size(); ++i) {
       SCOPED_TRACE(std::to_string(value) + " " + std::to_string(i));

@@ -36,13 +36,27 @@ using terravox_test::Image;
 struct Vec {
   double x, y, z;
 };
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec operator*(Vec a, Vec b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-Vec operator*(double s, Vec a) { return {s * a.x, s * a.y, s * a.z}; }
-Vec operator/(Vec a, Vec b) { return {a.x / b.x, a.y / b.y, a.z / b.z}; }
-double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec normalised(Vec a) { return (1 / std::sqrt(dot(a, a))) * a; }
+Vec operator+(Vec a, Vec b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec operator-(Vec a, Vec b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec operator*(Vec a, Vec b) {
+  return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
+Vec operator*(double s, Vec a) {
+  return {s * a.x, s * a.y, s * a.z};
+}
+Vec operator/(Vec a, Vec b) {
+  return {a.x / b.x, a.y / b.y, a.z / b.z};
+}
+double dot(Vec a, Vec b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec normalised(Vec a) {
+  return (1 / std::sqrt(dot(a, a))) * a;
+}
 template <typename F>
 Vec each(Vec a, F f) {
   return {f(a.x), f(a.y), f(a.z)};
@@ -59,17 +73,15 @@ Vec referenceSky(Vec sunPosition, Vec direction, double sunfadeOverride = -1) {
   constexpr double junge = 4.0, cutoff = pi / 1.95, steepness = 1.5, ee = 1000.0;
   constexpr double sunAngularDiameterCos = 0.999956676946448443553574619906976478926848692873900859324;
 
-  const double sunfade = sunfadeOverride >= 0 ? sunfadeOverride
-                                              : 1 - std::clamp(1 - std::exp(sunPosition.y / 450000), 0.0, 1.0);
+  const double sunfade =
+      sunfadeOverride >= 0 ? sunfadeOverride : 1 - std::clamp(1 - std::exp(sunPosition.y / 450000), 0.0, 1.0);
   const double rayleighStrength = reileigh - (1 - sunfade);
   const Vec sunDirection = normalised(sunPosition);
-  const double sunE =
-      ee * std::max(0.0, 1 - std::exp(-((cutoff - std::acos(dot(sunDirection, up))) / steepness)));
+  const double sunE = ee * std::max(0.0, 1 - std::exp(-((cutoff - std::acos(dot(sunDirection, up))) / steepness)));
   const Vec betaR = rayleighStrength * Vec{0.0005 / 94, 0.0005 / 40, 0.0005 / 18};
   const double concentration = (0.2 * turbidity) * 1e-17;
-  const Vec betaM =
-      mieCoefficient *
-      (0.434 * concentration * pi * (each(lambda, [&](double l) { return std::pow(2 * pi / l, junge - 2); }) * k));
+  const Vec betaM = mieCoefficient * (0.434 * concentration * pi *
+                                      (each(lambda, [&](double l) { return std::pow(2 * pi / l, junge - 2); }) * k));
 
   const Vec dir = normalised(direction);
   const double zenithAngle = std::acos(std::max(0.0, dot(up, dir)));
@@ -134,8 +146,10 @@ class SkyShaderGLTest : public terravox_test::GLTest {
   Image draw(Vec view) {
     camera->position.set(0, 0, 0);
     // Looking straight up or down needs another up direction than +y.
-    if (std::abs(normalised(view).y) > 0.99) camera->up.set(0, 0, -1);
-    else camera->up.set(0, 1, 0);
+    if (std::abs(normalised(view).y) > 0.99)
+      camera->up.set(0, 0, -1);
+    else
+      camera->up.set(0, 1, 0);
     camera->lookAt(engine::Vector3(view.x, view.y, view.z));
     camera->updateMatrixWorld();
     auto target = std::make_shared<engine::WebGLRenderTarget>(kSize, kSize);
@@ -262,11 +276,11 @@ TEST_F(SkyShaderGLTest, AnOpacityBelowOneShowsTheClearColourThroughATransparentS
   const Vec skyColour = referenceSky(sunPosition(), rayThrough(32, 32));
   const Vec expected = 0.25 * skyColour + 0.75 * Vec{1, 0, 0};
   // One more level than the opaque sky: the blend rounds once more.
-  EXPECT_TRUE(terravox_test::pixelNear(image, 32, 32,
-                                       {static_cast<uint8_t>(toByte(expected.x)),
-                                        static_cast<uint8_t>(toByte(expected.y)),
-                                        static_cast<uint8_t>(toByte(expected.z)), 255},
-                                       kTolerance + 1));
+  EXPECT_TRUE(
+      terravox_test::pixelNear(image, 32, 32,
+                               {static_cast<uint8_t>(toByte(expected.x)), static_cast<uint8_t>(toByte(expected.y)),
+                                static_cast<uint8_t>(toByte(expected.z)), 255},
+                               kTolerance + 1));
   terravox_test::writePngOnFailure(image, "translucent");
 }
 
