@@ -241,7 +241,7 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   std::function<void()> popPage;
 
   // ---- World start-up (StateKelvara3DStandIn.cpp until the full start-up replaces it) --------------------------
-  platform::Future<void> initPage();
+  virtual platform::Future<void> initPage();
   // The one-second tick: the frames of the last second become `fps`.
   virtual void oneSecondTick();
 
