@@ -1,5 +1,23 @@
-# Writes a C++ source holding every .glsl file of a folder as a named string, so the shader library needs no files
-# at run time. Run as a script: cmake -DCHUNK_DIR=<folder> -DOUTPUT=<file.cpp> -P EmbedShaderChunks.cmake
+# Writes a C++ source holding every .glsl file of a folder as a named string, so the shaders need no files at run
+# time. Run as a script: cmake -DCHUNK_DIR=<folder> -DOUTPUT=<file.cpp> -P EmbedShaderChunks.cmake
+# Without further settings it writes the shader library's chunk table; another table names its own header (which
+# declares the struct and the function), namespace, struct, function and folder:
+#   -DHEADER=<include path> -DNAMESPACE=<namespace> -DSTRUCT=<struct> -DFUNCTION=<function> -DORIGIN=<folder text>
+if(NOT DEFINED HEADER)
+  set(HEADER "terravox/engine/renderers/shaders/detail/ShaderChunkTexts.h")
+endif()
+if(NOT DEFINED NAMESPACE)
+  set(NAMESPACE "terravox::engine::detail")
+endif()
+if(NOT DEFINED STRUCT)
+  set(STRUCT "ShaderChunkText")
+endif()
+if(NOT DEFINED FUNCTION)
+  set(FUNCTION "shaderChunkTexts")
+endif()
+if(NOT DEFINED ORIGIN)
+  set(ORIGIN "renderers/shaders/chunks/")
+endif()
 file(GLOB chunk_files ${CHUNK_DIR}/*.glsl)
 list(SORT chunk_files)
 set(body "")
@@ -12,18 +30,18 @@ foreach(chunk IN LISTS chunk_files)
   endif()
   string(APPEND body "    {\"${name}\", R\"tvglsl(${text})tvglsl\"},\n")
 endforeach()
-set(content "// Generated from the .glsl files of renderers/shaders/chunks/; edit those instead.
-#include \"terravox/engine/renderers/shaders/detail/ShaderChunkTexts.h\"
+set(content "// Generated from the .glsl files of ${ORIGIN}; edit those instead.
+#include \"${HEADER}\"
 
-namespace terravox::engine::detail {
+namespace ${NAMESPACE} {
 
-std::span<const ShaderChunkText> shaderChunkTexts() {
-  static constexpr ShaderChunkText texts[] = {
+std::span<const ${STRUCT}> ${FUNCTION}() {
+  static constexpr ${STRUCT} texts[] = {
 ${body}  };
   return texts;
 }
 
-}  // namespace terravox::engine::detail
+}  // namespace ${NAMESPACE}
 ")
 if(EXISTS ${OUTPUT})
   file(READ ${OUTPUT} previous)

@@ -12,6 +12,7 @@
 #include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
 #include "terravox/Light.h"
+#include "terravox/Maps.h"
 #include "terravox/Math.h"
 #include "terravox/Mob.h"
 #include "terravox/PlainDelays.h"
@@ -60,6 +61,7 @@ class GameWorld {
     terravox::System::reset();
     terravox::BaseObject::reset();
     terravox::Mob::reset();
+    terravox::Maps::reset();
   }
 
   platform::EventLoop loop;
