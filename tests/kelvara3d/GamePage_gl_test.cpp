@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,10 +23,12 @@
 #include "platform/ui/WindowShell.h"
 #include "support/Image.h"
 #include "support/RunLoop.h"
+#include "support/SdlEvents.h"
 #include "support/UiDriver.h"
 #include "support/XvfbServer.h"
 #include "terravox/Camera.h"
 #include "terravox/System.h"
+#include "terravox/You.h"
 #include "terravox/engine/geometries/PlaneGeometry.h"
 #include "terravox/engine/materials/MeshBasicMaterial.h"
 #include "terravox/engine/objects/Mesh.h"
@@ -165,7 +168,7 @@ TEST_F(GamePageHeadlessTest, DrawingTheUiBetweenTwoRendersLeavesTheRenderedPixel
   loop.runUntilIdle();
 }
 
-// What the X server shows of the window, rows top first.
+// What the X server shows of the window, rows bottom first as GL numbers them (so pictures are written upright).
 std::optional<Image> windowOnScreen(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -185,7 +188,7 @@ std::optional<Image> windowOnScreen(SDL_Window* window) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const unsigned long pixel = XGetPixel(shot, x, y);
-      uint8_t* out = &image.rgba[(static_cast<size_t>(y) * width + x) * 4];
+      uint8_t* out = &image.rgba[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
       out[0] = static_cast<uint8_t>((pixel & shot->red_mask) >> __builtin_ctzl(shot->red_mask));
       out[1] = static_cast<uint8_t>((pixel & shot->green_mask) >> __builtin_ctzl(shot->green_mask));
       out[2] = static_cast<uint8_t>((pixel & shot->blue_mask) >> __builtin_ctzl(shot->blue_mask));
@@ -222,6 +225,9 @@ TEST(GameWindowTest, TheWindowIsTitledSizedAndCentredAndShowsTheRenderedFrame) {
     EXPECT_EQ(width, 1440);
     EXPECT_EQ(height, 900);
 
+    ASSERT_TRUE(terravox_test::runLoopUntil(loop, [&] { return shell.frameCount() > 5; }));
+    terravox_test::writePngAlways(*windowOnScreen(sdlWindow), "splash");
+
     // A world whose frame is cleared to a known colour: the view area shows it under the page's controls.
     auto page = std::make_shared<SmallWorldPage>();
     shell.navigator().push(page);
@@ -229,14 +235,79 @@ TEST(GameWindowTest, TheWindowIsTitledSizedAndCentredAndShowsTheRenderedFrame) {
     const auto shot = windowOnScreen(sdlWindow);
     ASSERT_TRUE(shot.has_value());
     terravox_test::writePngAlways(*shot, "window");
-    // Rows top first here: (40, 860) is near the lower-left corner of the view, away from the square.
-    EXPECT_TRUE(pixelNear(*shot, 40, 860, {51, 102, 153, 255}, 2));
+    // Near the lower-left corner of the view, away from the square.
+    EXPECT_TRUE(pixelNear(*shot, 40, 40, {51, 102, 153, 255}, 2));
     EXPECT_TRUE(pixelNear(*shot, 720, 450, {255, 0, 0, 255}, 2));
     shell.navigator().pop();
     loop.cancelTimer(ticks);
     terravox::Camera::reset();
     window.tick();
     loop.runUntilIdle();
+  }
+}
+
+// Hands `event` to SDL's queue for the window, as the X server's events arrive.
+void pushToWindow(SDL_Event event, SDL_Window* window) {
+  const uint32_t id = SDL_GetWindowID(window);
+  if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+    event.key.windowID = id;
+  } else if (event.type == SDL_MOUSEMOTION) {
+    event.motion.windowID = id;
+  } else {
+    event.button.windowID = id;
+  }
+  SDL_PushEvent(&event);
+}
+
+TEST(GameWindowTest, BeginShowsTheTerrainAndTheUpArrowWalks) {
+  terravox_test::XvfbServer xvfb("1920x1080x24");
+  if (!xvfb.available()) GTEST_SKIP() << xvfb.reason();
+  platform::EventLoop loop;
+  terravox_gl::MethodChannelTerravoxGl::registerNativePlugin();
+  const platform::ui::PluginHooks hooks = loadPluginHooks();
+  std::unique_ptr<MyAppState> app;
+  {
+    platform::ui::WindowShell window(hooks);
+    platform::ui::UiShell& shell = window.open(windowWidth, windowHeight);
+    auto* sdlWindow = static_cast<SDL_Window*>(hooks.window());
+    platform::ui::SdlWindowManager windowManager([hooks] { return static_cast<SDL_Window*>(hooks.window()); });
+    main(shell, windowManager, app);
+    const auto ticks = loop.startPeriodicTimer(platform::ui::WindowShell::tickInterval, [&] { window.tick(); });
+    std::optional<platform::ui::WidgetRecord> begin;
+    ASSERT_TRUE(terravox_test::runLoopUntil(loop, [&] {
+      for (const auto& record : shell.widgets()) {
+        if (record.label == "Begin") begin = record;
+      }
+      return begin.has_value();
+    }));
+    // The X server's own pointer: ImGui's SDL back end reads the pointer's place from it.
+    int left = 0;
+    int top = 0;
+    SDL_GetWindowPosition(sdlWindow, &left, &top);
+    const int x = left + static_cast<int>(begin->box.left + begin->box.width / 2);
+    const int y = top + static_cast<int>(begin->box.top + begin->box.height / 2);
+    const std::string click = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0) << click;
+
+    StateKelvara3D* state = nullptr;
+    ASSERT_TRUE(terravox_test::runLoopUntil(loop, [&] {
+      auto* page = dynamic_cast<Kelvara3DPage*>(shell.navigator().top());
+      state = page != nullptr ? page->state().get() : nullptr;
+      return state != nullptr && state->loaded && state->frameCount > 2;
+    }));
+    terravox_test::writePngAlways(*windowOnScreen(sdlWindow), "terrain");
+    const auto start = terravox::You::getWorldPos();
+    pushToWindow(terravox_test::keyEvent(true, SDLK_UP), sdlWindow);
+    EXPECT_TRUE(
+        terravox_test::runLoopUntil(loop, [&] { return terravox::You::getWorldPos().distanceTo(start) > 0.5; }));
+    pushToWindow(terravox_test::keyEvent(false, SDLK_UP), sdlWindow);
+    terravox_test::writePngAlways(*windowOnScreen(sdlWindow), "walked");
+
+    state->close(true);
+    loop.cancelTimer(ticks);
+    window.tick();
+    loop.runUntilIdle();
+    terravox::Camera::reset();
   }
 }
 
