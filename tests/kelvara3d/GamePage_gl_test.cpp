@@ -116,25 +116,38 @@ class GamePageHeadlessTest : public ::testing::Test {
   platform::ui::PluginHooks hooks;
 };
 
-TEST_F(GamePageHeadlessTest, TheRendererKeepsTheLogicalSizeWhileItsTargetHasThePhysicalOne) {
-  terravox_test::UiDriver driver(1000, 600, 1.5);
-  auto page = std::make_shared<SmallWorldPage>();
-  driver.shell.navigator().push(page);
-  startPage(driver, *page);
-  const auto& state = *page->state;
-  ASSERT_NE(state.renderer, nullptr);
-  ASSERT_NE(state.renderTarget, nullptr);
-  EXPECT_EQ(state.renderTarget->width, 1500);
-  EXPECT_EQ(state.renderTarget->height, 900);
-  EXPECT_EQ(state.renderTarget->samples, 4);
-  EXPECT_EQ(state.renderTarget->texture->format, 1023);
-  EXPECT_EQ(state.renderer->getPixelRatio(), 1.5);
-  EXPECT_NE(state.renderTextureId, 0);
-  const Image shown = sharedTexture(*state.glRender->textureId);
-  EXPECT_EQ(shown.width, 1500);
-  EXPECT_EQ(shown.height, 900);
-  page->state->dispose();
-  loop.runUntilIdle();
+TEST_F(GamePageHeadlessTest, TheRendererKeepsTheLogicalSizeWhileItsTargetHasThePhysicalOneTruncated) {
+  struct Case {
+    double width;
+    double height;
+    int targetWidth;
+    int targetHeight;
+  };
+  // The target truncates the physical size of the view as measured; the plug-in's texture that of the truncated
+  // logical size it was sent.
+  for (const Case& c : {Case{1000, 600, 1500, 900}, Case{1000.7, 600.2, 1501, 900}}) {
+    SCOPED_TRACE(c.width);
+    terravox_test::UiDriver driver(c.width, c.height, 1.5);
+    auto page = std::make_shared<SmallWorldPage>();
+    driver.shell.navigator().push(page);
+    startPage(driver, *page);
+    const auto& state = *page->state;
+    ASSERT_NE(state.renderer, nullptr);
+    ASSERT_NE(state.renderTarget, nullptr);
+    EXPECT_EQ(state.renderTarget->width, c.targetWidth);
+    EXPECT_EQ(state.renderTarget->height, c.targetHeight);
+    EXPECT_EQ(state.renderTarget->samples, 4);
+    EXPECT_EQ(state.renderTarget->texture->format, 1023);
+    EXPECT_EQ(state.renderer->getPixelRatio(), 1.5);
+    EXPECT_EQ(state.renderer->width(), c.width);
+    EXPECT_EQ(state.renderer->height(), c.height);
+    EXPECT_NE(state.renderTextureId, 0);
+    const Image shown = sharedTexture(*state.glRender->textureId);
+    EXPECT_EQ(shown.width, 1500);
+    EXPECT_EQ(shown.height, 900);
+    page->state->dispose();
+    loop.runUntilIdle();
+  }
 }
 
 TEST_F(GamePageHeadlessTest, DrawingTheUiBetweenTwoRendersLeavesTheRenderedPixelsUnchanged) {
