@@ -286,6 +286,13 @@ TEST(GameWindowTest, BeginShowsTheTerrainAndTheUpArrowWalks) {
     platform::ui::SdlWindowManager windowManager([hooks] { return static_cast<SDL_Window*>(hooks.window()); });
     main(shell, windowManager, app);
     const auto ticks = loop.startPeriodicTimer(platform::ui::WindowShell::tickInterval, [&] { window.tick(); });
+    // The window in its final place first, so the click lands where the button is.
+    ASSERT_TRUE(terravox_test::runLoopUntil(loop, [&] {
+      int x = 0;
+      int y = 0;
+      SDL_GetWindowPosition(sdlWindow, &x, &y);
+      return std::string(SDL_GetWindowTitle(sdlWindow)) == "Marenta 1522" && x == 240 && y == 90;
+    }));
     std::optional<platform::ui::WidgetRecord> begin;
     ASSERT_TRUE(terravox_test::runLoopUntil(loop, [&] {
       for (const auto& record : shell.widgets()) {
@@ -299,14 +306,20 @@ TEST(GameWindowTest, BeginShowsTheTerrainAndTheUpArrowWalks) {
     SDL_GetWindowPosition(sdlWindow, &left, &top);
     const int x = left + static_cast<int>(begin->box.left + begin->box.width / 2);
     const int y = top + static_cast<int>(begin->box.top + begin->box.height / 2);
-    const std::string click = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
+    // ImGui's SDL back end follows the pointer only while the window has the keyboard focus, which no window
+    // manager gives here.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(sdlWindow, &info));
+    const std::string click = "xdotool windowfocus --sync " + std::to_string(info.info.x11.window) + " mousemove " +
+                              std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 click 1";
     ASSERT_EQ(std::system(click.c_str()), 0) << click;
 
     StateKelvara3D* state = nullptr;
     ASSERT_TRUE(terravox_test::runLoopUntil(loop, [&] {
       auto* page = dynamic_cast<Kelvara3DPage*>(shell.navigator().top());
       state = page != nullptr ? page->state().get() : nullptr;
-      return state != nullptr && state->loaded && state->frameCount > 2;
+      return state != nullptr && state->loaded && state->frameCount10 > 2;
     }));
     terravox_test::writePngAlways(*windowOnScreen(sdlWindow), "terrain");
     const auto start = terravox::You::getWorldPos();

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "platform/ui/Pictures.h"
 #include "platform/ui/UiShell.h"
 
 namespace platform::ui {
@@ -19,7 +20,10 @@ void UiOverlay::draw(UiShell& shell) {
   }
   // Makes the back end's shaders, buffers and font texture on first use, in this context.
   ImGui_ImplOpenGL3_NewFrame();
-  if (ImDrawData* data = shell.drawData()) ImGui_ImplOpenGL3_RenderDrawData(data);
+  if (ImDrawData* data = shell.drawData()) {
+    Pictures::resolve(data);
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+  }
 }
 
 void UiOverlay::shutdown(UiShell& shell) {
