@@ -230,10 +230,6 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   std::vector<FrameStep> renderUpdates;
   // Called on each frame while `showMap` is set; the map display fills it.
   std::function<void()> mapMarkerUpdate;
-  // The music's update, on about one frame in ten; the music service fills it.
-  std::function<void()> musicUpdate;
-  // Stops the hoof beats and plays the horse's snort when the player dismounts; the sound service fills it.
-  std::function<void()> dismountSounds;
   // The delay between frames and while not resumed.
   static constexpr int64_t frameMilliseconds = 40;
   static constexpr int64_t idleMilliseconds = 1000;
@@ -368,7 +364,7 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   // ---- World start-up (world/StateKelvara3DStartUp.cpp, world/StateKelvara3DScenery.cpp) ---------------------
   // Builds the world, in named steps; a step that fails is printed as "start-up step <name> failed: <reason>" and
   // the next one runs. Runs again on a restart, replacing the previous world.
-  platform::Future<void> initPage();
+  virtual platform::Future<void> initPage();
   // Loads the scenery (grass, trees, rocks) into the scene of the current world; a kind that fails is printed and
   // the next kind still loads.
   platform::Future<void> hotload();

@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelvara3d/GuidanceController.h"
@@ -40,6 +41,7 @@
 #include "terravox/Texture.h"
 #include "terravox/Time.h"
 #include "terravox/Timer.h"
+#include "terravox/Weather.h"
 #include "terravox/You.h"
 #include "terravox/addons/controls/PointerLockControls.h"
 #include "terravox/addons/loaders/MTLLoader.h"
@@ -54,11 +56,15 @@
 #include "terravox/engine/loaders/TextureLoader.h"
 #include "terravox/engine/materials/MeshBasicMaterial.h"
 #include "terravox/engine/materials/MeshStandardMaterial.h"
+#include "terravox/engine/materials/ShaderMaterial.h"
 #include "terravox/engine/math/Color.h"
 #include "terravox/engine/math/Vector2.h"
 #include "terravox/engine/objects/Mesh.h"
+#include "terravox/engine/renderers/shaders/UniformValue.h"
+#include "terravox/engine/renderers/shaders/UniformsMap.h"
 #include "terravox/objects/VolumetricFire.h"
 #include "terravox/objects/Water.h"
+#include "terravox/shaders/SkyShader.h"
 
 namespace kelvara3d {
 
@@ -85,13 +91,13 @@ Future<void> noteStart(StateKelvara3D&, World& world) {
   co_return;
 }
 
-// 2. The saved hour (a random one when none is saved), taken into 0..24. One game day per real hour is set here
-// once the time of day runs its own clock.
+// 2. The saved hour (a random one when none is saved); one game day per real hour.
 Future<void> startTime(StateKelvara3D& state, World&) {
   const double randomHour = terravox::Math::random() * 24;
   auto reading = saved::readNumber("time", randomHour);
   const double hour = co_await reading;
-  terravox::Time::hour = std::fmod(std::fmod(hour, 24) + 24, 24);
+  terravox::Time::setTime(hour);
+  terravox::Time::realhoursperday = 1.0;
   state.restart = false;
   Space::walloffset = 0.01;
 }
@@ -166,11 +172,22 @@ Future<void> scene(StateKelvara3D& state, World& world) {
   co_return;
 }
 
-// 10. The sky dome: a sphere of negative radius, seen from inside. Until the sky's shader is in the game the dome
-// is a plain daylight blue.
+// 10. The sky dome: a sphere of negative radius, seen from inside, drawn by the sky's shader.
 Future<void> sky(StateKelvara3D& state, World& world) {
   Console::print("create sky");
-  auto material = std::make_shared<MeshBasicMaterial>(platform::ValueMap{{"color", int64_t{0x87A9C9}}});
+  auto material = std::make_shared<terravox::engine::ShaderMaterial>(terravox::SkyShader::get());
+  const std::pair<const char*, terravox::engine::UniformValue> uniforms[] = {
+      {"turbidity", 10.0},      {"reileigh", 2.0},  {"mieCoefficient", 0.005},
+      {"mieDirectionalG", 0.8}, {"luminance", 1.0}, {"inclination", 0.0},
+      {"azimuth", 0.0},         {"opacity", 1.0},   {"sunPosition", terravox::engine::Vector3(0, 100, 0)},
+  };
+  for (const auto& [name, value] : uniforms) {
+    if (const auto entry = material->uniforms->get(name)) {
+      entry->setValue(value);
+    } else {
+      material->uniforms->setNewEntry(name, value);
+    }
+  }
   world.skyMaterial = material;
   world.sky = std::make_shared<Mesh>(std::make_shared<terravox::engine::SphereGeometry>(-1000, 32, 15), material);
   state.scene->add(world.sky);
@@ -292,11 +309,21 @@ Future<void> cloudLayer(StateKelvara3D& state, World& world) {
   Space::worldToLocalSurfaceObj(world.cloudLayer, 7.7, 1, 25);
 }
 
-// 20. The weather joins the start here once the game has it: the saved levels go to it in the order cloud, wind,
-// rain, fog, before it draws a random weather.
-Future<void> weather(StateKelvara3D&, World&) {
+// 20. The weather over the cloud layer, from the saved levels, then a random change.
+Future<void> weather(StateKelvara3D&, World& world) {
   Console::print("init weather");
-  co_return;
+  auto starting = terravox::Weather::init(world.cloudLayer);
+  co_await starting;
+  terravox::Weather::fogindoors = false;
+  auto cloud = saved::readNumber("cloud", 0.0);
+  terravox::Weather::setCloud(co_await cloud);
+  auto wind = saved::readNumber("wind", 0.0);
+  terravox::Weather::setWind(co_await wind);
+  auto rain = saved::readNumber("rain", 0.0);
+  terravox::Weather::setRain(co_await rain);
+  auto fog = saved::readNumber("fog", 0.0);
+  terravox::Weather::setFog(co_await fog);
+  terravox::Weather::setRandomWeather();
 }
 
 // 21.
