@@ -36,6 +36,7 @@ platform::GlobalKey<terravox::addons::DomLikeListenableState>& StateKelvara3D::_
 }
 
 void StateKelvara3D::build(platform::ui::UiShell& shell) {
+  toastQueue = &shell.toasts();
   if (!listenable_) {
     // The adapter's builder runs inside its build, with the adapter's own context.
     listenable_ = std::make_unique<terravox::addons::DomLikeListenable>(_globalKey(),

@@ -30,8 +30,9 @@ namespace platform {
 class AudioPlayer;
 }
 namespace platform::ui {
+class Toasts;
 class UiShell;
-}
+}  // namespace platform::ui
 namespace terravox {
 class Session;
 class Timer;
@@ -55,8 +56,11 @@ using MenuEntry = platform::ValueMap;
 // The class spreads over several source files by concern, each adding its operations here under its own heading:
 // StateKelvara3D.cpp (defaults, build, GL and renderer set-up), StateKelvara3DFrame.cpp (frame loop and render
 // step), StateKelvara3DInput.cpp (the five view handlers), StateKelvara3DLifecycle.cpp (close and dispose),
-// StateKelvara3DStandIn.cpp (the stand-in world start-up). Fields are public: the scripts and the display read and
-// write them directly, as the page's own code does.
+// StateKelvara3DStandIn.cpp (the stand-in world start-up), StateKelvara3DCombat.cpp (strikable characters),
+// StateKelvara3DAttack.cpp (the player's attack), StateKelvara3DDeath.cpp (death, prison and the ending),
+// StateKelvara3DCompanions.cpp (horse and guide), StateKelvara3DPlaces.cpp (place tests) and
+// StateKelvara3DCombatLinks.cpp (the shared services those use). Fields are public: the scripts and the display read
+// and write them directly, as the page's own code does.
 //
 // Held by a shared_ptr (the page makes it): timers and handlers keep it weakly, so a frame or timer that comes
 // after the page is gone does nothing. UI thread only. A frame step, timer or handler that throws is caught and
@@ -244,6 +248,86 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   platform::Future<void> initPage();
   // The one-second tick: the frames of the last second become `fps`.
   virtual void oneSecondTick();
+
+  // ---- Shared services the combat rules use (StateKelvara3DCombatLinks.cpp) -----------------------------------
+  // The shell's toast queue; the page sets it when it is first built. Without one a toast is only printed.
+  platform::ui::Toasts* toastQueue = nullptr;
+  void toast(const std::string& text);
+  // The name of the item in the avatar's right hand, empty when the player fights with fists.
+  static inline std::string weapon;
+  // Plays a sound effect of the asset folder; with a delay in seconds the play starts that much later.
+  void playCombatSound(const std::string& path, double volume, std::optional<double> delay = std::nullopt);
+  // Starts the hoof beats of the own horse on its kept player: looping, fading in, after a delay.
+  void startHoofBeats();
+  // The player's health, clamped to 0..1, in a page update and saved.
+  void changeHealth(double value);
+  // Saves a story flag.
+  void saveFlag(const std::string& key, bool value);
+  // Makes a dead character's body takeable: a highlight and a touch trigger whose "triggermenu" takes it.
+  void makeBodyTakeable(const std::shared_ptr<terravox::engine::Object3D>& body);
+  // Takes a body out of the world and into the inventory as `item`, worth 0.
+  void takeBody(const std::shared_ptr<terravox::engine::Object3D>& body, const std::string& item);
+  // The Drop of a carried body: a copy of `corpse` 1 in front of the player, and the item of that name goes.
+  void dropBody(const std::string& item);
+
+  // ---- Strikable characters (StateKelvara3DCombat.cpp) ----------------------------------------------------------
+  // Registers a character the player can strike; registering twice lists it twice.
+  void addnpc(const std::shared_ptr<terravox::engine::Object3D>& npc, const std::string& corpsename, bool getcorpse,
+              std::optional<std::string> deathsoundpath = std::nullopt);
+  // A townsman: a fighter answers blows, a peaceful one knocks the player out.
+  void addcitizennpc(const std::shared_ptr<terravox::engine::Object3D>& npc, const std::string& name, bool fightsback);
+  void addknightnpc(const std::shared_ptr<terravox::engine::Object3D>& npc, const std::string& name);
+  static void setActorHealth(terravox::engine::Object3D& npc, double value);
+  static double getActorHealth(const terravox::engine::Object3D& npc);
+  static bool actorIsDead(const terravox::engine::Object3D& npc);
+  static bool actorIsAttacking(const terravox::engine::Object3D& npc);
+  // Starts the character's attack on the player: a blow every 5 s while the player stands within reach.
+  void actorAttack(const std::shared_ptr<terravox::engine::Object3D>& npc, const std::string& attackaction = "punch");
+  double getActorDamage() const;
+  // The player's flinch under a blow.
+  void youStruck();
+  // Kills the character once: the fall, the death sound, "deadtrigger" and, for animals, a takeable body.
+  void actorDie(const std::shared_ptr<terravox::engine::Object3D>& npc);
+  // Scale 0.006 and the armourer's clips.
+  void setDefaultActor(const std::shared_ptr<terravox::engine::Object3D>& actor);
+
+  // ---- The player's attack (StateKelvara3DAttack.cpp) ----------------------------------------------------------
+  // The attack button: the swing, its sound, and a blow to the nearest living character in front.
+  void playerAttack();
+  static double getYouDamage();
+  // Knocks the character 0.15 back along the player's heading and returns it 0.1 s later.
+  void actorStruck(const std::shared_ptr<terravox::engine::Object3D>& npc);
+
+  // ---- Death, prison and the ending (StateKelvara3DDeath.cpp) ------------------------------------------------------
+  // The player's death view; the callers set the health.
+  void youDie();
+  // The flight to the chapel, where the Resurrection button waits; with a delay in whole seconds it starts later.
+  void endo(std::optional<int64_t> delay = std::nullopt);
+  void toPrison();
+  // The ending of the main quest, once: 15 s later the cut-scene that makes the player a knight.
+  void foundTraitor();
+  // One timed step of the ending's cut-scene: seconds after its start, whose step it is (empty for the page's own:
+  // sounds, flags, the player), and what it does.
+  struct EndingStep {
+    double time;
+    std::string who;
+    std::function<void(StateKelvara3D& state)> run;
+  };
+  static const std::vector<EndingStep>& endingTimeline();
+  // Set while the 15 s wait before the cut-scene runs.
+  bool traitorPending = false;
+
+  // ---- Horse and guide (StateKelvara3DCompanions.cpp) ----------------------------------------------------------
+  void callHorse();
+  void callGuide();
+  // Set once the own horse's mount listener is registered: later calls reuse it.
+  bool horseMountListening = false;
+
+  // ---- Place tests (StateKelvara3DPlaces.cpp) ------------------------------------------------------------------
+  bool isAcropolis() const;
+  bool isMarenta() const;
+  bool isTerrain() const;
+  bool underSea() const;
 
  protected:
   // Schedules `animate` after `milliseconds`, holding the state weakly, in place of a frame still pending.
