@@ -10,6 +10,7 @@
 #include "platform/Console.h"
 #include "platform/ui/Toasts.h"
 #include "terravox/BaseObject.h"
+#include "terravox/Sound.h"
 #include "terravox/Space.h"
 #include "terravox/TouchTrigger.h"
 
@@ -22,9 +23,18 @@ void StateKelvara3D::toast(const std::string& text) {
   if (toastQueue != nullptr) toastQueue->show(text);
 }
 
-void StateKelvara3D::playCombatSound(const std::string& /*path*/, double /*volume*/, std::optional<double> /*delay*/) {}
+void StateKelvara3D::playCombatSound(const std::string& path, double volume, std::optional<double> delay) {
+  terravox::Sound::play(path, volume, {.delay = delay});
+}
 
-void StateKelvara3D::startHoofBeats() {}
+void StateKelvara3D::startHoofBeats() {
+  if (!clopStarted) {
+    clopStarted = true;
+    horseridingclop = terravox::Sound::getAudioPlayer();
+  }
+  terravox::Sound::play("sounds/horseclop.mp3", 0.5,
+                        {.delay = 2.0, .fadein = 2.0, .loop = true, .sound = horseridingclop});
+}
 
 void StateKelvara3D::changeHealth(double value) {
   setState([this, value] { health = std::clamp(value, 0.0, 1.0); });

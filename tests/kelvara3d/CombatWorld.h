@@ -12,9 +12,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "PageWorld.h"
 #include "platform/ui/Toasts.h"
+#include "support/RecordingAudio.h"
 #include "terravox/Actor.h"
 #include "terravox/Camera.h"
 #include "terravox/Math.h"
@@ -34,6 +36,11 @@ class CombatWorld : public ::testing::Test {
     terravox::Actor::reset();
     kelvara3d::StateKelvara3D::weapon.clear();
     state().toastQueue = &toasts;
+    for (const char* path :
+         {"sounds/punch.mp3", "sounds/slash.mp3", "sounds/struck.mp3", "sounds/die.mp3", "sounds/bag.mp3",
+          "sounds/clap.mp3", "sounds/cheer.mp3", "sounds/horse.mp3", "sounds/horseclop.mp3", "sounds/whistle.mp3"}) {
+      audio.addSound(path, 1000);
+    }
     stand(0, 0);
     terravox::Camera::setTurn(0);
   }
@@ -68,9 +75,7 @@ class CombatWorld : public ::testing::Test {
       state().armourer = valueOf(terravox::Actor::createActor("assets/actors/armourer.glb", {.z = 38}));
       state().setDefaultActor(state().armourer);
     }
-    Pointer actor = model == "armourer"
-                        ? valueOf(terravox::Actor::copyActor(state().armourer))
-                        : valueOf(terravox::Actor::createActor("assets/actors/" + model + ".glb", {.z = 38}));
+    Pointer actor = valueOf(terravox::Actor::createActor("assets/actors/" + model + ".glb", {.z = 38}));
     state().setDefaultActor(actor);
     state().scene->add(actor);
     return actor;
@@ -99,9 +104,7 @@ class CombatWorld : public ::testing::Test {
     terravox::Space::worldToLocalSurfaceObj(object, eye.x + std::sin(heading) * distance,
                                             eye.y + std::cos(heading) * distance, eye.z);
   }
-  static terravox::engine::Vector3 worldOf(const Pointer& object) {
-    return terravox::Space::localToWorldObj(*object);
-  }
+  static terravox::engine::Vector3 worldOf(const Pointer& object) { return terravox::Space::localToWorldObj(*object); }
   static bool playing(const Pointer& actor, const std::string& clip) {
     const auto found = terravox::Actor::getAnimationByName(*actor, clip);
     if (!found) return false;
@@ -111,6 +114,22 @@ class CombatWorld : public ::testing::Test {
 
   void advance(int64_t milliseconds) { page.world.advance(milliseconds); }
 
+  // The sources of the plays started so far, one per player in the order the players were made (a sound plays to
+  // the end of its 1 s only when a test ends it, so every play holds a player of its own).
+  std::vector<std::string> played() const {
+    std::vector<std::string> sources;
+    for (const auto& player : audio.players()) {
+      if (player->resumes > 0 && player->source) sources.push_back(*player->source);
+    }
+    return sources;
+  }
+  int playCount(const std::string& path) const {
+    int count = 0;
+    for (const auto& source : played()) count += source == path ? 1 : 0;
+    return count;
+  }
+
+  terravox_test::RecordingAudio audio;
   PageWorld page;
   platform::ui::Toasts toasts;
 };

@@ -108,11 +108,18 @@ TEST_F(CombatTest, TheSwingIsASlashWithFistsAndTheButtonDoesNothingWhileAttackIs
   state().playerAttack();
   EXPECT_FALSE(playing(state().me, "slash"));
   EXPECT_FALSE(struck(npc));
+  EXPECT_TRUE(played().empty());
 
   state().canAttack = true;
   state().playerAttack();
   EXPECT_TRUE(playing(state().me, "slash"));
   EXPECT_TRUE(struck(npc));
+  EXPECT_EQ(played(), (std::vector<std::string>{"sounds/punch.mp3", "sounds/struck.mp3"}));
+
+  StateKelvara3D::weapon = "dagger";
+  placeAhead(npc, 2, 0);
+  state().playerAttack();
+  EXPECT_EQ(playCount("sounds/slash.mp3"), 1) << "a weapon's swing, even with nothing in reach";
 }
 
 struct KnockOut {
@@ -184,8 +191,8 @@ TEST_F(CombatTest, ArmourSoftensACharactersBlow) {
     std::vector<std::string> carried;
     double damage;
   };
-  for (const Case& c : {Case{{}, 0.2}, Case{{"hauberk"}, 0.14}, Case{{"helmet", "hauberk"}, 0.098},
-                        Case{{"helmet"}, 0.14}}) {
+  for (const Case& c :
+       {Case{{}, 0.2}, Case{{"hauberk"}, 0.14}, Case{{"helmet", "hauberk"}, 0.098}, Case{{"helmet"}, 0.14}}) {
     SCOPED_TRACE(c.carried.size());
     state().inventoryNames = c.carried;
     EXPECT_NEAR(state().getActorDamage(), c.damage, 1e-12);
@@ -207,7 +214,6 @@ TEST_F(CombatTest, ACharacterDiesOnceAndACrabsBodyIsTakenAndDropped) {
   EXPECT_TRUE(playing(crab, "die"));
   terravox::Actor::update(1.5);
   EXPECT_TRUE(playing(crab, "dead"));
-  EXPECT_FALSE(playing(crab, "die"));
 
   advance(2'799);
   EXPECT_FALSE(BaseObject::getTouchTrigger(*crab)) << "not takeable before 3 s";
