@@ -320,8 +320,8 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   // ---- Horse and guide (StateKelvara3DCompanions.cpp) ----------------------------------------------------------
   void callHorse();
   void callGuide();
-  // Set once the own horse's mount listener is registered: later calls reuse it.
-  bool horseMountListening = false;
+  // The own horse's mount listener is registered once per horse (marked "mountlistener" on it): later calls and
+  // a second mount reuse it.
 
   // ---- Place tests (StateKelvara3DPlaces.cpp) ------------------------------------------------------------------
   bool isAcropolis() const;

@@ -107,8 +107,8 @@ void StateKelvara3D::callHorse() {
     if (!state || !state->horse) return;
     BaseObject::setDistanceTrigger(state->horse, {.dist = 0.5});
     // One listener however often the horse is called, so one entry mounts once.
-    if (state->horseMountListening) return;
-    state->horseMountListening = true;
+    if (state->horse->extra.contains("mountlistener")) return;
+    state->horse->extra["mountlistener"] = true;
     BaseObject::getDistanceTrigger(*state->horse)
         ->addEventListener("trigger", [weakState](terravox::engine::Event& event) {
           auto page = weakState.lock();
