@@ -34,6 +34,7 @@ class Toasts;
 class UiShell;
 }  // namespace platform::ui
 namespace terravox {
+struct OnlineReply;
 class Session;
 class Timer;
 }  // namespace terravox
@@ -42,7 +43,7 @@ namespace kelvara3d {
 
 class GuidanceController;
 class InventoryButton;
-class Player;
+struct Player;
 
 // One line of the pop-up menu panel: "text", "command", "icon", "iconpath", "tooltip" as the scripts fill them.
 using MenuEntry = platform::ValueMap;
@@ -244,6 +245,33 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   // What `close` with pop does to leave the page; the page sets it to pop itself off the shell's stack.
   std::function<void()> popPage;
 
+  // ---- Online play (StateKelvara3DOnline.cpp) ---------------------------------------------------------------
+  // 0 offline, 1 name prompt open, 2 connecting, 3 connected.
+  static inline int onlineState = 0;
+  // The player's online name, sent with every report.
+  static inline std::string playerName;
+  // "wave" for the next report once the player waved, otherwise empty.
+  static inline std::string playerAction;
+  // "Connect to a game": disconnects while connected; otherwise asks for a name (a common one preset) and, given
+  // one, starts connecting.
+  platform::Future<void> getName();
+  // The text prompt: completes with the entered text, or with no value when cancelled.
+  virtual platform::Future<std::optional<std::string>> promptDialog(std::string title, std::string text,
+                                                                    std::string initialvalue);
+  // The one-second exchange: posts the player's report while connecting or connected and applies the reply. At
+  // most one runs at a time (`requestIdle`); a failed exchange changes nothing more and the next tick posts again.
+  platform::Future<void> clientInterval();
+  // Clears the status line ("Connected") one second after connecting.
+  void has_connected();
+  // Tells the server the player leaves (only while connected) and goes offline; bounded by the session's time-out.
+  platform::Future<void> disconnect();
+  // Empties what the next report carries once: the action, the typed chat lines and the who request.
+  void resetYou();
+  // A short message for the player; the console carries it until the heads-up display shows toasts.
+  void toast(const std::string& text);
+  // The page's session, made on first use when the start-up has not made one.
+  terravox::Session& session();
+
   // ---- World start-up (StateKelvara3DStandIn.cpp until the full start-up replaces it) --------------------------
   platform::Future<void> initPage();
   // The one-second tick: the frames of the last second become `fps`.
@@ -341,6 +369,8 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   void setUpFrameSteps();
   void renderScene();
   void afterRender(double renderDelta);
+  // Steps 9 to 13 of an exchange: the who list, the teleport, the count, chat, and the other players' avatars.
+  platform::Future<void> applyReply(const terravox::OnlineReply& read);
 
   platform::EventLoop* frameLoop_ = nullptr;
   platform::EventLoop::TimerId frameTimer_ = 0;
