@@ -267,7 +267,7 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   platform::Future<void> disconnect();
   // Empties what the next report carries once: the action, the typed chat lines and the who request.
   void resetYou();
-  // A short message for the player; the console carries it until the heads-up display shows toasts.
+  // A short message for the player (StateKelvara3DCombatLinks.cpp): printed, and queued on the shell's toasts.
   void toast(const std::string& text);
   // The page's session, made on first use when the start-up has not made one.
   terravox::Session& session();
@@ -280,7 +280,6 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   // ---- Shared services the combat rules use (StateKelvara3DCombatLinks.cpp) -----------------------------------
   // The shell's toast queue; the page sets it when it is first built. Without one a toast is only printed.
   platform::ui::Toasts* toastQueue = nullptr;
-  void toast(const std::string& text);
   // The name of the item in the avatar's right hand, empty when the player fights with fists.
   static inline std::string weapon;
   // Plays a sound effect of the asset folder; with a delay in seconds the play starts that much later.
