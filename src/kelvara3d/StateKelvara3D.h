@@ -341,8 +341,8 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
     std::function<void(StateKelvara3D& state)> run;
   };
   static const std::vector<EndingStep>& endingTimeline();
-  // Set while the 15 s wait before the cut-scene runs.
-  bool traitorPending = false;
+  // The game clock's milliseconds at which the wait before the cut-scene ends: a call before then does nothing.
+  int64_t traitorWaitUntil = -1;
 
   // ---- Horse and guide (StateKelvara3DCompanions.cpp) ----------------------------------------------------------
   void callHorse();

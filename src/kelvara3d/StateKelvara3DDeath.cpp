@@ -14,6 +14,7 @@
 #include "terravox/Mob.h"
 #include "terravox/PlainDelays.h"
 #include "terravox/Space.h"
+#include "terravox/System.h"
 #include "terravox/Timer.h"
 #include "terravox/You.h"
 #include "terravox/engine/constants.h"
@@ -170,13 +171,14 @@ const std::vector<StateKelvara3D::EndingStep>& StateKelvara3D::endingTimeline() 
 }
 
 void StateKelvara3D::foundTraitor() {
-  if (donequest || traitorPending) return;
-  traitorPending = true;
+  // A wait that the page's close cancelled is over by its time all the same, so the ending can start again.
+  const int64_t now = terravox::System::currentMilliseconds();
+  if (donequest || now < traitorWaitUntil) return;
+  traitorWaitUntil = now + kTraitorWaitMilliseconds;
   std::weak_ptr<StateKelvara3D> weakState = weak_from_this();
   PlainDelays::start(kTraitorWaitMilliseconds, [weakState] {
     auto state = weakState.lock();
-    if (!state) return;
-    state->traitorPending = false;
+    if (!state || state->donequest) return;
     state->setState([&] { state->donequest = true; });
     state->saveFlag("donequest", true);
     You::immobile = true;

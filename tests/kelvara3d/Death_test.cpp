@@ -9,6 +9,7 @@
 #include "terravox/Camera.h"
 #include "terravox/Mob.h"
 #include "terravox/ObjectExtra.h"
+#include "terravox/PlainDelays.h"
 #include "terravox/Space.h"
 #include "terravox/You.h"
 
@@ -82,13 +83,15 @@ TEST_F(DeathTest, PrisonLeadsThroughTheWayPointsAndEndsWithRestart) {
   EXPECT_LT(distanceTo(state().guard2, 364.02, 276.71), 0.05) << "at the prison door";
   EXPECT_LT(distanceTo(state().camera, 364.02, 276.71), 0.05);
 
+  // At 0.52 a second the first way-point, 3.907 from the door, is reached 7.513 s into the walk.
+  frames(7'520);
+  EXPECT_LT(distanceTo(state().guard2, 364.38, 280.6), 0.03);
   // Half a second behind the guard the camera stands where the guard stood.
-  frames(3'000);
   const auto guardEarlier = worldOf(state().guard2);
   frames(520);
   EXPECT_LT(distanceTo(state().camera, guardEarlier.x, guardEarlier.y), 0.05);
 
-  frames(19'999 - 7'520);
+  frames(19'999 - 12'040);
   EXPECT_FALSE(terravox::Mob::nextSpeech());
   frames(40);
   const auto first = terravox::Mob::nextSpeech();
@@ -145,6 +148,16 @@ TEST_F(DeathTest, TheEndingRunsOnceAndGivesTheAttackBackAfterFortyOneSeconds) {
   state().foundTraitor();
   advance(60'000);
   EXPECT_EQ(playCount("sounds/clap.mp3"), 1) << "after the ending nothing starts again";
+}
+
+TEST_F(DeathTest, AnEndingWhoseWaitTheCloseCancelledCanStartAgain) {
+  state().foundTraitor();
+  terravox::PlainDelays::cancelAll();
+  advance(15'000);
+  EXPECT_FALSE(state().donequest);
+  state().foundTraitor();
+  advance(15'000);
+  EXPECT_TRUE(state().donequest);
 }
 
 }  // namespace
