@@ -125,6 +125,14 @@ void StateKelvara3D::_build(platform::ui::UiShell& shell) {
   ImGui::End();
 }
 
+void StateKelvara3D::toast(const std::string& text) {
+  if (toastQueue) {
+    toastQueue->show(text);
+  } else {
+    Console::print(text);
+  }
+}
+
 void StateKelvara3D::setValue(terravox::engine::Object3D& object, const std::string& name, double value) {
   object.extra["value"] = value;
   object.extra["namevalue"] = name;

@@ -12,6 +12,7 @@
 #include "terravox/CustomTrigger.h"
 #include "terravox/Math.h"
 #include "terravox/Mob.h"
+#include "terravox/Sound.h"
 #include "terravox/Space.h"
 
 namespace kelvara3d {
@@ -39,7 +40,7 @@ void StateKelvara3D::actorStruck(const std::shared_ptr<Object3D>& npc) {
 void StateKelvara3D::playerAttack() {
   if (!canAttack) return;
   if (me) terravox::Actor::playActionThen(me, "slash", "idle", {.duration = 1, .durationthen = 2});
-  playCombatSound(weapon.empty() ? "sounds/punch.mp3" : "sounds/slash.mp3", 1);
+  terravox::Sound::play(weapon.empty() ? "sounds/punch.mp3" : "sounds/slash.mp3", 1);
   const double damage = getYouDamage();
 
   const auto eye = Space::localToWorldObj(*camera);
@@ -59,7 +60,7 @@ void StateKelvara3D::playerAttack() {
   if (!victim) return;
 
   actorStruck(victim);
-  playCombatSound("sounds/struck.mp3", 1);
+  terravox::Sound::play("sounds/struck.mp3", 1);
   if (BaseObject::hasCustomTrigger(*victim, "strucktrigger")) {
     BaseObject::getCustomTrigger(*victim)->trigger("strucktrigger", 5);
     return;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "kelvara3d/InventoryButton.h"
 #include "kelvara3d/StateKelvara3D.h"
 #include "kelvara3d/detail/ExtraValue.h"
 #include "terravox/Actor.h"
@@ -15,8 +16,10 @@
 #include "terravox/Math.h"
 #include "terravox/Mob.h"
 #include "terravox/PlainDelays.h"
+#include "terravox/Sound.h"
 #include "terravox/Space.h"
 #include "terravox/Timer.h"
+#include "terravox/TouchTrigger.h"
 
 namespace kelvara3d {
 
@@ -75,10 +78,10 @@ void StateKelvara3D::addcitizennpc(const std::shared_ptr<Object3D>& npc, const s
           Actor::playActionThen(citizen, "punch", "idle", {.duration = 1, .durationthen = 2});
           state->youDie();
           if (terravox::Math::random() >= 0.5) {
-            state->changeHealth(0);
+            state->setHealth(0);
             state->endo();
           } else {
-            state->changeHealth(0.5);
+            state->setHealth(0.5);
             state->toPrison();
           }
         });
@@ -131,7 +134,7 @@ void StateKelvara3D::actorAttack(const std::shared_ptr<Object3D>& npc, const std
     } else if (state->health > 0) {
       Actor::playActionThen(attacker, attackaction, "idle", {.duration = 1, .durationthen = 2});
       state->youStruck();
-      state->changeHealth(state->health - state->getActorDamage());
+      state->setHealth(state->health - state->getActorDamage());
       if (state->health <= 0) {
         state->toast("Your life force drifts away from you...");
         state->youDie();
@@ -169,7 +172,7 @@ void StateKelvara3D::actorDie(const std::shared_ptr<Object3D>& npc) {
     if (!state || !dying) return;
     Actor::playActionThen(dying, "die", "dead", {.duration = 1, .durationthen = 2});
     const auto& sound = detail::extraValue(*dying, "deathsoundpath");
-    if (sound.isString()) state->playCombatSound(sound.asString(), 1, 0.5);
+    if (sound.isString()) terravox::Sound::play(sound.asString(), 1, {.delay = 0.5});
   });
   if (BaseObject::hasCustomTrigger(*npc, "deadtrigger")) {
     BaseObject::getCustomTrigger(*npc)->trigger("deadtrigger", nullptr);
@@ -182,6 +185,37 @@ void StateKelvara3D::actorDie(const std::shared_ptr<Object3D>& npc) {
       if (state && body) state->makeBodyTakeable(body);
     });
   }
+}
+
+void StateKelvara3D::makeBodyTakeable(const std::shared_ptr<Object3D>& body) {
+  setGetObject(body, {.scalenotselected = 1.05, .scaleselected = 1.05});
+  const auto& kind = detail::extraValue(*body, "corpsename");
+  const std::string item = "corpse_" + (kind.isString() ? kind.asString() : std::string());
+  std::weak_ptr<StateKelvara3D> weakState = weak_from_this();
+  std::weak_ptr<Object3D> weakBody = body;
+  BaseObject::getTouchTrigger(*body)->addEventListener(
+      "triggermenu", [weakState, weakBody, item](terravox::engine::Event&) {
+        auto state = weakState.lock();
+        auto taken = weakBody.lock();
+        if (!state || !taken) return;
+        state->removeObject(taken);
+        terravox::Sound::play("sounds/bag.mp3", 0.2);
+        BaseObject::highlight(taken, false);
+        // The carried body is a generic one: dropping it leaves scenery that cannot be taken again.
+        auto button = std::make_shared<InventoryButton>(
+            "icons/corpse.png", std::vector<InventoryButton::Entry>{{"Drop", "drop", "download"}},
+            [weakState, item](const std::string& choice) {
+              auto page = weakState.lock();
+              if (!page || choice != "drop") return;
+              if (page->corpse && page->scene) {
+                auto copy = page->corpse->clone();
+                page->scene->add(copy);
+                Space::placeBeforeCamera(copy, 1);
+              }
+              page->removeInventory(item);
+            });
+        state->addInventory(item, button, 0);
+      });
 }
 
 void StateKelvara3D::setDefaultActor(const std::shared_ptr<Object3D>& actor) {

@@ -13,6 +13,7 @@
 #include "terravox/DistanceTrigger.h"
 #include "terravox/Mob.h"
 #include "terravox/PlainDelays.h"
+#include "terravox/Sound.h"
 #include "terravox/Space.h"
 #include "terravox/You.h"
 
@@ -114,10 +115,15 @@ void StateKelvara3D::callHorse() {
           auto page = weakState.lock();
           if (!page || !event.action.isBool() || !event.action.asBool()) return;
           guarded("mount horse", [&] {
-            page->startHoofBeats();
+            if (!page->clopStarted) {
+              page->clopStarted = true;
+              page->horseridingclop = terravox::Sound::getAudioPlayer();
+            }
+            terravox::Sound::play("sounds/horseclop.mp3", 0.5,
+                                  {.delay = 2.0, .fadein = 2.0, .loop = true, .sound = page->horseridingclop});
             page->setState([&] { page->riding = true; });
             You::speed = kRidingSpeed;
-            page->playCombatSound("sounds/horse.mp3", 0.5);
+            terravox::Sound::play("sounds/horse.mp3", 0.5);
             if (page->jobknight && Space::getDistanceBetweenObjs(*page->jobknight, *page->camera) <= kKnightHearing) {
               Mob::setSpeech(page->jobknight, {"Have fun"}, 80, timedSpeech());
             }
@@ -135,7 +141,7 @@ void StateKelvara3D::callGuide() {
     toast("Amon can't find you when your underwater");
     return;
   }
-  playCombatSound("sounds/whistle.mp3", 1);
+  terravox::Sound::play("sounds/whistle.mp3", 1);
   if (!amon || Space::getDistanceBetweenObjs(*amon, *camera) <= 1) return;
 
   amon->visible = true;

@@ -12,7 +12,9 @@
 #include "terravox/Camera.h"
 #include "terravox/DelayRounding.h"
 #include "terravox/Mob.h"
+#include "terravox/Persistence.h"
 #include "terravox/PlainDelays.h"
+#include "terravox/Sound.h"
 #include "terravox/Space.h"
 #include "terravox/System.h"
 #include "terravox/Timer.h"
@@ -87,7 +89,7 @@ void playAlone(const std::shared_ptr<Object3D>& actor, const std::string& clip) 
 }  // namespace
 
 void StateKelvara3D::youDie() {
-  playCombatSound("sounds/die.mp3", 1);
+  terravox::Sound::play("sounds/die.mp3", 1);
   youStruck();
   const auto p = You::getWorldPos();
   Space::worldToLocalSurfaceObjLerp(camera, p.x, p.y + 0.01, 0.1, 1, 1);
@@ -133,7 +135,7 @@ const std::vector<StateKelvara3D::EndingStep>& StateKelvara3D::endingTimeline() 
       {10, "jobknight",
        [](StateKelvara3D& s) { Mob::placeBeforeCamera(s.jobknight, 0.6, "idle2", {.offset = -0.1, .time = 2}); }},
       {12, "amon", [](StateKelvara3D& s) { playOnce(s.amon, "clap", 0.1); }},
-      {12, "", [](StateKelvara3D& s) { s.playCombatSound("sounds/clap.mp3", 1); }},
+      {12, "", [](StateKelvara3D&) { terravox::Sound::play("sounds/clap.mp3", 1); }},
       {12, "jobknight",
        [](StateKelvara3D& s) {
          Mob::setSpeech(
@@ -159,7 +161,7 @@ const std::vector<StateKelvara3D::EndingStep>& StateKelvara3D::endingTimeline() 
        }},
       {39, "jobknight", [](StateKelvara3D& s) { playAlone(s.jobknight, "idle2"); }},
       {41, "jobknight", [](StateKelvara3D& s) { Space::faceObjectAlways(s.jobknight, s.camera); }},
-      {41, "", [](StateKelvara3D& s) { s.playCombatSound("sounds/cheer.mp3", 1); }},
+      {41, "", [](StateKelvara3D&) { terravox::Sound::play("sounds/cheer.mp3", 1); }},
       {41, "",
        [](StateKelvara3D& s) {
          You::setImmobile();
@@ -180,7 +182,7 @@ void StateKelvara3D::foundTraitor() {
     auto state = weakState.lock();
     if (!state || state->donequest) return;
     state->setState([&] { state->donequest = true; });
-    state->saveFlag("donequest", true);
+    terravox::Persistence::set("donequest", true);
     You::immobile = true;
     You::immobileturn = true;
     state->canAttack = false;

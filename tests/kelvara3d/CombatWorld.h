@@ -2,21 +2,24 @@
 
 // The rig of the combat, death and companion tests: the page world of PageWorld with the pack's people as
 // standard actors (the armourer's clips), its crab and horse on flat ground, the page fields they fill (`me`,
-// `guard2`, `amon`, `jobknight`, `trixie`, `horse`, `corpse`), a toast queue, and the actor list and the page's
-// static weapon emptied around each test. The player stands at the world's origin, looking north (+y).
+// `guard2`, `amon`, `jobknight`, `trixie`, `horse`, `corpse`), a toast queue, the key-value store in a temporary
+// folder, and the actor list and the page's static weapon emptied around each test. The player stands at the world's origin, looking north (+y).
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "PageWorld.h"
+#include "platform/KeyValueStore.h"
 #include "platform/ui/Toasts.h"
 #include "support/RecordingAudio.h"
+#include "support/TempFolder.h"
 #include "terravox/Actor.h"
 #include "terravox/Camera.h"
 #include "terravox/Math.h"
@@ -34,6 +37,7 @@ class CombatWorld : public ::testing::Test {
 
   CombatWorld() {
     terravox::Actor::reset();
+    platform::KeyValueStore::setShared(store);
     kelvara3d::StateKelvara3D::weapon.clear();
     state().toastQueue = &toasts;
     for (const char* path :
@@ -48,6 +52,7 @@ class CombatWorld : public ::testing::Test {
     terravox::Actor::reset();
     terravox::Updateables::reset();
     kelvara3d::StateKelvara3D::weapon.clear();
+    platform::KeyValueStore::setShared(nullptr);
   }
 
   kelvara3d::StateKelvara3D& state() { return *page.state; }
@@ -113,6 +118,11 @@ class CombatWorld : public ::testing::Test {
   }
 
   void advance(int64_t milliseconds) { page.world.advance(milliseconds); }
+  // What the store holds under key once the queued saves have run.
+  std::optional<platform::KeyValueStore::StoredValue> saved(const std::string& key) {
+    page.world.loop.runUntilIdle();
+    return store->get(key);
+  }
 
   // The sources of the plays started so far, one per player in the order the players were made (a sound plays to
   // the end of its 1 s only when a test ends it, so every play holds a player of its own).
@@ -129,6 +139,9 @@ class CombatWorld : public ::testing::Test {
     return count;
   }
 
+  terravox_test::TempFolder folder;
+  std::shared_ptr<platform::KeyValueStore> store =
+      std::make_shared<platform::KeyValueStore>(folder.path() / "store.json");
   terravox_test::RecordingAudio audio;
   PageWorld page;
   platform::ui::Toasts toasts;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CombatWorld.h"
+#include "kelvara3d/InventoryButton.h"
 #include "terravox/Actor.h"
 #include "terravox/BaseObject.h"
 #include "terravox/CustomTrigger.h"
@@ -142,6 +143,7 @@ TEST_P(PeacefulCitizenTest, StruckOnceKnocksThePlayerOutOrSendsHimToPrison) {
   page.world.scriptRandoms(randoms);
   state().playerAttack();
   EXPECT_EQ(state().health, c.health);
+  EXPECT_EQ(saved("health"), platform::KeyValueStore::StoredValue(c.health));
   EXPECT_TRUE(terravox::You::immobile);
   EXPECT_FALSE(StateKelvara3D::actorIsDead(*citizen));
   advance(45'000);
@@ -219,14 +221,18 @@ TEST_F(CombatTest, ACharacterDiesOnceAndACrabsBodyIsTakenAndDropped) {
   EXPECT_FALSE(BaseObject::getTouchTrigger(*crab)) << "not takeable before 3 s";
   advance(1);
   ASSERT_TRUE(BaseObject::getTouchTrigger(*crab));
-  BaseObject::getTouchTrigger(*crab)->dispatchEvent(terravox::engine::Event("triggermenu", "Take"));
+  BaseObject::getTouchTrigger(*crab)->triggermenu("Take");
   EXPECT_EQ(crab->parent(), nullptr);
   EXPECT_EQ(state().inventoryNames, std::vector<std::string>{"corpse_crab"});
   EXPECT_EQ(state().inventoryValues, std::vector<double>{0.0});
   EXPECT_EQ(state().inventoryObjectIds, std::vector<std::string>{""});
+  EXPECT_EQ(playCount("sounds/bag.mp3"), 1);
+  const auto button = state().inventoryButtons.at(0);
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->iconpath, "icons/corpse.png");
 
   const size_t before = state().scene->children().size();
-  state().dropBody("corpse_crab");
+  button->choose("drop");
   ASSERT_EQ(state().scene->children().size(), before + 1);
   const auto dropped = worldOf(state().scene->children().back());
   EXPECT_NEAR(dropped.x, 0, 1e-9);

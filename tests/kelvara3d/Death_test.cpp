@@ -123,8 +123,10 @@ TEST_F(DeathTest, TheEndingRunsOnceAndGivesTheAttackBackAfterFortyOneSeconds) {
   state().foundTraitor();
   advance(9'999);
   EXPECT_FALSE(state().donequest);
+  EXPECT_FALSE(saved("donequest"));
   advance(1);
   EXPECT_TRUE(state().donequest);
+  EXPECT_EQ(saved("donequest"), platform::KeyValueStore::StoredValue(true));
   EXPECT_FALSE(state().canAttack);
   EXPECT_TRUE(terravox::You::immobile);
   EXPECT_TRUE(terravox::You::immobileturn);
