@@ -413,7 +413,7 @@ Future<void> defaultRoom(StateKelvara3D& state, World& world) {
   // Under the sea counts as indoors.
   terravox::Room::setIndoorsFunc(*world.defaultRoom, [weak] {
     const auto self = weak.lock();
-    return self && self->camera && self->camera->position.y < 0;
+    return self && self->camera && self->underSea();
   });
   world.defaultRoom->extra["triggeronresume"] = true;
   std::weak_ptr<World> weakWorld = state.world;
@@ -467,7 +467,7 @@ Future<void> avatar(StateKelvara3D& state, World&) {
   auto loading = terravox::Actor::createActor("assets/actors/citizenf5.glb");
   auto me = co_await loading;
   state.me = me;
-  me->scale.set(0.006, 0.006, 0.006);
+  state.setDefaultActor(me);
   state.camera->add(me);
   Space::objTurn(*me, 0);
   me->position.set(0, -0.17, 0.02);
