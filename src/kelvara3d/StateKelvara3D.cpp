@@ -1,7 +1,5 @@
 #include "kelvara3d/StateKelvara3D.h"
 
-#include <imgui.h>
-
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -24,6 +22,7 @@ using terravox::engine::WebGLRenderTargetOptions;
 
 StateKelvara3D::StateKelvara3D() : guidanceController(std::make_shared<GuidanceController>()) {
   setUpFrameSteps();
+  mapMarkerUpdate = [this] { updateMapMarker(); };
 }
 
 StateKelvara3D::~StateKelvara3D() {
@@ -109,19 +108,6 @@ void StateKelvara3D::initRenderer() {
   renderTarget->samples = 4;
   renderer->setRenderTarget(renderTarget);
   renderTextureId = renderer->getRenderTargetGLTexture(*renderTarget);
-}
-
-void StateKelvara3D::_build(platform::ui::UiShell& shell) {
-  ImGui::SetNextWindowPos(ImVec2(0, 0));
-  ImGui::SetNextWindowSize(ImVec2(static_cast<float>(shell.width()), static_cast<float>(shell.height())));
-  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
-                                 ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground |
-                                 ImGuiWindowFlags_NoInputs;
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::Begin("##gameview", nullptr, flags);
-  ImGui::PopStyleVar();
-  if (!loaded) ImGui::TextUnformatted("Loading...");
-  ImGui::End();
 }
 
 void StateKelvara3D::setValue(terravox::engine::Object3D& object, const std::string& name, double value) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/Console.h"
+#include "platform/ui/Pictures.h"
 
 namespace platform::ui {
 
@@ -75,7 +76,10 @@ void WindowShell::drawOverlay() {
       if (!ImGui_ImplOpenGL3_Init("#version 410")) throw std::runtime_error("ImGui's OpenGL3 back end did not start");
       glReady_ = true;
     }
-    if (ImDrawData* data = shell_->drawData()) ImGui_ImplOpenGL3_RenderDrawData(data);
+    if (ImDrawData* data = shell_->drawData()) {
+      Pictures::prepareDrawData(data);
+      ImGui_ImplOpenGL3_RenderDrawData(data);
+    }
   } catch (...) {
     printFailure("drawing the UI");
   }
