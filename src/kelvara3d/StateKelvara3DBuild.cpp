@@ -303,7 +303,9 @@ void StateKelvara3D::buildInventory() {
     ImGui::GetWindowDrawList()->AddCircle(ImVec2(pictureMin.x + pictureWidth / 2, pictureMin.y + 30),
                                           std::min(pictureWidth, 60.0f) / 2, IM_COL32(255, 255, 255, 60));
     ImGui::SetNextWindowPos(ImVec2(pictureMin.x, pictureMin.y + 60));
-    if (ImGui::BeginPopup(menuId.c_str())) {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 0));
+    const bool menuOpen = ImGui::BeginPopup(menuId.c_str());
+    if (menuOpen) {
       for (size_t e = 0; e < button->entries.size(); ++e) {
         const InventoryButton::Entry& entry = button->entries[e];
         ImGui::PushID(static_cast<int>(e));
@@ -317,6 +319,7 @@ void StateKelvara3D::buildInventory() {
       }
       ImGui::EndPopup();
     }
+    ImGui::PopStyleVar();
     ImGui::EndGroup();
     if (count > 1) {
       ImGui::SameLine();
