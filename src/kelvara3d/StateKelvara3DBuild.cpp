@@ -260,7 +260,7 @@ void StateKelvara3D::buildPopup() {
     }
     ImGui::PopID();
   }
-  popupHeld_ = ImGui::IsWindowHovered() && ImGui::IsAnyItemActive();
+  popupHeld_ = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) && ImGui::IsAnyItemActive();
   ImGui::End();
   if (chosen) {
     auto object = panel.menuobj;
