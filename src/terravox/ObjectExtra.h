@@ -116,6 +116,19 @@ class ObjectExtra {
   static constexpr const char* indoors = "indoors";
   static constexpr const char* autoIndoors = "autoindoors";
   static constexpr const char* indoorsFunc = "indoorsfunc";
+  static constexpr const char* roomX = "x";
+  static constexpr const char* roomY = "y";
+  static constexpr const char* roomName = "name";
+  static constexpr const char* backgroundSound = "backgroundsound";
+  static constexpr const char* backgroundVolume = "backgroundvolume";
+  static constexpr const char* backgroundRandomSound = "backgroundrandomsound";
+  static constexpr const char* backgroundRandomSoundGap = "backgroundrandomsoundgap";
+  static constexpr const char* backgroundSoundGapNext = "backgroundsoundgapnext";
+  static constexpr const char* exitRoom = "exitroom";
+  static constexpr const char* roomMinX = "roomminx";
+  static constexpr const char* roomMaxX = "roommaxx";
+  static constexpr const char* roomMinY = "roomminy";
+  static constexpr const char* roomMaxY = "roommaxy";
 
   static bool has(const engine::Object3D& object, const char* key) { return object.extra.contains(key); }
   static void remove(engine::Object3D& object, const char* key) { object.extra.erase(key); }

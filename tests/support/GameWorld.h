@@ -15,7 +15,10 @@
 #include "terravox/Maps.h"
 #include "terravox/Math.h"
 #include "terravox/Mob.h"
+#include "terravox/Musics.h"
 #include "terravox/PlainDelays.h"
+#include "terravox/Room.h"
+#include "terravox/Sound.h"
 #include "terravox/Space.h"
 #include "terravox/System.h"
 #include "terravox/Texture.h"
@@ -61,6 +64,9 @@ class GameWorld {
     terravox::System::reset();
     terravox::BaseObject::reset();
     terravox::Mob::reset();
+    terravox::Sound::reset();
+    terravox::Room::reset();
+    terravox::Musics::reset();
     terravox::Maps::reset();
   }
 
