@@ -23,6 +23,7 @@ using terravox::engine::WebGLRenderTargetOptions;
 StateKelvara3D::StateKelvara3D() : guidanceController(std::make_shared<GuidanceController>()) {
   setUpFrameSteps();
   mapMarkerUpdate = [this] { updateMapMarker(); };
+  connectAudio();
 }
 
 StateKelvara3D::~StateKelvara3D() {

@@ -289,6 +289,8 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
     std::function<void(bool)> roomMute;
   };
   AudioSwitches audioHooks;
+  // Points the sound hooks at the game's sound effects, rooms and music (the page does so when it is made).
+  void connectAudio();
   // The saved-state operations Settings uses; each does nothing while unset.
   std::function<void(const std::string& key, const platform::Value& value)> persistenceSetHook;
   std::function<platform::Future<void>()> persistenceResetHook;

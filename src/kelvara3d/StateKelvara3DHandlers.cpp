@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kelvara3d/StateKelvara3D.h"
@@ -12,8 +13,11 @@
 #include "terravox/CustomTrigger.h"
 #include "terravox/Maps.h"
 #include "terravox/Math.h"
+#include "terravox/Musics.h"
 #include "terravox/ObjectExtra.h"
 #include "terravox/PlainDelays.h"
+#include "terravox/Room.h"
+#include "terravox/Sound.h"
 #include "terravox/Space.h"
 #include "terravox/You.h"
 #include "terravox/objects/Flares.h"
@@ -30,6 +34,17 @@ constexpr double kChapelX = 374.846;
 constexpr double kChapelY = 272.103;
 
 }  // namespace
+
+void StateKelvara3D::connectAudio() {
+  playSoundHook = [](const std::string& path, double volume) {
+    terravox::Sound::play(path, volume).onComplete([](const platform::Future<std::optional<double>>&) {});
+  };
+  audioHooks.soundMuted = [] { return terravox::Sound::mute; };
+  audioHooks.setSoundMute = [](bool flag) { terravox::Sound::setMute(flag); };
+  audioHooks.musicMuted = [] { return terravox::Musics::mute; };
+  audioHooks.setMusicMute = [](bool flag) { terravox::Musics::setMute(flag); };
+  audioHooks.roomMute = [](bool flag) { terravox::Room::mute(flag); };
+}
 
 void StateKelvara3D::toast(const std::string& text) {
   if (shell_ != nullptr) {
