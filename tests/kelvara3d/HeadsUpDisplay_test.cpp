@@ -5,9 +5,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PageWorld.h"
+#include "kelvara3d/GuidanceController.h"
 #include "kelvara3d/InventoryButton.h"
 #include "kelvara3d/Kelvara3DPage.h"
 #include "kelvara3d/Kelvara3DSplashPage.h"
@@ -382,6 +384,93 @@ TEST(HeadsUpDisplayTest, PrayerAtTheChapelRaisesTheDeadAfterFiveSeconds) {
   EXPECT_FALSE(rig.state->showResurrection);
   rig.driver.frames();
   EXPECT_FALSE(rig.driver.shows("Resurrection"));
+}
+
+TEST(HeadsUpDisplayTest, ThePrayersHaloSinksFromFiveToAFifthOverEightSecondsAndHidesTenSecondsAfterTheRise) {
+  HudRig rig;
+  rig.state->playSoundHook = [](const std::string&, double) {};
+  rig.placePlayer(374.846, 272.103);
+  const size_t before = rig.state->scene->children().size();
+  rig.state->resurrection();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (rig.state->scene->children().size() == before && std::chrono::steady_clock::now() < deadline) {
+    if (rig.world->world.loop.runUntilIdle() == 0) std::this_thread::yield();
+  }
+  ASSERT_EQ(rig.state->scene->children().size(), before + 1);
+  const auto halo = rig.state->scene->children().back();
+  EXPECT_EQ(halo->children().size(), 20u);
+  EXPECT_NEAR(halo->position.y, 5, 1e-9);
+  EXPECT_EQ(halo->scale.x, 0.1);
+  EXPECT_EQ(halo->scale.z, 0.1);
+  for (int step = 0; step < 8000 / 40; ++step) {
+    rig.world->world.advance(40);
+    terravox::Space::update();
+  }
+  EXPECT_NEAR(halo->position.y, 0.2, 1e-6);
+  rig.world->world.advance(6999);
+  EXPECT_TRUE(halo->visible);
+  rig.world->world.advance(1);
+  EXPECT_FALSE(halo->visible);
+  EXPECT_EQ(halo->parent(), rig.state->scene.get());
+}
+
+TEST(HeadsUpDisplayTest, TheTourStartsAfterTheNextFrameAndSpotlightsTheMapTheConnectButtonAndTheKeyHelp) {
+  struct Case {
+    int onlineState;
+    std::vector<std::string> tips;
+  };
+  const std::vector<Case> cases = {
+      {0, {"Display map of where you are", "Play online", "\u2190  \u2192 Key to slide left & right"}},
+      {3, {"Display map of where you are", "\u2190  \u2192 Key to slide left & right"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.onlineState);
+    HudRig rig;
+    StateKelvara3D::onlineState = c.onlineState;
+    rig.driver.frames();
+    rig.state->startGuidedTour();
+    rig.driver.frames();
+    EXPECT_FALSE(rig.state->guidanceController->isShowing());
+    rig.driver.frames();
+    ASSERT_TRUE(rig.state->guidanceController->isShowing());
+    std::vector<std::string> tips;
+    for (int step = 0; step < 5 && rig.state->guidanceController->isShowing(); ++step) {
+      rig.driver.frames();
+      std::optional<platform::ui::WidgetRecord> tip;
+      std::optional<platform::ui::WidgetRecord> spot;
+      for (const auto& record : rig.driver.shell.widgets()) {
+        if (record.kind == "tourtip") tip = record;
+        if (record.kind == "tourspot") spot = record;
+      }
+      ASSERT_TRUE(tip);
+      ASSERT_TRUE(spot);
+      EXPECT_LE(tip->box.width, 250);
+      tips.push_back(tip->label.substr(0, tip->label.find('\n')));
+      if (step == 0) {
+        const auto map = rig.driver.find("Show a map");
+        ASSERT_TRUE(map);
+        EXPECT_LE(spot->box.left, map->box.left);
+        EXPECT_GE(spot->box.left + spot->box.width, map->box.left + map->box.width);
+      }
+      rig.driver.clickAt(700, 700);
+    }
+    EXPECT_EQ(tips, c.tips);
+    EXPECT_FALSE(rig.state->guidanceController->isShowing());
+  }
+}
+
+TEST(HeadsUpDisplayTest, InfoClosesWithOkOrATapOutside) {
+  HudRig rig;
+  rig.click("Info");
+  EXPECT_TRUE(rig.state->dialogOpen());
+  EXPECT_TRUE(rig.driver.shows("Help the Knights Hospitaller stave off the coming invasion"));
+  rig.click("Ok");
+  EXPECT_FALSE(rig.state->dialogOpen());
+  rig.click("Info");
+  ASSERT_TRUE(rig.state->dialogOpen());
+  rig.driver.frames(2);
+  rig.driver.clickAt(5, 890);
+  EXPECT_FALSE(rig.state->dialogOpen());
 }
 
 TEST(HeadsUpDisplayTest, NodTellsTheJobKnightAndDismountLeavesTheHorse) {
