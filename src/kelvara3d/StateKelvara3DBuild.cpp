@@ -1,9 +1,11 @@
 // The heads-up display (`_build`): from bottom to top the 3D view or the loading screen, the pop-up panel, the
 // inventory row, the map, the strip of controls and panels, the guided tour and the open dialog.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -172,6 +174,13 @@ void StateKelvara3D::_build(platform::ui::UiShell& shell) {
   if (loaded && showMap && mapMarkerX != -1) buildMap(shell);
   buildStrip(shell);
   buildTour(shell);
+  // ImGui puts each new window that keeps its place on focus behind the others; the layers are put back into
+  // their order every frame, under the menus and dialogs.
+  static constexpr const char* layers[] = {"##view",   "##popup", "##inventory", "##map",
+                                           "##attack", "##right", "##tour"};
+  for (auto layer = std::rbegin(layers); layer != std::rend(layers); ++layer) {
+    if (ImGuiWindow* window = ImGui::FindWindowByName(*layer)) ImGui::BringWindowToDisplayBack(window);
+  }
   buildDialog(shell);
 }
 

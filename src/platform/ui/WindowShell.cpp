@@ -74,6 +74,11 @@ void WindowShell::drawOverlay() {
   try {
     if (!glReady_) {
       if (!ImGui_ImplOpenGL3_Init("#version 410")) throw std::runtime_error("ImGui's OpenGL3 back end did not start");
+      // The back end makes its program and font texture in its NewFrame, which the shell (building frames apart
+      // from drawing them) never calls: without them the first draw has no program to draw with.
+      if (!ImGui_ImplOpenGL3_CreateDeviceObjects()) {
+        throw std::runtime_error("ImGui's OpenGL3 back end could not make its program");
+      }
       glReady_ = true;
     }
     if (ImDrawData* data = shell_->drawData()) {
