@@ -23,7 +23,7 @@ using terravox::engine::WebGLRenderTargetOptions;
 StateKelvara3D::StateKelvara3D() : guidanceController(std::make_shared<GuidanceController>()) {
   setUpFrameSteps();
   mapMarkerUpdate = [this] { updateMapMarker(); };
-  connectAudio();
+  connectServices();
 }
 
 StateKelvara3D::~StateKelvara3D() {
@@ -36,6 +36,7 @@ platform::GlobalKey<terravox::addons::DomLikeListenableState>& StateKelvara3D::_
 }
 
 void StateKelvara3D::build(platform::ui::UiShell& shell) {
+  toastQueue = &shell.toasts();
   if (!listenable_) {
     // The adapter's builder runs inside its build, with the adapter's own context.
     listenable_ = std::make_unique<terravox::addons::DomLikeListenable>(_globalKey(),
@@ -109,6 +110,14 @@ void StateKelvara3D::initRenderer() {
   renderTarget->samples = 4;
   renderer->setRenderTarget(renderTarget);
   renderTextureId = renderer->getRenderTargetGLTexture(*renderTarget);
+}
+
+void StateKelvara3D::toast(const std::string& text) {
+  if (toastQueue) {
+    toastQueue->show(text);
+  } else {
+    Console::print(text);
+  }
 }
 
 void StateKelvara3D::setValue(terravox::engine::Object3D& object, const std::string& name, double value) {

@@ -113,6 +113,15 @@ float heightAtWidth(const std::string& path, float width) {
   return picture.ok ? width * static_cast<float>(picture.height) / static_cast<float>(picture.width) : width;
 }
 
+// The glyph of an icon name the scripts use: a hand for reading and wielding, an arrow down for dropping, a tray
+// for taking; any other text is taken as the glyph itself.
+std::string menuGlyph(const std::string& icon) {
+  if (icon == "pan_tool") return "\xef\x89\x96";       // U+F256
+  if (icon == "download") return "\xef\x80\x99";       // U+F019
+  if (icon == "move_to_inbox") return "\xef\x80\x9c";  // U+F01C
+  return icon;
+}
+
 std::string text(const MenuEntry& entry, const char* key) {
   const platform::Value* value = entry.find(key);
   return value != nullptr && value->isString() ? value->asString() : std::string();
@@ -262,7 +271,7 @@ void StateKelvara3D::buildPopup() {
         Pictures::image(path, 50, heightAtWidth(path, 50));
       }
     } else {
-      const std::string glyph = text(entry, "icon");
+      const std::string glyph = menuGlyph(text(entry, "icon"));
       if (iconButton(glyph.c_str(), text(entry, "tooltip"), kPanelDisc)) {
         chosen = valueOf(entry, "command");
       }
@@ -288,53 +297,47 @@ void StateKelvara3D::buildInventory() {
     ImGui::End();
     return;
   }
-  // Each kind of item once, at the place of its first item, with that item's button and the count beside it.
-  bool first = true;
-  for (size_t i = 0; i < inventoryNames.size() && i < inventoryButtons.size(); ++i) {
-    bool earlier = false;
-    for (size_t j = 0; j < i; ++j) earlier = earlier || inventoryNames[j] == inventoryNames[i];
-    if (earlier) continue;
-    size_t count = 0;
-    for (size_t j = i; j < inventoryNames.size(); ++j) count += inventoryNames[j] == inventoryNames[i] ? 1 : 0;
-    const std::shared_ptr<InventoryButton> button = inventoryButtons[i];
-    if (!button) continue;
-    if (!first) ImGui::SameLine();
-    first = false;
+  const auto pictureHeight = static_cast<float>(InventoryButton::pictureHeight);
+  const auto entryHeight = static_cast<float>(InventoryButton::entryHeight);
+  const std::vector<std::shared_ptr<InventoryButton>> row = inventoryDisplay;
+  for (size_t i = 0; i < row.size(); ++i) {
+    const std::shared_ptr<InventoryButton>& element = row[i];
+    if (!element) continue;
+    if (i > 0) ImGui::SameLine();
     ImGui::PushID(static_cast<int>(i));
+    if (element->isCount()) {
+      ImGui::BeginGroup();
+      ImGui::Dummy(ImVec2(1, static_cast<float>(InventoryButton::pictureGap)));
+      Widgets::text(element->text);
+      ImGui::EndGroup();
+      ImGui::PopID();
+      continue;
+    }
     ImGui::BeginGroup();
-    ImGui::Dummy(ImVec2(1, 10));
-    const std::string menuId = "##menu" + std::to_string(i);
-    const float pictureWidth = widthAtHeight(button->iconpath, 60);
+    ImGui::Dummy(ImVec2(1, static_cast<float>(InventoryButton::pictureGap)));
+    const float pictureWidth = widthAtHeight(element->iconpath, pictureHeight);
     const ImVec2 pictureMin = ImGui::GetCursorScreenPos();
-    if (pictureButton(button->iconpath, pictureWidth, 60, inventoryNames[i])) ImGui::OpenPopup(menuId.c_str());
-    // The picture is clipped to a circle: a ring in the window's background colour would hide nothing over the
-    // 3D view, so the corners are covered by the rounded frame of the picture's own box instead.
-    ImGui::GetWindowDrawList()->AddCircle(ImVec2(pictureMin.x + pictureWidth / 2, pictureMin.y + 30),
-                                          std::min(pictureWidth, 60.0f) / 2, IM_COL32(255, 255, 255, 60));
-    ImGui::SetNextWindowPos(ImVec2(pictureMin.x, pictureMin.y + 60));
+    if (pictureButton(element->iconpath, pictureWidth, pictureHeight, "")) ImGui::OpenPopup("##menu");
+    ImGui::SetNextWindowPos(ImVec2(pictureMin.x, pictureMin.y + pictureHeight));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 0));
-    const bool menuOpen = ImGui::BeginPopup(menuId.c_str());
-    if (menuOpen) {
-      for (size_t e = 0; e < button->entries.size(); ++e) {
-        const InventoryButton::Entry& entry = button->entries[e];
+    std::optional<std::string> chosen;
+    if (ImGui::BeginPopup("##menu")) {
+      for (size_t e = 0; e < element->entries.size(); ++e) {
+        const InventoryButton::Entry& entry = element->entries[e];
         ImGui::PushID(static_cast<int>(e));
-        ImGui::PushFont(platform::ui::Fonts::get(15));
-        const std::string label = entry.icon + "  " + entry.label;
-        const bool selected = ImGui::Selectable(label.c_str(), false, 0, ImVec2(0, 48));
+        ImGui::PushFont(platform::ui::Fonts::get(static_cast<float>(InventoryButton::labelSize)));
+        const std::string label = menuGlyph(entry.icon) + "  " + entry.label;
+        if (ImGui::Selectable(label.c_str(), false, 0, ImVec2(0, entryHeight))) chosen = entry.value;
         ImGui::PopFont();
         Widgets::recordLastItem("menuitem", entry.label);
         ImGui::PopID();
-        if (selected && entry.choose) guarded(entry.label, entry.choose);
       }
       ImGui::EndPopup();
     }
     ImGui::PopStyleVar();
     ImGui::EndGroup();
-    if (count > 1) {
-      ImGui::SameLine();
-      Widgets::text(std::to_string(count));
-    }
     ImGui::PopID();
+    if (chosen) guarded("inventory " + *chosen, [&] { element->choose(*chosen); });
   }
   ImGui::End();
 }
@@ -542,7 +545,8 @@ void StateKelvara3D::buildTopBar(platform::ui::UiShell&) {
   }
   if (onlineState == 0) {
     next();
-    if (iconButton(kLink, "Connect to a game", kConnectDisc) && getNameHook) guarded("getName", getNameHook);
+    if (iconButton(kLink, "Connect to a game", kConnectDisc))
+      getName().onComplete([](const platform::Future<void>&) {});
     tourAnchors_[3] = {"Play online", lastItemBox()};
   }
   next();
@@ -561,8 +565,8 @@ void StateKelvara3D::buildTopBar(platform::ui::UiShell&) {
     next();
     if (iconButton(kWave, "Wave")) playerAction = "wave";
     next();
-    if (iconButton(kBrokenLink, "Disconnect", kDisconnectDisc, 25) && disconnectHook) {
-      guarded("disconnect", disconnectHook);
+    if (iconButton(kBrokenLink, "Disconnect", kDisconnectDisc, 25)) {
+      disconnect().onComplete([](const platform::Future<void>&) {});
     }
     next();
     ImGui::Dummy(ImVec2(1, 30));

@@ -15,6 +15,7 @@
 #include "terravox/Math.h"
 #include "terravox/Musics.h"
 #include "terravox/ObjectExtra.h"
+#include "terravox/Persistence.h"
 #include "terravox/PlainDelays.h"
 #include "terravox/Room.h"
 #include "terravox/Sound.h"
@@ -35,7 +36,7 @@ constexpr double kChapelY = 272.103;
 
 }  // namespace
 
-void StateKelvara3D::connectAudio() {
+void StateKelvara3D::connectServices() {
   playSoundHook = [](const std::string& path, double volume) {
     terravox::Sound::play(path, volume).onComplete([](const platform::Future<std::optional<double>>&) {});
   };
@@ -44,14 +45,12 @@ void StateKelvara3D::connectAudio() {
   audioHooks.musicMuted = [] { return terravox::Musics::mute; };
   audioHooks.setMusicMute = [](bool flag) { terravox::Musics::setMute(flag); };
   audioHooks.roomMute = [](bool flag) { terravox::Room::mute(flag); };
-}
-
-void StateKelvara3D::toast(const std::string& text) {
-  if (shell_ != nullptr) {
-    shell_->toasts().show(text);
-  } else {
-    Console::print(text);
-  }
+  persistenceSetHook = [](const std::string& key, const platform::Value& value) {
+    terravox::Persistence::set(key, value).onComplete([key](const platform::Future<void>& done) {
+      if (done.hasError()) Console::print("saving " + key + " failed");
+    });
+  };
+  persistenceResetHook = [] { return terravox::Persistence::reset(); };
 }
 
 void StateKelvara3D::nod() {
@@ -120,11 +119,7 @@ void StateKelvara3D::resurrection() {
       self->weaponIcon = "icons/fist.png";
       self->showResurrection = false;
     });
-    if (self->setHealthHook) {
-      self->setHealthHook(1);
-    } else {
-      self->health = 1;
-    }
+    self->setHealth(1);
   });
   terravox::PlainDelays::start(15000, [halo] {
     if (*halo) (*halo)->visible = false;

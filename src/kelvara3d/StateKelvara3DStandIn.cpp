@@ -1,9 +1,12 @@
 // A short world start-up that the full start-up sequence replaces: the pack's terrain, two lights, the clock, the
 // joystick and the view handlers, the player at the default place, then the frame loop and the one-second timer.
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "kelvara3d/StateKelvara3D.h"
 #include "platform/Console.h"
+#include "platform/Promise.h"
 #include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
 #include "terravox/Mob.h"
@@ -78,6 +81,8 @@ platform::Future<void> StateKelvara3D::initPage() {
 }
 
 void StateKelvara3D::oneSecondTick() {
+  // Not awaited: a slow server must not hold up the heartbeat.
+  clientInterval();
   fps = frameCount;
   frameCount = 0;
 }

@@ -157,54 +157,49 @@ TEST(HeadsUpDisplayTest, GoldIsRoundedHalfAwayFromZero) {
 
 TEST(HeadsUpDisplayTest, NoHealthHidesTheInventoryRowAndTheHorseButNotTheBar) {
   HudRig rig;
-  auto sword = std::make_shared<InventoryButton>();
-  sword->iconpath = "icons/coins.png";
-  rig.state->inventoryButtons = {sword};
-  rig.state->inventoryNames = {"sword"};
-  rig.state->inventoryValues = {5};
-  rig.state->inventoryObjectIds = {""};
+  rig.state->addInventory("sword",
+                          std::make_shared<InventoryButton>("icons/fist.png", std::vector<InventoryButton::Entry>{},
+                                                            [](const std::string&) {}),
+                          5);
   rig.state->donequest = true;
   rig.driver.frames();
-  EXPECT_TRUE(rig.driver.shows("sword"));
+  EXPECT_TRUE(rig.driver.shows("icons/fist.png"));
   EXPECT_TRUE(rig.driver.shows("Call horse"));
   rig.state->health = 0;
   rig.driver.frames();
-  EXPECT_FALSE(rig.driver.shows("sword"));
+  EXPECT_FALSE(rig.driver.shows("icons/fist.png"));
   EXPECT_FALSE(rig.driver.shows("Call horse"));
   EXPECT_TRUE(rig.driver.shows("Linear progress indicator"));
 }
 
-TEST(HeadsUpDisplayTest, TheInventoryRowShowsEachKindOnceWithItsCountAndRunsTheMenuChoice) {
+TEST(HeadsUpDisplayTest, TheInventoryRowDrawsItsElementsFrom290AndRunsTheChosenEntry) {
   HudRig rig;
-  int dropped = 0;
-  auto torch = std::make_shared<InventoryButton>();
-  torch->iconpath = "icons/coins.png";
-  torch->entries = {{"", "Drop", [&] { ++dropped; }}};
-  auto torch2 = std::make_shared<InventoryButton>();
-  torch2->iconpath = "icons/horse.png";
-  auto sword = std::make_shared<InventoryButton>();
-  sword->iconpath = "icons/fist.png";
-  rig.state->inventoryButtons = {torch, sword, torch2};
-  rig.state->inventoryNames = {"torch", "sword", "torch"};
-  rig.state->inventoryValues = {1, 2, 1};
-  rig.state->inventoryObjectIds = {"", "", ""};
+  std::vector<std::string> chosen;
+  auto torch = std::make_shared<InventoryButton>(
+      "icons/coins.png",
+      std::vector<InventoryButton::Entry>{{"Read", "read", "pan_tool"}, {"Drop", "drop", "download"}},
+      [&](const std::string& value) { chosen.push_back(value); });
+  auto sword = std::make_shared<InventoryButton>("icons/fist.png", std::vector<InventoryButton::Entry>{},
+                                                 [](const std::string&) {});
+  rig.state->addInventory("torch", torch, 1);
+  rig.state->addInventory("sword", sword, 2);
+  rig.state->addInventory("torch", torch, 1);
   rig.driver.frames();
-  const auto first = rig.driver.find("torch");
+  const auto first = rig.driver.find("icons/coins.png");
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->label, "icons/coins.png");
   EXPECT_EQ(first->box.left, 290);
+  EXPECT_EQ(first->box.height, 60);
   const auto count = rig.driver.find("2");
   ASSERT_TRUE(count);
   EXPECT_GT(count->box.left, first->box.left);
-  EXPECT_GT(rig.driver.find("sword")->box.left, count->box.left);
-  EXPECT_FALSE(rig.driver.shows("icons/horse.png"));
+  EXPECT_GT(rig.driver.find("icons/fist.png")->box.left, count->box.left);
 
-  rig.click("torch");
+  rig.click("icons/coins.png");
   const auto entry = rig.driver.find("Drop");
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->box.height, 48);
   rig.click("Drop");
-  EXPECT_EQ(dropped, 1);
+  EXPECT_EQ(chosen, (std::vector<std::string>{"drop"}));
 }
 
 TEST(HeadsUpDisplayTest, TheAttackButtonNamesTheWeaponAndHidesWithTheMap) {
@@ -360,6 +355,7 @@ TEST(HeadsUpDisplayTest, PrayerAtTheChapelRaisesTheDeadAfterFiveSeconds) {
   HudRig rig;
   std::vector<std::string> sounds;
   rig.state->playSoundHook = [&](const std::string& path, double) { sounds.push_back(path); };
+  rig.state->toastQueue = &rig.driver.shell.toasts();
   rig.state->showResurrection = true;
   rig.state->health = 0;
   rig.state->weaponIcon = "";

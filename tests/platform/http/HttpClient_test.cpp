@@ -63,6 +63,26 @@ class HttpClientTest : public ::testing::Test {
     routes.Get("/to-file", [](const httplib::Request&, httplib::Response& response) {
       response.set_redirect("file:///etc/passwd");
     });
+    routes.Post("/form", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_content(request.get_header_value("Content-Type") + "|" + request.get_header_value("X-Token") + "|" +
+                               request.get_param_value("a b") + "|" + request.get_param_value("name") + "|" +
+                               request.body,
+                           "text/plain");
+    });
+    routes.Post("/moved-form",
+                [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/form"); });
+    routes.Post("/large", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content(std::string(1000, 'x'), "text/plain");
+    });
+    routes.Post("/large-chunked", [](const httplib::Request&, httplib::Response& response) {
+      // No declared length: the limit must hold while the body streams in.
+      response.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+        const std::string piece(100, 'y');
+        for (int i = 0; i < 10; ++i) sink.write(piece.data(), piece.size());
+        sink.done();
+        return true;
+      });
+    });
     routes.Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
       slowReplyHeld.wait();
       response.set_content("late", "text/plain");
@@ -100,6 +120,38 @@ TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToHttp) {
   EXPECT_EQ(moved.text(), "h\xC3\xA9llo");
   EXPECT_THROW(settled(loop, client.get(server.url("/to-file"))).get(), std::runtime_error);
   EXPECT_THROW(settled(loop, client.get("file:///etc/passwd")).get(), std::runtime_error);
+}
+
+TEST_F(HttpClientTest, PostSendsTheFormPercentEncodedWithItsHeaders) {
+  const HttpClient::Form form = {{"a b", "x&y=z"}, {"name", "\"Ann\" \xC3\xA9+%"}};
+  EXPECT_EQ(HttpClient::encodeForm(form), "a%20b=x%26y%3Dz&name=%22Ann%22%20%C3%A9%2B%25");
+  const HttpResponse echoed =
+      settled(loop, client.post(server.url("/form"), form, {{"X-Token", "t1"}}, HttpClient::PostLimits{})).get();
+  EXPECT_EQ(echoed.text(), "application/x-www-form-urlencoded; charset=utf-8|t1|x&y=z|\"Ann\" \xC3\xA9+%|" +
+                               HttpClient::encodeForm(form));
+}
+
+TEST_F(HttpClientTest, PostHandsARedirectBackInsteadOfFollowingIt) {
+  const HttpResponse moved =
+      settled(loop, client.post(server.url("/moved-form"), {{"a", "1"}}, {}, HttpClient::PostLimits{})).get();
+  EXPECT_EQ(moved.status, 302);
+  EXPECT_EQ(moved.header("location"), "/form");
+}
+
+TEST_F(HttpClientTest, PostFailsForABodyOverItsLimitDeclaredOrStreamed) {
+  for (const char* path : {"/large", "/large-chunked"}) {
+    SCOPED_TRACE(path);
+    const HttpResponse fits =
+        settled(loop, client.post(server.url(path), {}, {}, HttpClient::PostLimits{std::chrono::seconds(10), 1000}))
+            .get();
+    EXPECT_EQ(fits.body->size(), 1000u);
+    try {
+      settled(loop, client.post(server.url(path), {}, {}, HttpClient::PostLimits{std::chrono::seconds(10), 999})).get();
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find("longer than 999 bytes"), std::string::npos) << error.what();
+    }
+  }
 }
 
 // A port on 127.0.0.1 that refuses every connection for as long as this object lives: the socket is bound, so
