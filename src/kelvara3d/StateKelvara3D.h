@@ -391,8 +391,6 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   std::function<void()> restartHook;
   // Plays a sound effect of the asset folder at a volume.
   std::function<void(const std::string& path, double volume)> playSoundHook;
-  // Stops the looping hoof beats of the ride.
-  std::function<void()> stopHoofBeatsHook;
   // The switches of the sound services that Settings shows and sets; each does nothing while unset.
   struct AudioSwitches {
     std::function<bool()> soundMuted;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kelvara3d/StateKelvara3D.h"
+#include "platform/AudioPlayer.h"
 #include "platform/Console.h"
 #include "platform/ui/UiShell.h"
 #include "terravox/Camera.h"
@@ -77,7 +78,7 @@ void StateKelvara3D::dismount() {
     riding = false;
     terravox::You::speed = defaultspeed;
   });
-  if (stopHoofBeatsHook) stopHoofBeatsHook();
+  if (horseridingclop) horseridingclop->stop();
   std::weak_ptr<StateKelvara3D> weak = weak_from_this();
   terravox::PlainDelays::start(1000, [weak] {
     auto self = weak.lock();

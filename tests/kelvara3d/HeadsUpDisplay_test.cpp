@@ -14,6 +14,7 @@
 #include "kelvara3d/Kelvara3DPage.h"
 #include "kelvara3d/Kelvara3DSplashPage.h"
 #include "kelvara3d/StateKelvara3D.h"
+#include "platform/AudioPlayer.h"
 #include "platform/Console.h"
 #include "platform/Promise.h"
 #include "support/UiDriver.h"
@@ -73,6 +74,22 @@ struct HudRig {
   UiDriver driver;
   std::shared_ptr<Kelvara3DPage> page;
   std::shared_ptr<StateKelvara3D> state;
+};
+
+// A looping player that counts its stops.
+struct StoppablePlayer : platform::AudioPlayer {
+  void setSourceAsset(const std::string&) override {}
+  void setReleaseMode(ReleaseMode) override {}
+  ReleaseMode releaseMode() const override { return ReleaseMode::Loop; }
+  State state() const override { return stops > 0 ? State::Stopped : State::Playing; }
+  void stop() override { ++stops; }
+  void resume() override {}
+  void pause() override {}
+  void seek(int64_t) override {}
+  void setVolume(double) override {}
+  double volume() const override { return 1; }
+  std::optional<int64_t> getDuration() override { return std::nullopt; }
+  int stops = 0;
 };
 
 // A touchable object whose touch trigger records the commands it receives.
@@ -481,9 +498,9 @@ TEST(HeadsUpDisplayTest, NodTellsTheJobKnightAndDismountLeavesTheHorse) {
   EXPECT_EQ(nods, (std::vector<platform::Value>{true}));
 
   std::vector<std::pair<std::string, double>> sounds;
-  int hoofStops = 0;
   rig.state->playSoundHook = [&](const std::string& path, double volume) { sounds.emplace_back(path, volume); };
-  rig.state->stopHoofBeatsHook = [&] { ++hoofStops; };
+  auto hoofBeats = std::make_shared<StoppablePlayer>();
+  rig.state->horseridingclop = hoofBeats;
   rig.world->world.advance(1000);
   rig.state->riding = true;
   terravox::Camera::cameraoffset = 0.55;
@@ -492,7 +509,7 @@ TEST(HeadsUpDisplayTest, NodTellsTheJobKnightAndDismountLeavesTheHorse) {
   rig.state->dismount();
   EXPECT_FALSE(rig.state->riding);
   EXPECT_EQ(terravox::You::speed, rig.state->defaultspeed);
-  EXPECT_EQ(hoofStops, 1);
+  EXPECT_EQ(hoofBeats->stops, 1);
   rig.world->world.advance(999);
   EXPECT_TRUE(sounds.empty());
   rig.world->world.advance(1);
