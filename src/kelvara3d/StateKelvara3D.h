@@ -229,10 +229,6 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   std::vector<FrameStep> renderUpdates;
   // Called on each frame while `showMap` is set; the map display fills it.
   std::function<void()> mapMarkerUpdate;
-  // The music's update, on about one frame in ten; the music service fills it.
-  std::function<void()> musicUpdate;
-  // Stops the hoof beats and plays the horse's snort when the player dismounts; the sound service fills it.
-  std::function<void()> dismountSounds;
   // The delay between frames and while not resumed.
   static constexpr int64_t frameMilliseconds = 40;
   static constexpr int64_t idleMilliseconds = 1000;
@@ -424,7 +420,7 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   void setFocusSuspended(bool suspended);
 
   // ---- World start-up (StateKelvara3DStandIn.cpp until the full start-up replaces it) --------------------------
-  platform::Future<void> initPage();
+  virtual platform::Future<void> initPage();
   // The one-second tick: the frames of the last second become `fps`.
   virtual void oneSecondTick();
 

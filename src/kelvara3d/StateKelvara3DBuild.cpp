@@ -55,6 +55,32 @@ const ImGuiWindowFlags kLayerFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindow
                                      ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground |
                                      ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoFocusOnAppearing;
 
+// A picture of the pack as the display uses it: ImGui's id for it (null when it cannot be shown) and its size.
+struct Picture {
+  void* id = nullptr;
+  int width = 0;
+  int height = 0;
+  bool ok() const { return id != nullptr && width > 0 && height > 0; }
+};
+
+Picture picture(const std::string& path) {
+  Picture found;
+  found.id = Pictures::texture(path, &found.width, &found.height);
+  return found;
+}
+
+// Draws the picture at the cursor in a box of width x height (an empty box when it cannot be shown), recorded as
+// an "image" labelled with its path.
+void image(const std::string& path, float width, float height) {
+  const Picture shown = picture(path);
+  if (shown.ok()) {
+    ImGui::Image(shown.id, ImVec2(width, height));
+  } else {
+    ImGui::Dummy(ImVec2(width, height));
+  }
+  Widgets::recordLastItem("image", path);
+}
+
 ImU32 color(uint32_t argb) {
   return platform::ui::imguiColor(argb);
 }
@@ -93,10 +119,8 @@ bool pictureButton(const std::string& path, float width, float height, const std
   ImGui::PushID(path.c_str());
   const bool clicked = ImGui::InvisibleButton("##picture", ImVec2(width, height));
   ImGui::PopID();
-  Pictures::Picture& picture = Pictures::get(path);
-  if (picture.ok) {
-    ImGui::GetWindowDrawList()->AddImage(Pictures::handle(picture), ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  }
+  const Picture shown = picture(path);
+  if (shown.ok()) ImGui::GetWindowDrawList()->AddImage(shown.id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   tooltipOnHover(tooltip);
   Widgets::recordLastItem("button", path, tooltip);
   return clicked;
@@ -104,13 +128,13 @@ bool pictureButton(const std::string& path, float width, float height, const std
 
 // The width of a picture shown `height` high, keeping its shape (square when it is missing).
 float widthAtHeight(const std::string& path, float height) {
-  const Pictures::Picture& picture = Pictures::get(path);
-  return picture.ok ? height * static_cast<float>(picture.width) / static_cast<float>(picture.height) : height;
+  const Picture shown = picture(path);
+  return shown.ok() ? height * static_cast<float>(shown.width) / static_cast<float>(shown.height) : height;
 }
 
 float heightAtWidth(const std::string& path, float width) {
-  const Pictures::Picture& picture = Pictures::get(path);
-  return picture.ok ? width * static_cast<float>(picture.height) / static_cast<float>(picture.width) : width;
+  const Picture shown = picture(path);
+  return shown.ok() ? width * static_cast<float>(shown.height) / static_cast<float>(shown.width) : width;
 }
 
 // The glyph of an icon name the scripts use: a hand for reading and wielding, an arrow down for dropping, a tray
@@ -206,7 +230,7 @@ void StateKelvara3D::buildView(platform::ui::UiShell& shell) {
     draw->AddRectFilled(ImVec2(0, 0), ImVec2(width, height), IM_COL32_BLACK);
     const float pictureHeight = heightAtWidth("icons/kelvara3d2.jpg", 1600);
     ImGui::SetCursorPos(ImVec2((width - 1600) / 2, (height - pictureHeight) / 2));
-    Pictures::image("icons/kelvara3d2.jpg", 1600, pictureHeight);
+    image("icons/kelvara3d2.jpg", 1600, pictureHeight);
 
     const ImVec2 boxMin((width - 400) / 2, height / 2 - 30);
     const ImVec2 boxMax(boxMin.x + 400, boxMin.y + 60);
@@ -268,7 +292,7 @@ void StateKelvara3D::buildPopup() {
       const std::string path = text(entry, "iconpath");
       if (!path.empty()) {
         if (!line.empty()) ImGui::SameLine();
-        Pictures::image(path, 50, heightAtWidth(path, 50));
+        image(path, 50, heightAtWidth(path, 50));
       }
     } else {
       const std::string glyph = menuGlyph(text(entry, "icon"));
@@ -382,15 +406,15 @@ void StateKelvara3D::buildMap(platform::ui::UiShell& shell) {
   const ImVec2 imageMin(origin.x + mapPanX_, origin.y + mapPanY_);
   const ImVec2 imageMax(imageMin.x + size.x * mapZoom_, imageMin.y + size.y * mapZoom_);
   draw->PushClipRect(origin, ImVec2(origin.x + size.x, origin.y + size.y), true);
-  Pictures::Picture& picture = Pictures::get(mapfile);
-  if (picture.ok) draw->AddImage(Pictures::handle(picture), imageMin, imageMax);
+  const Picture map = picture(mapfile);
+  if (map.ok()) draw->AddImage(map.id, imageMin, imageMax);
   Widgets::record(
       {"image", mapfile, "", platform::Rect{imageMin.x, imageMin.y, imageMax.x - imageMin.x, imageMax.y - imageMin.y}});
 
   // The marker, 50 high, turned clockwise by the heading about its top-left corner, which lies 25 up and left of
   // the player's place on the picture.
   const std::string markerPath = "assets/maps/marker.png";
-  Pictures::Picture& marker = Pictures::get(markerPath);
+  const Picture marker = picture(markerPath);
   const float markerHeight = 50;
   const float markerWidth = widthAtHeight(markerPath, markerHeight);
   const ImVec2 corner(imageMin.x + static_cast<float>(mapMarkerX) * (imageMax.x - imageMin.x) - 25,
@@ -399,9 +423,9 @@ void StateKelvara3D::buildMap(platform::ui::UiShell& shell) {
   const float c = static_cast<float>(std::cos(angle));
   const float s = static_cast<float>(std::sin(angle));
   auto turned = [&](float x, float y) { return ImVec2(corner.x + x * c - y * s, corner.y + x * s + y * c); };
-  if (marker.ok) {
-    draw->AddImageQuad(Pictures::handle(marker), turned(0, 0), turned(markerWidth, 0),
-                       turned(markerWidth, markerHeight), turned(0, markerHeight));
+  if (marker.ok()) {
+    draw->AddImageQuad(marker.id, turned(0, 0), turned(markerWidth, 0), turned(markerWidth, markerHeight),
+                       turned(0, markerHeight));
   }
   draw->PopClipRect();
   Widgets::record({"image", markerPath, "", platform::Rect{corner.x, corner.y, markerWidth, markerHeight}});
@@ -517,7 +541,7 @@ void StateKelvara3D::buildTopBar(platform::ui::UiShell&) {
   next();
   ImGui::BeginGroup();
   Widgets::text(goldText(gold));
-  Pictures::image("icons/coins.png", 30, 30);
+  image("icons/coins.png", 30, 30);
   ImGui::EndGroup();
   if ((riding || donequest) && health > 0 && !terravox::You::immobile) {
     next();

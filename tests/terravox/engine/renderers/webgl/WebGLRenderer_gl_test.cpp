@@ -88,7 +88,7 @@ class WebGLRendererGLTest : public terravox_test::GLTest {
 };
 
 TEST_F(WebGLRendererGLTest, TheBackgroundColourFillsTheTargetWithOrWithoutAutoClear) {
-  scene->background = Color(0.5, 0.6, 0.7);
+  scene->background = std::make_shared<Color>(0.5, 0.6, 0.7);
   for (const bool autoClear : {true, false}) {
     SCOPED_TRACE(autoClear ? "auto-clear" : "no auto-clear");
     renderer->autoClearValue = autoClear;
@@ -135,7 +135,7 @@ TEST_F(WebGLRendererGLTest, ANestedRenderIntoASecondTargetLeavesBothRight) {
   auto outer = std::make_shared<WebGLRenderTarget>(64, 64);
   auto inner = std::make_shared<WebGLRenderTarget>(32, 32);
   auto innerScene = std::make_shared<Scene>();
-  innerScene->background = Color(0, 1, 0);
+  innerScene->background = std::make_shared<Color>(0, 1, 0);
   int nested = 0;
   plane->onBeforeRender = [&](const platform::ValueMap&) {
     ++nested;
@@ -164,7 +164,7 @@ TEST_F(WebGLRendererGLTest, TheGamePagesMultisampledTargetResolvesIntoItsTexture
   auto target = std::make_shared<WebGLMultisampleRenderTarget>(1440, 900);
   renderer->setRenderTarget(target);
   const uint32_t texture = renderer->getRenderTargetGLTexture(*target);
-  scene->background = Color(0.5, 0.6, 0.7);
+  scene->background = std::make_shared<Color>(0.5, 0.6, 0.7);
   redPlane();
   renderer->render(scene, camera);
   const Image image = readTexture(texture, 1440, 900);
@@ -286,7 +286,7 @@ TEST_F(WebGLRendererGLTest, FogRisesByASmoothStepOfTheViewDepth) {
 }
 
 TEST_F(WebGLRendererGLTest, TheTransmissionTargetHoldsTheOpaqueSceneBehindTheGlass) {
-  scene->background = Color(0.5, 0.6, 0.7);
+  scene->background = std::make_shared<Color>(0.5, 0.6, 0.7);
   redPlane();
   auto glassMaterial = std::make_shared<MeshPhysicalMaterial>();
   glassMaterial->setTransmission(1);
@@ -341,7 +341,7 @@ TEST_F(WebGLRendererGLTest, ASmallSceneIsWrittenOutForAPersonToLookAt) {
   auto sceneCamera = std::make_shared<PerspectiveCamera>(60, 160.0 / 120.0, 0.1, 100);
   sceneCamera->position.set(0, 2, 6);
   sceneCamera->lookAt(Vector3(0, 0.5, 0));
-  scene->background = Color(0.6, 0.7, 0.8);
+  scene->background = std::make_shared<Color>(0.6, 0.7, 0.8);
   scene->fog = std::make_shared<Fog>(0x99b3cc, 4, 20);
   const auto phong = [](double r, double g, double b) {
     auto material = std::make_shared<MeshPhongMaterial>();
