@@ -452,8 +452,8 @@ void StateKelvara3D::buildStrip(platform::ui::UiShell& shell) {
   if (!weaponIcon.empty() && !showMap) {
     if (beginLayer("##attack", ImVec2(200, 0))) {
       const std::string tooltip = weaponIcon == "icons/fist.png" ? "Punch" : "Slash";
-      if (pictureButton(weaponIcon, widthAtHeight(weaponIcon, 60), 60, tooltip) && playerAttackHook) {
-        guarded("playerAttack", playerAttackHook);
+      if (pictureButton(weaponIcon, widthAtHeight(weaponIcon, 60), 60, tooltip)) {
+        guarded("playerAttack", [this] { playerAttack(); });
       }
     }
     ImGui::End();
@@ -548,15 +548,15 @@ void StateKelvara3D::buildTopBar(platform::ui::UiShell&) {
     if (pictureButton("icons/horse.png", 40, 40, riding ? "Dismount" : "Call horse")) {
       if (riding) {
         guarded("dismount", [this] { dismount(); });
-      } else if (callHorseHook) {
-        guarded("callHorse", callHorseHook);
+      } else {
+        guarded("callHorse", [this] { callHorse(); });
       }
     }
   }
   if (whistle) {
     next();
-    if (pictureButton("assets/textures/whistle.png", 40, 40, "Amon the guide") && callGuideHook) {
-      guarded("callGuide", callGuideHook);
+    if (pictureButton("assets/textures/whistle.png", 40, 40, "Amon the guide")) {
+      guarded("callGuide", [this] { callGuide(); });
     }
   }
   if (showResurrection) {
