@@ -1,7 +1,5 @@
 #include "kelvara3d/StateKelvara3D.h"
 
-#include <imgui.h>
-
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -26,6 +24,8 @@ using terravox::engine::WebGLRenderTargetOptions;
 
 StateKelvara3D::StateKelvara3D() : guidanceController(std::make_shared<GuidanceController>()) {
   setUpFrameSteps();
+  mapMarkerUpdate = [this] { updateMapMarker(); };
+  connectServices();
 }
 
 StateKelvara3D::~StateKelvara3D() {
@@ -114,19 +114,6 @@ void StateKelvara3D::initRenderer() {
   renderTextureId = renderer->getRenderTargetGLTexture(*renderTarget);
 }
 
-void StateKelvara3D::_build(platform::ui::UiShell& shell) {
-  ImGui::SetNextWindowPos(ImVec2(0, 0));
-  ImGui::SetNextWindowSize(ImVec2(static_cast<float>(shell.width()), static_cast<float>(shell.height())));
-  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
-                                 ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground |
-                                 ImGuiWindowFlags_NoInputs;
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::Begin("##gameview", nullptr, flags);
-  ImGui::PopStyleVar();
-  if (!loaded) ImGui::TextUnformatted("Loading...");
-  ImGui::End();
-}
-
 void StateKelvara3D::toast(const std::string& text) {
   if (toastQueue) {
     toastQueue->show(text);
@@ -148,11 +135,6 @@ void StateKelvara3D::guarded(const std::string& name, const std::function<void()
   } catch (...) {
     Console::print(name + " failed");
   }
-}
-
-// Until the dialogs are drawn, the prompt is answered as cancelled at once.
-platform::Future<std::optional<std::string>> StateKelvara3D::promptDialog(std::string, std::string, std::string) {
-  return platform::makeReadyFuture(std::optional<std::string>());
 }
 
 }  // namespace kelvara3d

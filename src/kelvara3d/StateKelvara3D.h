@@ -13,6 +13,7 @@
 #include "platform/EventLoop.h"
 #include "platform/Future.h"
 #include "platform/GlobalKey.h"
+#include "platform/Rect.h"
 #include "platform/Value.h"
 #include "terravox/VirtualJoystick.h"
 #include "terravox/addons/extra/DomLikeListenable.h"
@@ -80,9 +81,10 @@ struct ReadButtonOptions {
 // StateKelvara3DMoney.cpp (health, gold, bank and prices), StateKelvara3DInventory.cpp (the inventory lists and
 // row), StateKelvara3DObjects.cpp (taking, eating, reading, wielding and dropping the town's loose objects),
 // StateKelvara3DCombat.cpp (strikable characters), StateKelvara3DAttack.cpp (the player's attack),
-// StateKelvara3DDeath.cpp (death, prison and the ending), StateKelvara3DCompanions.cpp (horse and guide) and
-// StateKelvara3DPlaces.cpp (place tests). Fields are public: the scripts and the display read and write them
-// directly, as the page's own code does.
+// StateKelvara3DDeath.cpp (death, prison and the ending), StateKelvara3DCompanions.cpp (horse and guide),
+// StateKelvara3DPlaces.cpp (place tests), StateKelvara3DBuild.cpp (the heads-up display), StateKelvara3DHandlers.cpp
+// (its controls' handlers and the map marker) and StateKelvara3DDialogs.cpp (the dialogs). Fields are public: the
+// scripts and the display read and write them directly, as the page's own code does.
 //
 // Held by a shared_ptr (the page makes it): timers and handlers keep it weakly, so a frame or timer that comes
 // after the page is gone does nothing. UI thread only. A frame step, timer or handler that throws is caught and
@@ -211,7 +213,7 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   void initScene();
   // The renderer and its one multisampled render target.
   void initRenderer();
-  // The heads-up display over the view; draws the 3D view's texture until the display grows its controls.
+  // The heads-up display over the view (StateKelvara3DBuild.cpp).
   virtual void _build(platform::ui::UiShell& shell);
   // Stores an object's trade data: extra "value" and "namevalue".
   void setValue(terravox::engine::Object3D& object, const std::string& name, double value);
@@ -363,6 +365,63 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   platform::ui::Toasts* toastQueue = nullptr;
   void toast(const std::string& text);
 
+  // ---- Heads-up display (StateKelvara3DBuild.cpp) ---------------------------------------------------------------
+  // Where the display reads the product's web page; empty hides nothing but opens nothing.
+  static std::string productPageAddress();
+  // Asks for the guided tour; it starts once the next frame (which places its anchors) has been drawn.
+  void startGuidedTour() { tourRequested_ = true; }
+  // The boxes of the tour's anchors as the last frame drew them, by step (2 map, 3 connect, 4 key help).
+  const std::map<int, std::pair<std::string, platform::Rect>>& tourAnchors() const { return tourAnchors_; }
+
+  // ---- Heads-up display handlers (StateKelvara3DHandlers.cpp) -------------------------------------------------
+  void nod();
+  void dismount();
+  void resurrection();
+  // Opens Settings with the game view's keyboard capture suspended and restores it when Settings has closed.
+  platform::Future<void> settingsHandler();
+  void toggleMap();
+  // Gold as the top bar shows it: rounded to a whole number, halves away from zero.
+  static std::string goldText(double gold);
+  // The frame loop's marker step: the current map picture and the player's place on it, unchanged when no
+  // picture holds the player.
+  void updateMapMarker();
+  // Operations that other parts of the game provide; each does nothing while unset.
+  std::function<void()> restartHook;
+  // Plays a sound effect of the asset folder at a volume.
+  std::function<void(const std::string& path, double volume)> playSoundHook;
+  // The switches of the sound services that Settings shows and sets; each does nothing while unset.
+  struct AudioSwitches {
+    std::function<bool()> soundMuted;
+    std::function<void(bool)> setSoundMute;
+    std::function<bool()> musicMuted;
+    std::function<void(bool)> setMusicMute;
+    std::function<void(bool)> roomMute;
+  };
+  AudioSwitches audioHooks;
+  // Points the sound and saved-state hooks at the game's services (the page does so when it is made).
+  void connectServices();
+  // The saved-state operations Settings uses; each does nothing while unset.
+  std::function<void(const std::string& key, const platform::Value& value)> persistenceSetHook;
+  std::function<platform::Future<void>()> persistenceResetHook;
+  // The player's "mute" and "musicmute" choices, kept for the lifecycle (set at start-up and by Settings).
+  bool keptMute = false;
+  bool keptMusicMute = false;
+
+  // ---- Dialogs (StateKelvara3DDialogs.cpp) --------------------------------------------------------------------
+  // Info; returns at once.
+  void help();
+  // Settings; completes when it has closed.
+  platform::Future<void> settings();
+  // The chat line; completes with the text, or none when cancelled.
+  platform::Future<std::optional<std::string>> chatDialog();
+  // The Speak button: the chat line with the keyboard capture suspended, its text queued for the server.
+  platform::Future<void> msg();
+  // Whether a dialog is open.
+  bool dialogOpen() const;
+  // The game view's input adapter's keyboard-capture switch (nothing while the adapter is not built).
+  void setFocusSuspended(bool suspended);
+
+
   // ---- World start-up (world/StateKelvara3DStartUp.cpp, world/StateKelvara3DScenery.cpp) ---------------------
   // Builds the world, in named steps; a step that fails is printed as "start-up step <name> failed: <reason>" and
   // the next one runs. Runs again on a restart, replacing the previous world.
@@ -458,6 +517,45 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
 
   // Adds and saves the pending gold change `id`, or every pending one.
   void applyPendingGold(std::optional<uint64_t> id = std::nullopt);
+
+  struct Dialog;
+  struct PopupSnapshot {
+    double x = -1;
+    double y = -1;
+    std::vector<MenuEntry> items;
+    std::shared_ptr<terravox::engine::Object3D> menuobj;
+  };
+  static platform::Rect lastItemBox();
+  void buildView(platform::ui::UiShell& shell);
+  void buildPopup();
+  void buildInventory();
+  void buildMap(platform::ui::UiShell& shell);
+  void buildStrip(platform::ui::UiShell& shell);
+  void buildTopBar(platform::ui::UiShell& shell);
+  void buildTour(platform::ui::UiShell& shell);
+  void buildDialog(platform::ui::UiShell& shell);
+  void choosePopupEntry(const platform::Value& command);
+  void openDialog(std::shared_ptr<Dialog> dialog);
+  // Settings' "Reset Game": clears the saved game, then leaves the page.
+  void resetGame();
+  bool resetAfterClose_ = false;
+
+  platform::ui::UiShell* shell_ = nullptr;
+  bool tourRequested_ = false;
+  bool tourStartsAfterFrame_ = false;
+  std::map<int, std::pair<std::string, platform::Rect>> tourAnchors_;
+  std::shared_ptr<Dialog> dialog_;
+  // The pop-up panel as last drawn, and whether one of its entries is being pressed.
+  PopupSnapshot popupShown_;
+  bool popupHeld_ = false;
+  int tourStepShown_ = -2;
+  double tourStepSince_ = 0;
+  // The map view's zoom (1 to 4), its pan and whether it fills the window.
+  float mapZoom_ = 1;
+  float mapPanX_ = 0;
+  float mapPanY_ = 0;
+  bool mapFullScreen_ = false;
+
   void setUpFrameSteps();
   void renderScene();
   void afterRender(double renderDelta);

@@ -1,0 +1,158 @@
+// The map overlay in a real window on a private X server: the marker lands where the display computes it.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kelvara3d/Kelvara3DPage.h"
+#include "kelvara3d/StateKelvara3D.h"
+#include "platform/AssetBundle.h"
+#include "platform/EventLoop.h"
+#include "platform/NativeLibrary.h"
+#include "platform/ui/WindowShell.h"
+#include "support/Image.h"
+#include "support/TempFolder.h"
+#include "support/XvfbServer.h"
+#include "terravox/Camera.h"
+#include "terravox_gl_plugin/PluginExports.h"
+
+// Xlib's macros clash with names in the headers above, so it comes last.
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace kelvara3d {
+namespace {
+
+using terravox_test::Image;
+
+platform::ui::PluginHooks pluginHooks() {
+  const auto library = platform::NativeLibrary::openBesideExecutable(terravox_gl_plugin::kLibraryName);
+  platform::ui::PluginHooks hooks;
+  hooks.start = reinterpret_cast<terravox_gl_plugin::StartFunction>(library.lookup(terravox_gl_plugin::kStartSymbol));
+  hooks.window =
+      reinterpret_cast<terravox_gl_plugin::WindowFunction>(library.lookup(terravox_gl_plugin::kWindowSymbol));
+  hooks.setOverlay =
+      reinterpret_cast<terravox_gl_plugin::SetOverlayFunction>(library.lookup(terravox_gl_plugin::kSetOverlaySymbol));
+  hooks.presentAgain = reinterpret_cast<terravox_gl_plugin::PresentAgainFunction>(
+      library.lookup(terravox_gl_plugin::kPresentAgainSymbol));
+  hooks.shutdown =
+      reinterpret_cast<terravox_gl_plugin::ShutdownFunction>(library.lookup(terravox_gl_plugin::kShutdownSymbol));
+  return hooks;
+}
+
+// What the X server shows of the window, stored bottom row first like a GL read-back.
+std::optional<Image> windowOnScreen(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  Display* display = info.info.x11.display;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  XSync(display, False);
+  auto* previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XImage* shot = XGetImage(display, info.info.x11.window, 0, 0, static_cast<unsigned>(width),
+                           static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  if (shot == nullptr) return std::nullopt;
+  Image image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned long pixel = XGetPixel(shot, x, y);
+      uint8_t* out = &image.rgba[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
+      out[0] = static_cast<uint8_t>((pixel & shot->red_mask) >> __builtin_ctzl(shot->red_mask));
+      out[1] = static_cast<uint8_t>((pixel & shot->green_mask) >> __builtin_ctzl(shot->green_mask));
+      out[2] = static_cast<uint8_t>((pixel & shot->blue_mask) >> __builtin_ctzl(shot->blue_mask));
+      out[3] = 255;
+    }
+  }
+  XDestroyImage(shot);
+  return image;
+}
+
+Image solid(int width, int height, terravox_test::Rgba colour) {
+  Image image{width, height, {}};
+  for (int i = 0; i < width * height; ++i) image.rgba.insert(image.rgba.end(), colour.begin(), colour.end());
+  return image;
+}
+
+TEST(MapMarkerWindowTest, TheMarkerLiesWithinTwoPixelsOfItsComputedPlace) {
+  terravox_test::XvfbServer server;
+  if (!server.available()) GTEST_SKIP() << "The window needs an X server: " << server.reason();
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+
+  // A pack of two pictures: a blue map 200 x 100 and a red marker 20 x 50.
+  terravox_test::TempFolder pack;
+  std::filesystem::create_directories(pack.path() / "assets/maps");
+  terravox_test::writePng((pack.path() / "assets/maps/map.png").string(), solid(200, 100, {0, 0, 255, 255}));
+  terravox_test::writePng((pack.path() / "assets/maps/marker.png").string(), solid(20, 50, {255, 0, 0, 255}));
+  platform::AssetBundle::setShared(std::make_shared<platform::AssetBundle>(pack.path()));
+
+  platform::EventLoop loop;
+  const platform::ui::PluginHooks hooks = pluginHooks();
+  std::optional<Image> shot;
+  {
+    platform::ui::WindowShell window(hooks);
+    platform::ui::UiShell& shell = window.open(640, 400);
+    auto page = std::make_shared<Kelvara3DPage>();
+    const auto& state = page->state();
+    state->screenSize = std::pair{640.0, 400.0};
+    state->width = 640;
+    state->height = 400;
+    state->loaded = true;
+    state->showMap = true;
+    state->mapfile = "assets/maps/map.png";
+    state->mapwidth = 200;
+    state->mapheight = 100;
+    state->mapMarkerX = 0.5;
+    state->mapMarkerY = 0.5;
+    terravox::Camera::turn = 0;
+    shell.navigator().push(page);
+    for (int i = 0; i < 4; ++i) {
+      window.tick();
+      hooks.presentAgain();
+    }
+    shot = windowOnScreen(static_cast<SDL_Window*>(hooks.window()));
+  }
+  platform::AssetBundle::setShared(nullptr);
+  ASSERT_TRUE(shot);
+
+  // Left = x * mapwidth * H / mapheight - 25, top = y * H - 25, H the window's height.
+  const double left = 0.5 * 200 * 400 / 100 - 25;
+  const double top = 0.5 * 400 - 25;
+  int minX = shot->width;
+  int minY = shot->height;
+  int maxX = -1;
+  int maxY = -1;
+  for (int y = 0; y < shot->height; ++y) {
+    for (int x = 0; x < shot->width; ++x) {
+      const auto pixel = shot->pixel(x, shot->height - 1 - y);
+      if (pixel[0] > 200 && pixel[1] < 60 && pixel[2] < 60) {
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+      }
+    }
+  }
+  terravox_test::writePngAlways(*shot, "map-with-marker");
+  ASSERT_GE(maxX, 0) << "no marker on the screen";
+  EXPECT_NEAR(minX, left, 2);
+  EXPECT_NEAR(minY, top, 2);
+  EXPECT_NEAR(maxX - minX + 1, 20, 2);
+  EXPECT_NEAR(maxY - minY + 1, 50, 2);
+  // The map under it is blue.
+  const auto map = shot->pixel(static_cast<int>(left) - 10, shot->height - 1 - static_cast<int>(top));
+  EXPECT_GT(map[2], 200);
+  EXPECT_LT(map[0], 60);
+}
+
+}  // namespace
+}  // namespace kelvara3d
