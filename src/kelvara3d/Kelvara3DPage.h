@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "kelvara3d/StateKelvara3D.h"
+#include "platform/AudioPlayer.h"
 #include "platform/ui/Page.h"
 
 namespace kelvara3d {
@@ -22,6 +23,12 @@ class Kelvara3DPage : public platform::ui::Page {
   void popped() override;
 
   const std::shared_ptr<StateKelvara3D>& state() const { return state_; }
+
+  // The default room's ambience players, two pairs, made by the world start and kept for the life of the game.
+  static inline std::shared_ptr<platform::AudioPlayer> roomdefaultsound11;
+  static inline std::shared_ptr<platform::AudioPlayer> roomdefaultsound12;
+  static inline std::shared_ptr<platform::AudioPlayer> roomdefaultsound21;
+  static inline std::shared_ptr<platform::AudioPlayer> roomdefaultsound22;
 
  private:
   std::shared_ptr<StateKelvara3D> state_;

@@ -273,6 +273,12 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   // The one-second tick: the frames of the last second become `fps`.
   virtual void oneSecondTick();
 
+  // ---- Place tests (StateKelvara3DPlaces.cpp) ------------------------------------------------------------------
+  bool isAcropolis() const;
+  bool isMarenta() const;
+  bool isTerrain() const;
+  bool underSea() const;
+
  protected:
   // Schedules `animate` after `milliseconds`, holding the state weakly, in place of a frame still pending.
   void scheduleFrame(int64_t milliseconds);
