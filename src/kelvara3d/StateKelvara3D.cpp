@@ -36,6 +36,7 @@ platform::GlobalKey<terravox::addons::DomLikeListenableState>& StateKelvara3D::_
 }
 
 void StateKelvara3D::build(platform::ui::UiShell& shell) {
+  toastQueue = &shell.toasts();
   if (!listenable_) {
     // The adapter's builder runs inside its build, with the adapter's own context.
     listenable_ = std::make_unique<terravox::addons::DomLikeListenable>(_globalKey(),
@@ -122,6 +123,14 @@ void StateKelvara3D::_build(platform::ui::UiShell& shell) {
   ImGui::PopStyleVar();
   if (!loaded) ImGui::TextUnformatted("Loading...");
   ImGui::End();
+}
+
+void StateKelvara3D::toast(const std::string& text) {
+  if (toastQueue) {
+    toastQueue->show(text);
+  } else {
+    Console::print(text);
+  }
 }
 
 void StateKelvara3D::setValue(terravox::engine::Object3D& object, const std::string& name, double value) {

@@ -30,6 +30,7 @@ namespace platform {
 class AudioPlayer;
 }
 namespace platform::ui {
+class Toasts;
 class UiShell;
 }
 namespace terravox {
@@ -47,6 +48,23 @@ struct Player;
 // One line of the pop-up menu panel: "text", "command", "icon", "iconpath", "tooltip" as the scripts fill them.
 using MenuEntry = platform::ValueMap;
 
+// Named arguments of the page's object rules (declared outside the class, so that they can be defaulted there).
+// `StateKelvara3D::setGetObject`: the highlight colour (RGB), whether it shows at rest, its scales at rest and
+// when tapped, and the take icon's tooltip.
+struct GetObjectOptions {
+  uint32_t color = 0x0000ff;
+  bool on = true;
+  double scalenotselected = 1.025;
+  double scaleselected = 1.05;
+  std::string takelabel = "Take";
+};
+// `StateKelvara3D::dropReadButton`: the read entry's label and an optional extra entry with what it does.
+struct ReadButtonOptions {
+  std::string label = "Read";
+  std::optional<std::string> extracustomlabel = std::nullopt;
+  std::function<void()> extracustomfunc = nullptr;
+};
+
 // The state of the game page (`Kelvara3DPage`): the hub of the game. It owns the GL plug-in object, the renderer,
 // the multisampled render target whose texture the plug-in shows, the scene, the camera and the frame clock for the
 // life of the page, and holds the player's state, the pop-up menu, the heads-up display's flags, the story
@@ -56,7 +74,9 @@ using MenuEntry = platform::ValueMap;
 // The class spreads over several source files by concern, each adding its operations here under its own heading:
 // StateKelvara3D.cpp (defaults, build, GL and renderer set-up), StateKelvara3DFrame.cpp (frame loop and render
 // step), StateKelvara3DInput.cpp (the five view handlers), StateKelvara3DLifecycle.cpp (close and dispose),
-// StateKelvara3DStandIn.cpp (the stand-in world start-up). Fields are public: the scripts and the display read and
+// StateKelvara3DStandIn.cpp (the stand-in world start-up), StateKelvara3DMoney.cpp (health, gold, bank and prices),
+// StateKelvara3DInventory.cpp (the inventory lists and row), StateKelvara3DObjects.cpp (taking, eating, reading,
+// wielding and dropping the town's loose objects). Fields are public: the scripts and the display read and
 // write them directly, as the page's own code does.
 //
 // Held by a shared_ptr (the page makes it): timers and handlers keep it weakly, so a frame or timer that comes
@@ -263,10 +283,85 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   platform::Future<void> disconnect();
   // Empties what the next report carries once: the action, the typed chat lines and the who request.
   void resetYou();
-  // A short message for the player; the console carries it until the heads-up display shows toasts.
-  void toast(const std::string& text);
   // The page's session, made on first use when the start-up has not made one.
   terravox::Session& session();
+
+  // ---- Money, health and prices (StateKelvara3DMoney.cpp) ------------------------------------------------------
+  // `health` = value clamped to 0..1, saved as a double under "health".
+  void setHealth(double value);
+  // `gold` = a number, or the number a text holds; "gold" is saved with the value as given (a text as that text,
+  // an integer as its decimal text). With a delay (whole seconds) the difference from the gold now is added when
+  // it comes due and the new gold saved then, so what is spent meanwhile stays spent; `close` adds what is still
+  // pending. A text that holds no number changes and saves nothing and prints a line.
+  void setGold(const platform::Value& value, std::optional<int64_t> delay = std::nullopt);
+  // `bank` = value, saved under "bank".
+  void setBank(double value);
+  static double getBuyPrice(double value, double factor) { return value * factor; }
+  static double getSellPrice(double value, double factor) { return value * factor; }
+  // The character says that the player has not enough money.
+  void actorCannotBuy(const std::shared_ptr<terravox::engine::Object3D>& character);
+
+  // ---- Inventory (StateKelvara3DInventory.cpp) ------------------------------------------------------------------
+  // Appends one held item to the four lists, rebuilds the row and saves a non-empty id as true.
+  void addInventory(const std::string& name, std::shared_ptr<InventoryButton> button, double value,
+                    const std::string& objectid = "");
+  // Removes the most recently added item of that name and rebuilds the row; its id's key goes once no held item
+  // carries the id. False (and nothing changes) when no item of that name is held.
+  bool removeInventory(const std::string& name);
+  // Rebuilds `inventoryDisplay`: each kind once, at its first item's place with that item's button, followed by
+  // the count when more than one is held.
+  void displayInventory();
+  // The object's trade value (extra "value"), 0 when it has none.
+  static double getValue(const terravox::engine::Object3D& object);
+
+  // ---- World objects (StateKelvara3DObjects.cpp) ----------------------------------------------------------------
+  // The name of the item in the avatar's right hand; empty when none.
+  static inline std::string weapon;
+  // The bone the avatar holds items in, and the attack button's picture for an empty hand.
+  static constexpr const char* wieldBone = "Bip01_R_Hand";
+  static constexpr const char* fistIcon = "icons/fist.png";
+
+  // Makes the object takeable: a highlight at rest, and a tap opens the take panel 40 pixels above the tap
+  // (nothing while the avatar holds the object). Throws std::invalid_argument for a null object.
+  void setGetObject(const std::shared_ptr<terravox::engine::Object3D>& object, const GetObjectOptions& options = {});
+  // The take choice puts the object into the inventory; with an id that the store holds and no held item
+  // carries, the object is taken at once. The object needs its touch trigger: without one the future fails with
+  // std::invalid_argument.
+  platform::Future<void> setPickupObject(std::shared_ptr<terravox::engine::Object3D> object, std::string name,
+                                         std::shared_ptr<InventoryButton> button,
+                                         std::optional<std::string> objectid = std::nullopt);
+  // The take choice eats the object: health x 3 + 0.2. The object needs its touch trigger.
+  void setEatObject(const std::shared_ptr<terravox::engine::Object3D>& object);
+  // Takes the object (when a direct child) and its highlight copy out of the scene.
+  void removeObject(const std::shared_ptr<terravox::engine::Object3D>& object);
+  // Inventory buttons of an item: Drop; Read (or `label`) and Drop and the custom entry; Wield and Drop.
+  std::shared_ptr<InventoryButton> dropButton(std::string name, std::shared_ptr<terravox::engine::Object3D> object,
+                                              std::string iconpath);
+  std::shared_ptr<InventoryButton> dropReadButton(std::string name, std::shared_ptr<terravox::engine::Object3D> object,
+                                                  std::vector<std::string> lines, std::string iconpath,
+                                                  ReadButtonOptions options = {});
+  std::shared_ptr<InventoryButton> dropWieldButton(std::string name,
+                                                   std::shared_ptr<terravox::engine::Object3D> object,
+                                                   std::string iconpath,
+                                                   std::optional<std::string> iconwield = std::nullopt);
+  // Puts a held item on the ground 0.65 ahead of the player, highlighted at rest, and out of the inventory.
+  void dropItem(const std::string& name, const std::shared_ptr<terravox::engine::Object3D>& object);
+  // Poses the item for the hand by its name, or gives it back the pose it had before its first posing.
+  void setWeaponWield(const std::shared_ptr<terravox::engine::Object3D>& object, bool wield, const std::string& name);
+  // Copies the recorded pose of source to target (a clone then unwields into its template's pose).
+  static void copyQuaternion(terravox::engine::Object3D& target, const terravox::engine::Object3D& source);
+  // The character turns to the camera and holds something out, drawing the hand back 1.3 s later; with a delay
+  // (whole seconds) all of it starts then.
+  void giveAnimation(const std::shared_ptr<terravox::engine::Object3D>& character,
+                     std::optional<int64_t> delay = std::nullopt);
+  // A blue label without background over the object.
+  platform::Future<void> addMsgToObj(const std::shared_ptr<terravox::engine::Object3D>& object, std::string text,
+                                     double scale = 0.3, double z = 20);
+
+  // ---- Toasts ----------------------------------------------------------------------------------------------------
+  // The shell's toast queue, recorded by `build`; tests set their own. Without one a toast is printed.
+  platform::ui::Toasts* toastQueue = nullptr;
+  void toast(const std::string& text);
 
   // ---- World start-up (StateKelvara3DStandIn.cpp until the full start-up replaces it) --------------------------
   platform::Future<void> initPage();
@@ -288,6 +383,14 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   static void guarded(const std::string& name, const std::function<void()>& step);
 
  private:
+  // A delayed gold change waiting for its time: the difference it adds.
+  struct PendingGold {
+    uint64_t id;
+    double delta;
+  };
+
+  // Adds and saves the pending gold change `id`, or every pending one.
+  void applyPendingGold(std::optional<uint64_t> id = std::nullopt);
   void setUpFrameSteps();
   void renderScene();
   void afterRender(double renderDelta);
@@ -299,6 +402,11 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   std::unique_ptr<terravox::addons::DomLikeListenable> listenable_;
   terravox::addons::DomLikeListenableState* viewAdapter_ = nullptr;
   std::vector<std::pair<std::string, terravox::addons::DomLikeListenableState::ListenerId>> viewHandlers_;
+  std::vector<PendingGold> pendingGold_;
+  uint64_t pendingGoldCount_ = 0;
+  // The buttons given to pick-ups: the objects' own listeners hold them only weakly, since a button holds its
+  // object.
+  std::vector<std::shared_ptr<InventoryButton>> pickupButtons_;
 };
 
 }  // namespace kelvara3d

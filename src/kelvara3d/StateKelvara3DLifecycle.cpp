@@ -4,6 +4,8 @@
 
 #include "kelvara3d/StateKelvara3D.h"
 #include "platform/Console.h"
+#include "platform/EventLoop.h"
+#include "platform/KeyValueStore.h"
 #include "terravox/Actor.h"
 #include "terravox/BaseObject.h"
 #include "terravox/Config.h"
@@ -27,6 +29,8 @@ platform::Future<void> StateKelvara3D::close(bool pop) {
   loaded = false;
   terravox::Mob::running = false;
   cancelFrame();
+  // Money promised for later is paid now: the delays that would pay it are cancelled next.
+  applyPendingGold();
   // Nothing started for the old world may fire into it once it is gone.
   terravox::PlainDelays::cancelAll();
   if (scene) scene->traverse([](terravox::engine::Object3D& node) { terravox::BaseObject::clearTimers(node); });
@@ -44,6 +48,10 @@ platform::Future<void> StateKelvara3D::close(bool pop) {
   players.clear();
   playerPool.clear();
   removeViewHandlers();
+  // The saved game goes to disk before the page is left; the saves queued above run first.
+  if (platform::EventLoop* loop = platform::EventLoop::currentOrNull()) {
+    loop->post([] { platform::KeyValueStore::flushShared(); });
+  }
   if (pop && popPage) popPage();
   co_return;
 }

@@ -111,10 +111,6 @@ platform::Future<void> StateKelvara3D::getName() {
   setState([] { onlineState = 2; });
 }
 
-void StateKelvara3D::toast(const std::string& text) {
-  Console::print(text);
-}
-
 void StateKelvara3D::has_connected() {
   setState([this] { statusText.clear(); });
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "TerrainTestSupport.h"
 #include "support/GameWorld.h"
@@ -274,6 +275,57 @@ TEST_F(SpaceMotion, HidingByDistanceUsesAnInclusiveSquareOnEveryTenthFrame) {
   ASSERT_EQ(Texture::lerpOpacityObjects().size(), 1u);
   EXPECT_EQ(ObjectExtra::getNumber(*mesh, "lerpinitialopacity"), 0.0);
   EXPECT_EQ(ObjectExtra::getNumber(*mesh, "lerpinitialopacityfirst"), 1.0);
+}
+
+TEST_F(SpaceMotion, AnObjectTakenOutOfHidingStaysShownAndIsListedOnceWhenPutBack) {
+  Space::worldToLocalSurfaceObjHide(object, 0, 0, 0, 4);
+  Space::removeObjFromHide(*object);
+  camera->position.set(50, 999, 0);
+  for (int frame = 0; frame < 10; ++frame) Space::update();
+  EXPECT_TRUE(object->visible);
+  EXPECT_TRUE(Space::hideObjects().empty());
+
+  Space::readdObjFromHide(object);
+  Space::readdObjFromHide(object);
+  EXPECT_EQ(Space::hideObjects().size(), 1u);
+  for (int frame = 0; frame < 10; ++frame) Space::update();
+  EXPECT_FALSE(object->visible);
+}
+
+TEST_F(SpaceMotion, PlacingBeforeTheCameraGoesAlongItsHeadingOnTheGroundAtOnceOrGliding) {
+  struct Case {
+    double turn;
+    std::optional<double> offset;
+  };
+  // The camera stands at world (10, 20); heading 0 looks north (+y), 90 east (+x); the offset goes to the right.
+  camera->position.set(10, 999, -20);
+  for (const Case c : {Case{0, std::nullopt}, Case{90, std::nullopt}, Case{225, 0.5}, Case{-30, 2.0}}) {
+    SCOPED_TRACE(testing::Message() << "turn " << c.turn << " offset " << c.offset.value_or(0));
+    Camera::setTurn(c.turn);
+    const double t = c.turn * std::numbers::pi / 180;
+    const double right = t + std::numbers::pi / 2;
+    const double o = c.offset.value_or(0);
+    const double x = 10 + 0.65 * std::sin(t) + o * std::sin(right);
+    const double y = 20 + 0.65 * std::cos(t) + o * std::cos(right);
+
+    auto placed = std::make_shared<Object3D>();
+    Space::placeBeforeCamera(placed, 0.65, c.offset);
+    EXPECT_NEAR(placed->position.x, x, 1e-9);
+    EXPECT_NEAR(placed->position.z, -y, 1e-9);
+    EXPECT_EQ(placed->position.y, 1);
+
+    auto gliding = std::make_shared<Object3D>();
+    gliding->position.set(10, 1, -20);
+    Space::placeBeforeCamera(gliding, 0.65, c.offset, 2.0);
+    world.advance(1000);
+    Space::update();
+    EXPECT_NEAR(gliding->position.x, (10 + x) / 2, 1e-9);
+    EXPECT_NEAR(gliding->position.z, -(20 + y) / 2, 1e-9);
+    world.advance(1000);
+    Space::update();
+    EXPECT_NEAR(gliding->position.x, x, 1e-9);
+    EXPECT_NEAR(gliding->position.z, -y, 1e-9);
+  }
 }
 
 TEST_F(SpaceMotion, FaceAlwaysWaitsForARunningTurnLerp) {

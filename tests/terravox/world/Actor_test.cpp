@@ -305,6 +305,22 @@ TEST_F(ActorTest, AWieldedObjectFollowsTheHandAndUnwieldKeepsTheFingers) {
   EXPECT_GT(worldPosition(*finger).distanceTo(fingerBefore), 1.0) << "and move with it";
 }
 
+TEST_F(ActorTest, ClearingTheWieldingForgetsTheObjectButLeavesItInTheHandUntilMoved) {
+  const Pointer actor = armourer();
+  const auto hand = bone(actor, "Bip01_R_Hand");
+  ASSERT_TRUE(hand);
+  auto sword = std::make_shared<engine::Object3D>();
+  Actor::wield(actor, sword, "Bip01_R_Hand");
+  Actor::clearWielding(*actor);
+  EXPECT_EQ(Actor::getWielding(*actor), nullptr);
+  EXPECT_EQ(sword->parent(), hand.get());
+  // The next wield still empties the hand.
+  auto torch = std::make_shared<engine::Object3D>();
+  Actor::wield(actor, torch, "Bip01_R_Hand");
+  EXPECT_EQ(sword->parent(), nullptr);
+  EXPECT_EQ(Actor::getWielding(*actor), torch);
+}
+
 TEST_F(ActorTest, ADelayedUnwieldWaitsWholeSecondsOnTheActorsTimers) {
   const Pointer actor = armourer();
   auto bottle = std::make_shared<engine::Object3D>();

@@ -1,0 +1,81 @@
+// The player's health, gold and bank money, and the shops' prices.
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+
+#include "kelvara3d/StateKelvara3D.h"
+#include "platform/Console.h"
+#include "terravox/Mob.h"
+#include "terravox/Persistence.h"
+#include "terravox/PlainDelays.h"
+
+namespace kelvara3d {
+
+namespace {
+
+// The number a gold value holds: a number, or a text that is one whole decimal number.
+std::optional<double> goldNumber(const platform::Value& value) {
+  if (value.isNumber()) return value.asDouble();
+  if (!value.isString()) return std::nullopt;
+  const std::string& text = value.asString();
+  double number = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  if (error != std::errc() || stop != end || text.empty()) return std::nullopt;
+  return number;
+}
+
+}  // namespace
+
+void StateKelvara3D::setHealth(double value) {
+  setState([&] { health = value < 0 ? 0.0 : (value > 1 ? 1.0 : value); });
+  terravox::Persistence::set("health", health);
+}
+
+void StateKelvara3D::setGold(const platform::Value& value, std::optional<int64_t> delay) {
+  const std::optional<double> number = goldNumber(value);
+  if (!number || !std::isfinite(*number)) {
+    platform::Console::print("setGold: " + value.toString() + " is no amount of gold; gold stays " +
+                             platform::formatDouble(gold));
+    return;
+  }
+  if (!delay) {
+    setState([&] { gold = *number; });
+    terravox::Persistence::set("gold", value);
+    return;
+  }
+  // The change is kept as a difference from the gold now, so what is spent before it comes due stays spent.
+  const uint64_t id = ++pendingGoldCount_;
+  pendingGold_.push_back({id, *number - gold});
+  terravox::PlainDelays::start(*delay * 1000, [weak = weak_from_this(), id] {
+    if (const auto state = weak.lock()) state->applyPendingGold(id);
+  });
+}
+
+void StateKelvara3D::applyPendingGold(std::optional<uint64_t> id) {
+  bool applied = false;
+  for (auto pending = pendingGold_.begin(); pending != pendingGold_.end();) {
+    if (id && pending->id != *id) {
+      ++pending;
+      continue;
+    }
+    const double delta = pending->delta;
+    setState([&] { gold += delta; });
+    applied = true;
+    pending = pendingGold_.erase(pending);
+  }
+  if (applied) terravox::Persistence::set("gold", gold);
+}
+
+void StateKelvara3D::setBank(double value) {
+  setState([&] { bank = value; });
+  terravox::Persistence::set("bank", bank);
+}
+
+void StateKelvara3D::actorCannotBuy(const std::shared_ptr<terravox::engine::Object3D>& character) {
+  terravox::Mob::setSpeech(character, {"You dont have enough money for that"}, 80,
+                           {.delay = std::nullopt, .scale = 0.4});
+}
+
+}  // namespace kelvara3d

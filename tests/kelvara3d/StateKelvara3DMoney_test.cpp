@@ -1,0 +1,113 @@
+// Health, gold and bank: the setters' ranges and forms, what they save, and delayed gold changes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PageObjects.h"
+#include "platform/Console.h"
+#include "terravox/Mob.h"
+#include "terravox/ObjectExtra.h"
+
+namespace kelvara3d {
+namespace {
+
+using Stored = platform::KeyValueStore::StoredValue;
+
+class Money : public kelvara3d_test::PageObjects {};
+
+TEST_F(Money, HealthIsClampedToZeroToOneAndSavedAsADouble) {
+  struct Case {
+    const char* name;
+    double value;
+    double expected;
+  };
+  const std::vector<Case> cases = {
+      {"below 0", -0.3, 0.0},   {"above 1", 1.7, 1.0}, {"a whole 1", 1, 1.0}, {"eating at 0.35", 0.35 * 3 + 0.2, 1.0},
+      {"in range", 0.25, 0.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state->setHealth(c.value);
+    EXPECT_EQ(state->health, c.expected);
+    EXPECT_EQ(saved("health"), Stored(c.expected));
+  }
+}
+
+TEST_F(Money, GoldTakesANumberOrANumberTextAndSavesItAsGiven) {
+  struct Case {
+    const char* name;
+    platform::Value value;
+    double gold;
+    Stored stored;
+  };
+  const std::vector<Case> cases = {
+      {"a text", "120.5", 120.5, std::string("120.5")},
+      {"a double", 250.0, 250.0, 250.0},
+      {"an integer, saved as its text", 12, 12.0, std::string("12")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state->setGold(c.value);
+    EXPECT_EQ(state->gold, c.gold);
+    EXPECT_EQ(saved("gold"), c.stored);
+  }
+}
+
+TEST_F(Money, AGoldTextThatIsNoNumberChangesAndSavesNothingAndSaysSo) {
+  state->setGold(150.0);
+  for (const char* text : {"abc", "", "12abc", "nan"}) {
+    SCOPED_TRACE(text);
+    platform::Console::Capture capture;
+    state->setGold(text);
+    EXPECT_EQ(state->gold, 150.0);
+    EXPECT_EQ(saved("gold"), Stored(150.0));
+    EXPECT_EQ(capture.lines().size(), 1u) << capture.text();
+  }
+}
+
+TEST_F(Money, ADelayedGoldChangeAddsItsDifferenceWhenDueSoSpendingMeanwhileStaysSpent) {
+  state->setGold(150.0);
+  state->setGold(250, 20);
+  EXPECT_EQ(state->gold, 150.0);
+  page.world.advance(5000);
+  state->setGold(state->gold - 30);
+  page.world.advance(14999);
+  EXPECT_EQ(state->gold, 120.0);
+  EXPECT_EQ(saved("gold"), Stored(120.0));
+  page.world.advance(1);
+  EXPECT_EQ(state->gold, 220.0);
+  EXPECT_EQ(saved("gold"), Stored(220.0));
+}
+
+TEST_F(Money, ClosingThePageAppliesAndSavesThePendingGoldAtOnceAndOnlyOnce) {
+  state->setGold(150.0);
+  state->setGold(250, 20);
+  page.world.advance(10000);
+  settle();
+  state->close(false);
+  EXPECT_EQ(state->gold, 250.0);
+  EXPECT_EQ(saved("gold"), Stored(250.0));
+  page.world.advance(20000);
+  EXPECT_EQ(state->gold, 250.0);
+}
+
+TEST_F(Money, BankIsSavedAndPricesAreValueTimesFactor) {
+  state->setBank(42);
+  EXPECT_EQ(state->bank, 42.0);
+  EXPECT_EQ(saved("bank"), Stored(42.0));
+  EXPECT_EQ(StateKelvara3D::getBuyPrice(80, 1.2), 96.0);
+  EXPECT_EQ(StateKelvara3D::getSellPrice(80, 0.8), 64.0);
+}
+
+TEST_F(Money, AShopkeeperTellsAPlayerWhoCannotPay) {
+  auto shopkeeper = std::make_shared<terravox::engine::Object3D>();
+  state->actorCannotBuy(shopkeeper);
+  EXPECT_EQ(shopkeeper->extra.at("speech"),
+            platform::Value(platform::ValueList{"You dont have enough money for that"}));
+  EXPECT_EQ(terravox::ObjectExtra::getNumber(*shopkeeper, "speechz"), 80.0);
+  EXPECT_EQ(terravox::ObjectExtra::getNumber(*shopkeeper, "speechscale"), 0.4);
+}
+
+}  // namespace
+}  // namespace kelvara3d
