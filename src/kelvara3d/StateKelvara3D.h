@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/AppLifecycleState.h"
 #include "platform/EventLoop.h"
 #include "platform/Future.h"
 #include "platform/GlobalKey.h"
@@ -365,8 +366,48 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
 
   // ---- World start-up (StateKelvara3DStandIn.cpp until the full start-up replaces it) --------------------------
   platform::Future<void> initPage();
-  // The one-second tick: the frames of the last second become `fps`.
+  // The one-second tick: the online exchange, then the heartbeat; neither is awaited.
   virtual void oneSecondTick();
+
+  // ---- Heartbeat (StateKelvara3DHeartbeat.cpp) --------------------------------------------------------------
+  // Once a second while resumed: the sea tint (or the fog of the weather's level above the sea), the place saved
+  // after a move, a fatal fall on the high rock, the edge slow-down, the hoof beats' volume, the heading, hour and
+  // weather saved, and the frame count taken as `fps`.
+  platform::Future<void> heartbeat();
+  // The walking speed factor at world (x, y): 0.5 from 5 inside the map's edges, falling to 0 at an edge; only the
+  // x edges count where an x and a y edge are both near.
+  static double edgeSpeedFactor(double x, double y);
+  // The death view and the flight to the chapel after a fatal fall (the death scripts fill them).
+  std::function<void()> youDie;
+  std::function<void(int64_t delaySeconds)> endo;
+  static constexpr int64_t fallEndoSeconds = 10;
+
+  // ---- Sound across focus changes (StateKelvara3DAppLifecycle.cpp) -------------------------------------------
+  // The default room's four ambience players exist (they are statics of the page).
+  static inline bool roomDefaultSoundsReady = false;
+  // The player's sound choices ("mute", "musicmute"), kept in memory: the start-up sets them from the store and
+  // Settings when they change. A resume and a restart give every player the page keeps these values back.
+  static inline bool muteSetting = false;
+  static inline bool musicMuteSetting = false;
+  // What the page asks of the weather: its loops muted or resumed, the fog (with sky and background) of a level
+  // restored, the sky's opacity, and its "rain", "wind", "cloud" and "fog" levels. The weather service fills it;
+  // an empty entry does nothing (a level reads 0).
+  struct WeatherLink {
+    std::function<void(bool flag)> mute;
+    std::function<void(double level)> changeFog;
+    std::function<void(double opacity)> setSkyOpacity;
+    std::function<double(const std::string& name)> level;
+  };
+  static inline WeatherLink weather;
+  // Rooms, weather and sound effects follow `muteSetting`, music `musicMuteSetting`.
+  static void applyMuteSettings();
+  // Silences every loop and effect (leaving the foreground, closing).
+  static void muteAll();
+  // Stops the four default-room players when they exist.
+  static void stopDefaultRoomSounds();
+  // The application's reaction to a lifecycle change: silence when inactive; the player's sound choices and the
+  // default room's ambience again when resumed.
+  static void lifecycleChanged(platform::AppLifecycleState state);
 
   // ---- Place tests (StateKelvara3DPlaces.cpp) ------------------------------------------------------------------
   bool isAcropolis() const;
@@ -392,6 +433,7 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   // Adds and saves the pending gold change `id`, or every pending one.
   void applyPendingGold(std::optional<uint64_t> id = std::nullopt);
   void setUpFrameSteps();
+  void dieFromFall();
   void renderScene();
   void afterRender(double renderDelta);
   // Steps 9 to 13 of an exchange: the who list, the teleport, the count, chat, and the other players' avatars.

@@ -8,6 +8,7 @@
 #include "platform/KeyValueStore.h"
 #include "terravox/Actor.h"
 #include "terravox/BaseObject.h"
+#include "platform/AudioPlayer.h"
 #include "terravox/Config.h"
 #include "terravox/Light.h"
 #include "terravox/Mob.h"
@@ -23,6 +24,14 @@ namespace kelvara3d {
 using platform::Console;
 
 platform::Future<void> StateKelvara3D::close(bool pop) {
+  Console::print("close");
+  muteAll();
+  stopDefaultRoomSounds();
+  if (clopStarted && horseridingclop) horseridingclop->stop();
+  terravox::You::immobile = false;
+  terravox::You::immobileturn = false;
+  canAttack = true;
+  terravox::Config::poolObjects.clear();
   if (_timer) _timer->cancel();
   // The server hears of the leave before the world goes; the session's time-out bounds the wait.
   if (loaded) co_await disconnect();
@@ -57,6 +66,7 @@ platform::Future<void> StateKelvara3D::close(bool pop) {
 }
 
 void StateKelvara3D::dispose() {
+  Console::print(" dispose ............. ");
   disposed = true;
   mounted = false;
   cancelFrame();

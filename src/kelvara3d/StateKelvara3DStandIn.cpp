@@ -88,8 +88,7 @@ platform::Future<std::optional<std::string>> StateKelvara3D::promptDialog(std::s
 void StateKelvara3D::oneSecondTick() {
   // Not awaited: a slow server must not hold up the heartbeat.
   clientInterval();
-  fps = frameCount;
-  frameCount = 0;
+  heartbeat();
 }
 
 }  // namespace kelvara3d
