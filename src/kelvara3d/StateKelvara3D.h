@@ -365,7 +365,7 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   void toast(const std::string& text);
 
   // ---- World start-up (StateKelvara3DStandIn.cpp until the full start-up replaces it) --------------------------
-  platform::Future<void> initPage();
+  virtual platform::Future<void> initPage();
   // The one-second tick: the online exchange, then the heartbeat; neither is awaited.
   virtual void oneSecondTick();
 
@@ -381,6 +381,15 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   std::function<void()> youDie;
   std::function<void(int64_t delaySeconds)> endo;
   static constexpr int64_t fallEndoSeconds = 10;
+
+  // ---- Restart (StateKelvara3DRestart.cpp) -----------------------------------------------------------------
+  // Health, gold and bank (through their setters), the story flags and the sound choices from the store, the
+  // current values where a key is absent; the sound choices are applied at once. Part of every world start.
+  platform::Future<void> loadSavedState();
+  // The Restart control: closes the world without leaving the page, keeps in the store only gold, bank, the story
+  // flags, "donejob", the sound choices and the carried items' ids, starts the page state afresh with health 1
+  // and runs the world start again, which takes the carried items back.
+  platform::Future<void> restartGame();
 
   // ---- Sound across focus changes (StateKelvara3DAppLifecycle.cpp) -------------------------------------------
   // The default room's four ambience players exist (they are statics of the page).
@@ -434,6 +443,8 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   void applyPendingGold(std::optional<uint64_t> id = std::nullopt);
   void setUpFrameSteps();
   void dieFromFall();
+  // The page's game fields back to their defaults before a relaunch.
+  void resetForRelaunch();
   void renderScene();
   void afterRender(double renderDelta);
   // Steps 9 to 13 of an exchange: the who list, the teleport, the count, chat, and the other players' avatars.

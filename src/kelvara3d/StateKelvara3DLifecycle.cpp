@@ -3,12 +3,12 @@
 #include <string>
 
 #include "kelvara3d/StateKelvara3D.h"
+#include "platform/AudioPlayer.h"
 #include "platform/Console.h"
 #include "platform/EventLoop.h"
 #include "platform/KeyValueStore.h"
 #include "terravox/Actor.h"
 #include "terravox/BaseObject.h"
-#include "platform/AudioPlayer.h"
 #include "terravox/Config.h"
 #include "terravox/Light.h"
 #include "terravox/Mob.h"

@@ -34,6 +34,8 @@ platform::Future<void> StateKelvara3D::initPage() {
   terravox::You::speedfactor = 0.5;
   terravox::Space::walloffset = 0.01;
   terravox::BaseObject::touchtime = 0.1;
+  co_await loadSavedState();
+  if (!weak.lock() || disposed) co_return;
 
   camera = std::make_shared<terravox::engine::PerspectiveCamera>(60, width / height, 0.04, 4000);
   terravox::Camera::init(camera, width, height);

@@ -56,8 +56,8 @@ TEST_F(Heartbeat, NearTheMapEdgesThePlayerSlowsDownToAStandstill) {
   struct Case {
     double x, y, factor;
   };
-  for (const Case& c : {Case{2.5, 300, 0.25}, Case{0, 300, 0}, Case{695.5, 300, 0.25}, Case{3, 646, 0.3},
-                        Case{300, 300, 0.5}}) {
+  for (const Case& c :
+       {Case{2.5, 300, 0.25}, Case{0, 300, 0}, Case{695.5, 300, 0.25}, Case{3, 646, 0.3}, Case{300, 300, 0.5}}) {
     SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
     placeAt(c.x, c.y, 1);
     beat();

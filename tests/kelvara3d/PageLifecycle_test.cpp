@@ -130,8 +130,8 @@ TEST_F(PageLifecycle, ResumingGivesBackThePlayersOwnSoundChoice) {
     bool mute;
     bool musicMute;
   };
-  for (const Case& c : {Case{"sound on", false, false}, Case{"sound muted", true, false},
-                        Case{"music muted", false, true}}) {
+  for (const Case& c :
+       {Case{"sound on", false, false}, Case{"sound muted", true, false}, Case{"music muted", false, true}}) {
     SCOPED_TRACE(c.name);
     StateKelvara3D::muteSetting = c.mute;
     StateKelvara3D::musicMuteSetting = c.musicMute;
