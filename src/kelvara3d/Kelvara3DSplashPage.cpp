@@ -6,6 +6,7 @@
 
 #include "kelvara3d/Kelvara3DPage.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/Pictures.h"
 #include "platform/ui/UiShell.h"
 #include "platform/ui/Widgets.h"
 
@@ -54,6 +55,26 @@ void Kelvara3DSplashPage::build(platform::ui::UiShell& shell) {
   ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0x12, 0x12, 0x12, 0xFF));
   ImGui::Begin("##splash", nullptr, flags);
   ImGui::PopStyleColor();
+
+  // The background picture covers the whole page: scaled to fill it, its overflow cut evenly on both sides.
+  int pictureWidth = 0;
+  int pictureHeight = 0;
+  if (void* picture = platform::ui::Pictures::texture(background, &pictureWidth, &pictureHeight)) {
+    const float pageAspect = width / height;
+    const float pictureAspect = static_cast<float>(pictureWidth) / static_cast<float>(pictureHeight);
+    ImVec2 uv0(0, 0);
+    ImVec2 uv1(1, 1);
+    if (pictureAspect > pageAspect) {
+      const float visible = pageAspect / pictureAspect;
+      uv0.x = (1 - visible) / 2;
+      uv1.x = 1 - uv0.x;
+    } else {
+      const float visible = pictureAspect / pageAspect;
+      uv0.y = (1 - visible) / 2;
+      uv1.y = 1 - uv0.y;
+    }
+    ImGui::GetWindowDrawList()->AddImage(picture, ImVec2(0, 0), ImVec2(width, height), uv0, uv1);
+  }
 
   // Measure the column first, so it can be centred vertically.
   ImFont* titleFont = platform::ui::Fonts::get(30, true);

@@ -4,8 +4,10 @@
 #include <string>
 
 #include "platform/Console.h"
+#include "platform/NativeLibrary.h"
 #include "platform/ui/UiShell.h"
 #include "platform/ui/WindowManager.h"
+#include "terravox_gl_plugin/PluginExports.h"
 
 namespace kelvara3d {
 
@@ -27,6 +29,18 @@ platform::Future<void> whenReady(platform::ui::WindowManager& windowManager) {
 }
 
 }  // namespace
+
+platform::ui::PluginHooks loadPluginHooks() {
+  using namespace terravox_gl_plugin;
+  const auto library = platform::NativeLibrary::openBesideExecutable(kLibraryName);
+  platform::ui::PluginHooks hooks;
+  hooks.start = reinterpret_cast<StartFunction>(library.lookup(kStartSymbol));
+  hooks.window = reinterpret_cast<WindowFunction>(library.lookup(kWindowSymbol));
+  hooks.setOverlay = reinterpret_cast<SetOverlayFunction>(library.lookup(kSetOverlaySymbol));
+  hooks.presentAgain = reinterpret_cast<PresentAgainFunction>(library.lookup(kPresentAgainSymbol));
+  hooks.shutdown = reinterpret_cast<ShutdownFunction>(library.lookup(kShutdownSymbol));
+  return hooks;
+}
 
 platform::Future<void> main(platform::ui::UiShell& shell, platform::ui::WindowManager& windowManager,
                             std::unique_ptr<MyAppState>& appState) {

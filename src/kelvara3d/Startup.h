@@ -4,6 +4,7 @@
 
 #include "kelvara3d/MyApp.h"
 #include "platform/Future.h"
+#include "platform/ui/PluginHooks.h"
 
 namespace platform::ui {
 class UiShell;
@@ -19,6 +20,10 @@ namespace kelvara3d {
 // state, which the caller keeps. UI thread only.
 platform::Future<void> main(platform::ui::UiShell& shell, platform::ui::WindowManager& windowManager,
                             std::unique_ptr<MyAppState>& appState);
+
+// The GL plug-in's exports for the window shell, from the plug-in beside the executable; throws
+// std::invalid_argument when the library or an export is missing.
+platform::ui::PluginHooks loadPluginHooks();
 
 inline constexpr const char* windowTitle = "Marenta 1522";
 inline constexpr int windowWidth = 1440;

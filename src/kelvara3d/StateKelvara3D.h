@@ -228,10 +228,6 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   std::vector<FrameStep> renderUpdates;
   // Called on each frame while `showMap` is set; the map display fills it.
   std::function<void()> mapMarkerUpdate;
-  // The music's update, on about one frame in ten; the music service fills it.
-  std::function<void()> musicUpdate;
-  // Stops the hoof beats and plays the horse's snort when the player dismounts; the sound service fills it.
-  std::function<void()> dismountSounds;
   // The delay between frames and while not resumed.
   static constexpr int64_t frameMilliseconds = 40;
   static constexpr int64_t idleMilliseconds = 1000;
@@ -398,16 +394,6 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   // Settings when they change. A resume and a restart give every player the page keeps these values back.
   static inline bool muteSetting = false;
   static inline bool musicMuteSetting = false;
-  // What the page asks of the weather: its loops muted or resumed, the fog (with sky and background) of a level
-  // restored, the sky's opacity, and its "rain", "wind", "cloud" and "fog" levels. The weather service fills it;
-  // an empty entry does nothing (a level reads 0).
-  struct WeatherLink {
-    std::function<void(bool flag)> mute;
-    std::function<void(double level)> changeFog;
-    std::function<void(double opacity)> setSkyOpacity;
-    std::function<double(const std::string& name)> level;
-  };
-  static inline WeatherLink weather;
   // Rooms, weather and sound effects follow `muteSetting`, music `musicMuteSetting`.
   static void applyMuteSettings();
   // Silences every loop and effect (leaving the foreground, closing).

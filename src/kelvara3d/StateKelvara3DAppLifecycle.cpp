@@ -11,6 +11,7 @@
 #include "terravox/Room.h"
 #include "terravox/Sound.h"
 #include "terravox/System.h"
+#include "terravox/Weather.h"
 #include "terravox/You.h"
 
 namespace kelvara3d {
@@ -20,13 +21,13 @@ using platform::Console;
 
 void StateKelvara3D::applyMuteSettings() {
   terravox::Room::mute(muteSetting);
-  if (weather.mute) weather.mute(muteSetting);
+  terravox::Weather::mute(muteSetting);
   terravox::Musics::setMute(musicMuteSetting);
   terravox::Sound::setMute(muteSetting);
 }
 
 void StateKelvara3D::muteAll() {
-  if (weather.mute) weather.mute(true);
+  terravox::Weather::mute(true);
   terravox::Musics::setMute(true);
   terravox::Sound::setMute(true);
   terravox::Room::mute(true);
@@ -53,7 +54,7 @@ void StateKelvara3D::lifecycleChanged(AppLifecycleState state) {
   } else if (state == AppLifecycleState::inactive) {
     if (roomDefaultSoundsReady) stopDefaultRoomSounds();
     terravox::Room::mute(true);
-    if (weather.mute) weather.mute(true);
+    terravox::Weather::mute(true);
     terravox::Musics::setMute(true);
     terravox::Sound::setMute(true);
   }

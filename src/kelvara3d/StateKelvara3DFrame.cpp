@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "kelvara3d/StateKelvara3D.h"
+#include "platform/AudioPlayer.h"
 #include "platform/Console.h"
 #include "platform/EventLoop.h"
 #include "terravox/Actor.h"
@@ -13,6 +14,9 @@
 #include "terravox/Light.h"
 #include "terravox/Math.h"
 #include "terravox/Mob.h"
+#include "terravox/Musics.h"
+#include "terravox/Room.h"
+#include "terravox/Sound.h"
 #include "terravox/Space.h"
 #include "terravox/System.h"
 #include "terravox/Texture.h"
@@ -36,11 +40,13 @@ void StateKelvara3D::setUpFrameSteps() {
       {"Updateables.update",
        [](StateKelvara3D& state, double delta) { terravox::Updateables::update(delta, state.clock->elapsedTime); }},
       {"render", [](StateKelvara3D& state, double) { state.render(); }},
+      {"Sound.update", [](StateKelvara3D&, double) { terravox::Sound::update(); }},
       // The music is chosen on about one frame in ten, from a random number of its own.
       {"Musics.update",
-       [](StateKelvara3D& state, double) {
-         if (terravox::Math::random() < 0.1 && state.musicUpdate) state.musicUpdate();
+       [](StateKelvara3D&, double) {
+         if (terravox::Math::random() < 0.1) terravox::Musics::update();
        }},
+      {"Room.update", [](StateKelvara3D&, double) { terravox::Room::update(); }},
       {"boat rocking",
        [](StateKelvara3D& state, double) {
          if (!state.sailing || !state.boat2) return;
@@ -181,8 +187,9 @@ void StateKelvara3D::afterRender(double renderDelta) {
     } else {
       Console::print("exit horse");
       riding = false;
-      if (dismountSounds) dismountSounds();
+      if (horseridingclop) horseridingclop->stop();
       terravox::Camera::cameraoffset = 0.35;
+      terravox::Sound::play("sounds/horse.mp3", 0.5);
       if (horse->parent() == scene.get()) {
         scene->remove(horse);
         horse->visible = false;

@@ -1,5 +1,6 @@
 // The page's one-second pulse: the sea tint, the saved place, heading, hour and weather, deaths from falls off the
 // high rock, the slow-down near the edges of the map, the hoof beats' volume and the frame rate.
+#include <memory>
 #include <string>
 
 #include "kelvara3d/StateKelvara3D.h"
@@ -9,6 +10,7 @@
 #include "terravox/Persistence.h"
 #include "terravox/System.h"
 #include "terravox/Time.h"
+#include "terravox/Weather.h"
 #include "terravox/You.h"
 #include "terravox/engine/scenes/Fog.h"
 
@@ -16,15 +18,6 @@ namespace kelvara3d {
 
 using platform::Console;
 using terravox::Persistence;
-
-namespace {
-
-double weatherLevel(const char* name) {
-  const auto& link = StateKelvara3D::weather;
-  return link.level ? link.level(name) : 0;
-}
-
-}  // namespace
 
 double StateKelvara3D::edgeSpeedFactor(double x, double y) {
   if (x < 5) return 0.5 * (1 - (5 - x) / 5);
@@ -52,10 +45,10 @@ platform::Future<void> StateKelvara3D::heartbeat() {
       scene->fog->far = 8.0;
       if (scene->fog->color) scene->fog->color->copy(underwaterColor);
     }
-    if (weather.setSkyOpacity) weather.setSkyOpacity(0);
-    scene->background = underwaterColor;
-  } else if (weather.changeFog) {
-    weather.changeFog(weatherLevel("fog"));
+    terravox::Weather::setSkyOpacity(0);
+    scene->background = std::make_shared<terravox::engine::Color>(underwaterColor);
+  } else {
+    terravox::Weather::changeFog(terravox::Weather::fog);
   }
 
   const auto p = terravox::You::getWorldPos();
@@ -81,7 +74,10 @@ platform::Future<void> StateKelvara3D::heartbeat() {
 
   Persistence::set("turn", terravox::Camera::turn);
   Persistence::set("time", terravox::Time::hour);
-  for (const char* name : {"rain", "wind", "cloud", "fog"}) Persistence::set(name, weatherLevel(name));
+  Persistence::set("rain", terravox::Weather::rain);
+  Persistence::set("wind", terravox::Weather::wind);
+  Persistence::set("cloud", terravox::Weather::cloud);
+  Persistence::set("fog", terravox::Weather::fog);
 
   fps = frameCount;
   frameCount = 0;

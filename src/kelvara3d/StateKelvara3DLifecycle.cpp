@@ -71,6 +71,8 @@ void StateKelvara3D::dispose() {
   mounted = false;
   cancelFrame();
   removeViewHandlers();
+  // Frees the shared key of the input adapter for the next game page.
+  listenable_.reset();
   if (glRender && glRender->textureId) {
     glRender->dispose().onComplete([](const platform::Future<void>& done) {
       if (!done.hasError()) return;

@@ -9,34 +9,15 @@
 #include "kelvara3d/Startup.h"
 #include "platform/Console.h"
 #include "platform/EventLoop.h"
-#include "platform/NativeLibrary.h"
 #include "platform/ui/SdlWindowManager.h"
 #include "platform/ui/WindowShell.h"
-#include "terravox_gl_plugin/PluginExports.h"
-
-namespace {
-
-platform::ui::PluginHooks loadPluginHooks() {
-  const auto library = platform::NativeLibrary::openBesideExecutable(terravox_gl_plugin::kLibraryName);
-  platform::ui::PluginHooks hooks;
-  hooks.start = reinterpret_cast<terravox_gl_plugin::StartFunction>(library.lookup(terravox_gl_plugin::kStartSymbol));
-  hooks.window =
-      reinterpret_cast<terravox_gl_plugin::WindowFunction>(library.lookup(terravox_gl_plugin::kWindowSymbol));
-  hooks.setOverlay =
-      reinterpret_cast<terravox_gl_plugin::SetOverlayFunction>(library.lookup(terravox_gl_plugin::kSetOverlaySymbol));
-  hooks.presentAgain = reinterpret_cast<terravox_gl_plugin::PresentAgainFunction>(
-      library.lookup(terravox_gl_plugin::kPresentAgainSymbol));
-  hooks.shutdown =
-      reinterpret_cast<terravox_gl_plugin::ShutdownFunction>(library.lookup(terravox_gl_plugin::kShutdownSymbol));
-  return hooks;
-}
-
-}  // namespace
+#include "terravox_gl_platform_interface/MethodChannelTerravoxGl.h"
 
 int main() {
   try {
     platform::EventLoop loop;
-    const platform::ui::PluginHooks hooks = loadPluginHooks();
+    terravox_gl::MethodChannelTerravoxGl::registerNativePlugin();
+    const platform::ui::PluginHooks hooks = kelvara3d::loadPluginHooks();
     platform::ui::WindowShell window(hooks);
     platform::ui::UiShell& shell = window.open(kelvara3d::windowWidth, kelvara3d::windowHeight);
     platform::ui::SdlWindowManager windowManager([hooks] { return static_cast<SDL_Window*>(hooks.window()); });

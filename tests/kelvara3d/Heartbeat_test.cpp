@@ -14,6 +14,7 @@
 #include "terravox/Camera.h"
 #include "terravox/System.h"
 #include "terravox/Time.h"
+#include "terravox/Weather.h"
 #include "terravox/You.h"
 #include "terravox/engine/scenes/Fog.h"
 
@@ -27,14 +28,12 @@ class Heartbeat : public kelvara3d_test::PageObjects {
   Heartbeat() {
     state->youDie = [this] { ++deaths; };
     state->endo = [this](int64_t delay) { endoDelays.push_back(delay); };
-    StateKelvara3D::weather.changeFog = [this](double level) { fogLevels.push_back(level); };
-    StateKelvara3D::weather.setSkyOpacity = [this](double opacity) { skyOpacities.push_back(opacity); };
-    StateKelvara3D::weather.level = [](const std::string& name) {
-      return name == "rain" ? 0.25 : name == "wind" ? 0.5 : name == "cloud" ? 0.75 : 2.0;
-    };
+    terravox::Weather::rain = 0.25;
+    terravox::Weather::wind = 0.5;
+    terravox::Weather::cloud = 0.75;
+    terravox::Weather::fog = 0.3;
     state->scene->fog = std::make_shared<terravox::engine::Fog>(0xFFFFFF, 1.0, 500.0);
   }
-  ~Heartbeat() override { StateKelvara3D::weather = {}; }
 
   void placeAt(double x, double y, double height) {
     state->camera->position.set(x, height, -y);
@@ -48,8 +47,6 @@ class Heartbeat : public kelvara3d_test::PageObjects {
   platform::Console::Capture console;
   int deaths = 0;
   std::vector<int64_t> endoDelays;
-  std::vector<double> fogLevels;
-  std::vector<double> skyOpacities;
 };
 
 TEST_F(Heartbeat, NearTheMapEdgesThePlayerSlowsDownToAStandstill) {
@@ -95,6 +92,8 @@ TEST_F(Heartbeat, ADropOfMoreThanTwoAndAHalfOnTheRockBetweenTwoMovingBeatsKills)
 }
 
 TEST_F(Heartbeat, StandingStillSavesHeadingHourAndWeatherButNotThePlace) {
+  // Without fog, which would clear the clouds.
+  terravox::Weather::fog = 0;
   placeAt(200, 500, 1);
   beat();
   ASSERT_TRUE(store->contains("posx"));
@@ -111,7 +110,7 @@ TEST_F(Heartbeat, StandingStillSavesHeadingHourAndWeatherButNotThePlace) {
   EXPECT_EQ(saved("rain"), Stored(0.25));
   EXPECT_EQ(saved("wind"), Stored(0.5));
   EXPECT_EQ(saved("cloud"), Stored(0.75));
-  EXPECT_EQ(saved("fog"), Stored(2.0));
+  EXPECT_EQ(saved("fog"), Stored(0.0));
 
   placeAt(201, 499, 1);
   beat();
@@ -129,12 +128,14 @@ TEST_F(Heartbeat, UnderTheSeaTheViewIsTintedUntilTheNextBeatAbove) {
   EXPECT_EQ(fog.color->getHex(), 0x064273);
   ASSERT_TRUE(state->scene->background);
   EXPECT_EQ(state->scene->background->getHex(), 0x064273);
-  EXPECT_EQ(skyOpacities, std::vector<double>{0});
-  EXPECT_TRUE(fogLevels.empty());
 
+  // Above the sea again: the fog of level 0.3 and the background its grey.
   placeAt(200, 500, 1);
   beat();
-  EXPECT_EQ(fogLevels, std::vector<double>{2.0});
+  EXPECT_NEAR(fog.near, 1.05, 1e-9);
+  EXPECT_NEAR(fog.far.toDouble(), 32, 1e-9);
+  EXPECT_EQ(state->scene->background->getHex(), fog.color->getHex());
+  EXPECT_NE(fog.color->getHex(), 0x064273);
 }
 
 TEST_F(Heartbeat, HoofBeatsAreLoudWhileMovingAndFaintStandingStill) {
@@ -171,7 +172,7 @@ TEST_F(Heartbeat, NothingHappensWhileTheWindowIsNotInTheForeground) {
     EXPECT_EQ(state->fps, 7);
     EXPECT_EQ(state->beatCount, 0);
     EXPECT_TRUE(store->keys().empty());
-    EXPECT_TRUE(skyOpacities.empty());
+    EXPECT_EQ(state->scene->fog->near, 1.0);
   }
 }
 

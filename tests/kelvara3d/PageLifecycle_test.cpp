@@ -46,7 +46,6 @@ class PageLifecycle : public kelvara3d_test::PageObjects {
     Kelvara3DPage::roomdefaultsound21 = platform::AudioPlayer::create();
     Kelvara3DPage::roomdefaultsound22 = platform::AudioPlayer::create();
     StateKelvara3D::roomDefaultSoundsReady = true;
-    StateKelvara3D::weather.mute = [this](bool flag) { weatherMutes.push_back(flag); };
     state->loaded = true;
     // Outdoors in the fields by day.
     state->camera->position.set(200, 10, -500);
@@ -68,7 +67,6 @@ class PageLifecycle : public kelvara3d_test::PageObjects {
     StateKelvara3D::roomDefaultSoundsReady = false;
     StateKelvara3D::muteSetting = false;
     StateKelvara3D::musicMuteSetting = false;
-    StateKelvara3D::weather = {};
     Kelvara3DPage::roomdefaultsound11.reset();
     Kelvara3DPage::roomdefaultsound12.reset();
     Kelvara3DPage::roomdefaultsound21.reset();
@@ -104,7 +102,6 @@ class PageLifecycle : public kelvara3d_test::PageObjects {
   std::shared_ptr<terravox::engine::Object3D> defaultRoom;
   std::shared_ptr<terravox::engine::Object3D> tavern;
   std::shared_ptr<DefaultRoomAmbience> ambience;
-  std::vector<bool> weatherMutes;
 };
 
 TEST_F(PageLifecycle, LeavingTheForegroundStopsTheAmbienceAndMutesEverything) {
@@ -117,7 +114,7 @@ TEST_F(PageLifecycle, LeavingTheForegroundStopsTheAmbienceAndMutesEverything) {
   EXPECT_EQ(playingCount(defaultPlayers()), 0);
   EXPECT_TRUE(terravox::Sound::mute);
   EXPECT_TRUE(terravox::Musics::mute);
-  EXPECT_EQ(weatherMutes, std::vector<bool>{true});
+  EXPECT_EQ(count("weather mute"), 1u);
   EXPECT_EQ(console.lines().back(), "change state:inactive");
   // The next tick ends itself.
   page.world.advance(DefaultRoomAmbience::tickMilliseconds);
@@ -135,8 +132,8 @@ TEST_F(PageLifecycle, ResumingGivesBackThePlayersOwnSoundChoice) {
     SCOPED_TRACE(c.name);
     StateKelvara3D::muteSetting = c.mute;
     StateKelvara3D::musicMuteSetting = c.musicMute;
-    weatherMutes.clear();
     StateKelvara3D::applyMuteSettings();
+    console.clear();
     enter(tavern);
     ASSERT_EQ(playingCount(roomPlayers()), c.mute ? 0 : 2);
 
@@ -145,7 +142,7 @@ TEST_F(PageLifecycle, ResumingGivesBackThePlayersOwnSoundChoice) {
     app.didChangeAppLifecycleState(AppLifecycleState::resumed);
     EXPECT_EQ(terravox::Sound::mute, c.mute);
     EXPECT_EQ(terravox::Musics::mute, c.musicMute);
-    EXPECT_EQ(weatherMutes.back(), c.mute);
+    EXPECT_EQ(count(c.mute ? "weather mute" : "weather unmute"), c.mute ? 2u : 1u);
     EXPECT_EQ(playingCount(roomPlayers()), c.mute ? 0 : 2);
     // A tavern is no default room: resuming in it fires nothing.
     EXPECT_EQ(count("trigger room"), 0u);

@@ -23,6 +23,7 @@
 #include "terravox/System.h"
 #include "terravox/Texture.h"
 #include "terravox/Time.h"
+#include "terravox/Weather.h"
 #include "terravox/You.h"
 
 namespace terravox_test {
@@ -68,6 +69,7 @@ class GameWorld {
     terravox::Room::reset();
     terravox::Musics::reset();
     terravox::Maps::reset();
+    terravox::Weather::reset();
   }
 
   platform::EventLoop loop;

@@ -23,7 +23,8 @@ namespace terravox_test {
 // is neither does `reason` say why the tests cannot run.
 class XvfbServer {
  public:
-  XvfbServer() {
+  // `screen` as Xvfb's -screen option takes it: width x height x depth.
+  explicit XvfbServer(std::string screen = "1024x768x24") : screen_(std::move(screen)) {
     start();
     if (display_.empty()) {
       const char* existing = std::getenv("DISPLAY");
@@ -58,8 +59,8 @@ class XvfbServer {
     // -noreset: by default an X server resets itself when its last client disconnects and refuses the clients
     // that connect meanwhile, so a test that opens the display just after the previous one closed it would find
     // no X server at random.
-    const char* arguments[] = {"Xvfb",        "-displayfd", fdText.c_str(), "-screen",  "0",
-                               "1024x768x24", "-nolisten",  "tcp",          "-noreset", nullptr};
+    const char* arguments[] = {"Xvfb",          "-displayfd", fdText.c_str(), "-screen",  "0",
+                               screen_.c_str(), "-nolisten",  "tcp",          "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -104,6 +105,7 @@ class XvfbServer {
   }
 
   pid_t pid_ = -1;
+  std::string screen_;
   std::string display_;
   std::string reason_;
 };

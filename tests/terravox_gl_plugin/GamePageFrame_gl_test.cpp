@@ -50,7 +50,7 @@ TEST_F(GamePageFrameTest, AFrameOfTheMultisampledTargetReachesTheSharedTexture) 
   const uint32_t texture = renderer->getRenderTargetGLTexture(*target);
 
   auto scene = std::make_shared<Scene>();
-  scene->background = Color(0.5, 0.6, 0.7);
+  scene->background = std::make_shared<Color>(0.5, 0.6, 0.7);
   auto material = std::make_shared<MeshBasicMaterial>();
   material->color->setRGB(1, 0, 0);
   scene->add(std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(1, 1), material));

@@ -1,8 +1,6 @@
 #include "platform/ui/WindowShell.h"
 
 #include <SDL.h>
-#include <backends/imgui_impl_opengl3.h>
-#include <imgui.h>
 
 #include <exception>
 #include <stdexcept>
@@ -34,10 +32,7 @@ WindowShell::WindowShell(PluginHooks hooks) : hooks_(hooks) {
 
 WindowShell::~WindowShell() {
   hooks_.setOverlay(nullptr, nullptr);
-  if (shell_ && glReady_) {
-    ImGui::SetCurrentContext(shell_->imguiContext());
-    ImGui_ImplOpenGL3_Shutdown();
-  }
+  if (shell_) overlay_.shutdown(*shell_);
   shell_.reset();
   hooks_.shutdown();
 }
@@ -69,13 +64,8 @@ void WindowShell::overlayHook(void* self) {
 void WindowShell::drawOverlay() {
   if (EventLoop* loop = EventLoop::currentOrNull()) lastPresent_ = loop->now();
   if (!shell_) return;
-  ImGui::SetCurrentContext(shell_->imguiContext());
   try {
-    if (!glReady_) {
-      if (!ImGui_ImplOpenGL3_Init("#version 410")) throw std::runtime_error("ImGui's OpenGL3 back end did not start");
-      glReady_ = true;
-    }
-    if (ImDrawData* data = shell_->drawData()) ImGui_ImplOpenGL3_RenderDrawData(data);
+    overlay_.draw(*shell_);
   } catch (...) {
     printFailure("drawing the UI");
   }

@@ -5,6 +5,7 @@
 
 #include "platform/EventLoop.h"
 #include "platform/ui/PluginHooks.h"
+#include "platform/ui/UiOverlay.h"
 #include "platform/ui/UiShell.h"
 
 namespace platform::ui {
@@ -43,7 +44,7 @@ class WindowShell {
 
   PluginHooks hooks_;
   std::unique_ptr<UiShell> shell_;
-  bool glReady_ = false;
+  UiOverlay overlay_;
   bool closed_ = false;
   EventLoop::TimePoint lastPresent_{};
 };

@@ -9,6 +9,7 @@ namespace terravox_gl {
 class OpenGL30Constant : public OpenGL20Constant {
  public:
   static constexpr int DEPTH24_STENCIL8 = 35056;
+  static constexpr int DEPTH_COMPONENT24 = 33190;
   static constexpr int DEPTH_STENCIL = 34041;
   static constexpr int DEPTH_STENCIL_ATTACHMENT = 33306;
   static constexpr int DRAW_FRAMEBUFFER = 36009;

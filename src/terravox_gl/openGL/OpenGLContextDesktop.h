@@ -27,7 +27,10 @@ namespace terravox_gl {
 //
 // Every operation is virtual so that a recording fake can stand in for the gl object in call-sequence tests.
 // The definitions are split by kind of GL object over OpenGLContextDesktop*.cpp.
-class OpenGLContextDesktop : public OpenGL30Constant {
+//
+// OpenGLContextES::getContext hands it out in a shared pointer; a renderer made over it takes a share through
+// shared_from_this, so the gl object lives as long as the renderer even when the caller lets go of it.
+class OpenGLContextDesktop : public OpenGL30Constant, public std::enable_shared_from_this<OpenGLContextDesktop> {
  public:
   // A gl object over the given entry-point binding (OpenGLLibrary::system() for the real GL).
   explicit OpenGLContextDesktop(std::shared_ptr<OpenGLLibrary> library);

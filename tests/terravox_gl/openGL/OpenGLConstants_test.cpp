@@ -139,6 +139,7 @@ const ConstantCase constants[] = {
     TV_CONSTANT(ZERO),
     // OpenGL ES 3.0.
     TV_CONSTANT(DEPTH24_STENCIL8),
+    TV_CONSTANT(DEPTH_COMPONENT24),
     TV_CONSTANT(DEPTH_STENCIL),
     TV_CONSTANT(DEPTH_STENCIL_ATTACHMENT),
     TV_CONSTANT(DRAW_FRAMEBUFFER),
@@ -181,7 +182,7 @@ TEST(OpenGLConstantsTest, EveryNameHasTheValueOfTheGLHeaders) {
     EXPECT_EQ(c.value, c.reference) << c.name;
     names.insert(c.name);
   }
-  EXPECT_EQ(names.size(), 144u);
+  EXPECT_EQ(names.size(), 145u);
 }
 
 TEST(OpenGLConstantsTest, SharedValuesAndTheOnesOutsideTheCoreHeaders) {

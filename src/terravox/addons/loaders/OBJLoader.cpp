@@ -101,8 +101,10 @@ platform::Future<Result> buildGroup(std::shared_ptr<ParserState> state, std::sha
 
       std::vector<std::shared_ptr<Material>> created;
       for (const ParseStateMaterial& sourceMaterial : object->materials) {
+        // Lines and point clouds get materials of their own kind, so their key says the kind: a mesh under the
+        // same name must not be drawn with a line or points material.
         const std::string key = sourceMaterial.name + "_" + (sourceMaterial.smooth ? "true" : "false") + "_" +
-                                (hasVertexColors ? "true" : "false");
+                                (hasVertexColors ? "true" : "false") + (isLine ? "_line" : isPoints ? "_points" : "");
         std::shared_ptr<Material> material;
         if (const auto cached = state->materials.find(key); cached != state->materials.end()) {
           material = cached->second;

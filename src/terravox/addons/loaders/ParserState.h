@@ -71,7 +71,8 @@ class ParserState {
   detail::ChunkedList<float> normals;
   detail::ChunkedList<float> colors;
   detail::ChunkedList<float> uvs;
-  // Material key ("<name>_<smooth>_<colours>") to the default material the loader made for it.
+  // Material key ("<name>_<smooth>_<colours>", with "_line" or "_points" after it for those kinds) to the default
+  // material the loader made for it.
   std::unordered_map<std::string, std::shared_ptr<engine::Material>> materials;
   std::vector<std::string> materialLibraries;
 };

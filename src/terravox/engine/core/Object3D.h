@@ -181,8 +181,9 @@ class alignas(64) Object3D : public EventDispatcher, public WeakMapKey, public s
   // The bones that move a skinned mesh; shared with its clones.
   std::shared_ptr<Skeleton> skeleton;
   BeforeRenderHook onBeforeRender;
-  // The clear colour of a scene; only scenes use it.
-  std::optional<Color> background;
+  // The clear colour of a scene; only scenes use it. Held by handle, since the weather makes it the scene fog's own
+  // colour object, so that every change of the fog's colour shows in the background too.
+  std::shared_ptr<Color> background;
 
  protected:
   // The change callbacks that keep rotation and quaternion equal; each sets the other side without calling back.

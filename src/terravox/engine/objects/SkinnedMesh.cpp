@@ -47,6 +47,20 @@ SkinnedMesh::SkinnedMesh(std::shared_ptr<BufferGeometry> geometry, MaterialSlot 
     : Mesh(std::move(geometry), std::move(material)) {
   type = "SkinnedMesh";
   bindMatrix = Matrix4();
+  ownWorldUpdate();
+}
+
+// The skinning shader and boneTransform take a vertex into bind space with bindMatrix, move it by the bones (whose
+// world matrices already hold the mesh's placement) and bring it back with bindMatrixInverse before the model
+// matrix applies; the inverse of the world matrix cancels that model matrix, so the bones place the mesh once.
+void SkinnedMesh::updateMatrixWorld(bool force) {
+  Object3D::updateMatrixWorld(force);
+  bindMatrixInverse.copy(matrixWorld).invert();
+}
+
+void SkinnedMesh::updateWorldMatrix(bool updateParents, bool updateChildren) {
+  Object3D::updateWorldMatrix(updateParents, updateChildren);
+  bindMatrixInverse.copy(matrixWorld).invert();
 }
 
 void SkinnedMesh::bind(std::shared_ptr<Skeleton> newSkeleton, const Matrix4& newBindMatrix) {

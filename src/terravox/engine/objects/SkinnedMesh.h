@@ -21,9 +21,11 @@ class SkinnedMesh : public Mesh {
  public:
   explicit SkinnedMesh(std::shared_ptr<BufferGeometry> geometry = nullptr, MaterialSlot material = nullptr);
 
-  // Always "attached"; nothing reads it.
+  // Always "attached": the mesh's own world matrix is the bind space, so a mesh moved or scaled after binding is
+  // placed by its bones alone and not transformed a second time.
   std::string bindMode = "attached";
-  // The inverse of bindMatrix, set by bind and copy only.
+  // The inverse of bindMatrix after bind and copy, and the inverse of the mesh's world matrix after every
+  // world-matrix update.
   Matrix4 bindMatrixInverse;
 
   // Shares the skeleton and takes a copy of the bind matrix and its inverse. Throws std::invalid_argument for a
@@ -36,6 +38,10 @@ class SkinnedMesh : public Mesh {
   // Throws std::out_of_range when the vertex has no skin data or names a bone the skeleton lacks (or whose node is
   // gone), and std::runtime_error when the mesh is not bound to a skeleton.
   Vector3& boneTransform(size_t index, Vector3& target) const;
+
+  // The node's world-matrix updates, then bindMatrixInverse = the inverse of the new world matrix.
+  void updateMatrixWorld(bool force = false) override;
+  void updateWorldMatrix(bool updateParents, bool updateChildren) override;
 
   // "bindMatrix" and "bindMatrixInverse"; other names go to the node's getValue, which throws.
   platform::Value getValue(const std::string& name) override;

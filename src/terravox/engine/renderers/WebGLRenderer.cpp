@@ -157,7 +157,8 @@ WebGLRenderer::MaterialKinds WebGLRenderer::classifyMaterial(const Material& mat
 }
 
 WebGLRenderer::WebGLRenderer(terravox_gl::OpenGLContextDesktop& gl, const platform::ValueMap& options)
-    : gl_(gl),
+    : glOwner_(gl.weak_from_this().lock()),
+      gl_(gl),
       parameters(options),
       alpha((requiredNumber(options, "width"), requiredNumber(options, "height"),
              optionalBool(options, "depth", true), optionalBool(options, "stencil", true),

@@ -84,6 +84,10 @@ class WebGLRenderer : public Renderer,
                       public WebGLBackground::Clearing,
                       public platform::DynamicObject {
  private:
+  // A share of the gl object when a shared pointer owns it (as OpenGLContextES::getContext's does), so that a
+  // renderer made from a temporary keeps it; destroyed after every manager that uses it. A gl object owned
+  // otherwise (the tests' recording ones) must outlive the renderer.
+  std::shared_ptr<terravox_gl::OpenGLContextDesktop> glOwner_;
   terravox_gl::OpenGLContextDesktop& gl_;
 
  public:

@@ -81,7 +81,7 @@ TEST(Object3DTree, NewNodeDefaults) {
   EXPECT_TRUE(second.userData.empty());
   EXPECT_TRUE(second.extra.empty());
   EXPECT_EQ(second.geometry, nullptr);
-  EXPECT_FALSE(second.background.has_value());
+  EXPECT_EQ(second.background, nullptr);
 }
 
 TEST(Object3DTree, RefusedAddsPrintAndChangeNothing) {
@@ -746,7 +746,7 @@ TEST(Object3DJson, FullRecordKeyOrderAndChildren) {
   root->userData["k"] = "v";
   root->layers.mask = 5;
   root->matrixAutoUpdate = false;
-  root->background = Color(1.0, 0.0, 0.0);
+  root->background = std::make_shared<Color>(1.0, 0.0, 0.0);
   const Pointer child = node();
   root->add(child);
 

@@ -18,7 +18,7 @@ TEST(Scene, NewScene) {
   EXPECT_EQ(scene.type, "Scene");
   EXPECT_EQ(scene.fog, nullptr);
   EXPECT_TRUE(scene.autoUpdate);
-  EXPECT_FALSE(scene.background.has_value());
+  EXPECT_EQ(scene.background, nullptr);
   EXPECT_EQ(scene.id, before.id + 1);
   EXPECT_EQ(scene.uuid.size(), 36u);
 }
@@ -28,7 +28,7 @@ TEST(Scene, JsonAddsFogAfterTheNodeKeys) {
   platform::Console::Capture capture;
   EXPECT_FALSE(scene.toJSON().at("object").contains("fog"));
 
-  scene.background = Color::fromHex(0x336699);
+  scene.background = std::make_shared<Color>(Color::fromHex(0x336699));
   scene.fog = std::make_shared<Fog>(0xCCCCCC, 0.1, 0);
   scene.add(std::make_shared<Object3D>());
   const platform::ValueMap json = scene.toJSON();

@@ -1,14 +1,17 @@
 #include "terravox/addons/loaders/gltf/GLTFCubicSplineInterpolant.h"
 
+#include <cmath>
 #include <utility>
 
 namespace terravox::addons {
 
 GLTFCubicSplineInterpolant::GLTFCubicSplineInterpolant(engine::NumberView parameterPositions,
                                                        engine::NumberView sampleValues, size_t valueSize,
-                                                       std::shared_ptr<std::vector<double>> resultBuffer)
+                                                       std::shared_ptr<std::vector<double>> resultBuffer,
+                                                       bool unitLength)
     : Interpolant(std::move(parameterPositions), std::move(sampleValues), valueSize, std::move(resultBuffer),
-                  valueSize * 3) {}
+                  valueSize * 3),
+      unitLength_(unitLength) {}
 
 std::vector<double>& GLTFCubicSplineInterpolant::copySampleValue(size_t index) {
   return copySamples(index * valueSize * 3 + valueSize);
@@ -35,6 +38,16 @@ std::vector<double>& GLTFCubicSplineInterpolant::interpolate(size_t i1, double t
     const double p1 = values[offset1 + groupSize + i];
     const double m1 = values[offset1 + i] * dt;
     target[i] = s0 * p0 + s1 * m0 + s2 * p1 + s3 * m1;
+  }
+  if (unitLength_) {
+    double squared = 0;
+    for (size_t i = 0; i < groupSize; ++i) squared += target[i] * target[i];
+    if (squared > 0) {
+      const double length = std::sqrt(squared);
+      for (size_t i = 0; i < groupSize; ++i) target[i] /= length;
+    } else {
+      for (size_t i = 0; i < groupSize; ++i) target[i] = i + 1 == groupSize ? 1 : 0;
+    }
   }
   return target;
 }

@@ -64,7 +64,7 @@ struct GLTFSkinEntry : platform::DynamicObject {
 // The loading of each definition kind lives in its own source file: buffers, buffer views and accessors
 // (GLTFParserBuffers.cpp), primitive geometry (GLTFParserGeometry.cpp), meshes (GLTFParserMeshes.cpp), materials
 // (GLTFParserMaterials.cpp), textures (GLTFParserTextures.cpp) and scenes, nodes, skins and cameras
-// (GLTFParserNodes.cpp). Animations are not loaded yet: a document with animations fails its parse.
+// (GLTFParserNodes.cpp) and animations (GLTFParserAnimations.cpp).
 class GLTFParser : public std::enable_shared_from_this<GLTFParser> {
  public:
   // A finished primitive geometry and the primitive definition that built it.
@@ -139,7 +139,8 @@ class GLTFParser : public std::enable_shared_from_this<GLTFParser> {
   // with one track "<object name>.<property>" per channel and animated object, in channel order; a "weights"
   // channel makes one track per morphing object of the node's subtree. Animated nodes get matrixAutoUpdate on.
   // Channels whose node is not given are skipped. A path outside PATH_PROPERTIES, a normalized output of a
-  // non-integer type or an empty input fail the load.
+  // non-integer type, an empty input or an output with fewer numbers than its keys need fail the load;
+  // cubic-spline rotations come out as unit quaternions.
   platform::Future<std::shared_ptr<engine::AnimationClip>> loadAnimation(size_t animationIndex);
 
   // Meshes (GLTFParserMeshes.cpp): one drawable per primitive, or a group of them; the default material and the

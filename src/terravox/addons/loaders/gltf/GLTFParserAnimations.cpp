@@ -1,5 +1,6 @@
 // The parser's animations: one clip per animation definition, one keyframe track per channel and animated object.
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,6 +30,7 @@ struct Channel {
   size_t input;
   size_t output;
   std::string where;
+  std::string samplerWhere;
 };
 
 // The accessor index a sampler names under `key`: directly, or through the animation's "parameters" map.
@@ -83,13 +85,19 @@ engine::KeyframeTrack::NumberList keyNumbers(const std::shared_ptr<engine::BaseB
   return engine::KeyframeTrack::NumberList(numbers);
 }
 
-void useCubicSpline(engine::KeyframeTrack& track) {
+// How many numbers keyNumbers gives for the accessor.
+size_t numberCount(const engine::BaseBufferAttribute& attribute) {
+  return attribute.data() != nullptr ? attribute.count() * static_cast<size_t>(attribute.itemSize())
+                                     : attribute.array().length();
+}
+
+void useCubicSpline(engine::KeyframeTrack& track, bool rotation) {
   // The factory lives in the track and refers back to it; tracks are never copied or moved.
   engine::KeyframeTrack* owner = &track;
   track.createInterpolant =
-      [owner](std::shared_ptr<std::vector<double>> result) -> std::unique_ptr<engine::Interpolant> {
+      [owner, rotation](std::shared_ptr<std::vector<double>> result) -> std::unique_ptr<engine::Interpolant> {
     return std::make_unique<GLTFCubicSplineInterpolant>(owner->times, owner->values, owner->getValueSize() / 3,
-                                                        std::move(result));
+                                                        std::move(result), rotation);
   };
   platform::Console::print(
       "GLTFParser.loadAnimation isInterpolantFactoryMethodGLTFCubicSpline TODO ?? how to handle this case ??? ");
@@ -130,7 +138,8 @@ platform::Future<std::shared_ptr<engine::AnimationClip>> GLTFParser::loadAnimati
                     std::nullopt,
                     samplerAccessor(sampler, "input", parameters, samplerWhere),
                     samplerAccessor(sampler, "output", parameters, samplerWhere),
-                    channelWhere};
+                    channelWhere,
+                    samplerWhere};
     if (node) {
       channel.node = static_cast<size_t>(*node);
       if (!nodeRequests.contains(*channel.node)) {
@@ -170,9 +179,14 @@ platform::Future<std::shared_ptr<engine::AnimationClip>> GLTFParser::loadAnimati
     }
 
     std::vector<std::string> targetNames;
+    // The numbers one key holds: a vector, a quaternion, or one weight per morph target.
+    size_t valueSize = typedTrack.path == "quaternion" ? 4 : 3;
     if (typedTrack.path == "morphTargetInfluences") {
+      valueSize = 0;
       node->traverse([&](engine::Object3D& object) {
-        if (object.morphTargetInfluences) targetNames.push_back(object.name);
+        if (!object.morphTargetInfluences) return;
+        targetNames.push_back(object.name);
+        valueSize = std::max(valueSize, object.morphTargetInfluences->size());
       });
     } else {
       targetNames.push_back(node->name);
@@ -182,6 +196,17 @@ platform::Future<std::shared_ptr<engine::AnimationClip>> GLTFParser::loadAnimati
         keyNumbers(accessors[channel.input], false, channel.where + " input");
     const engine::KeyframeTrack::NumberList values =
         keyNumbers(accessors[channel.output], true, channel.where + " output");
+    // A short output would be read as keys of fewer numbers each: values of one key spill into the next, and a
+    // cubic spline's tangents into its values.
+    const size_t keys = numberCount(*accessors[channel.input]);
+    const size_t numbers = numberCount(*accessors[channel.output]);
+    const size_t needed = keys * valueSize * (cubic ? 3 : 1);
+    if (!targetNames.empty() && numbers < needed) {
+      throw detail::gltfError(channel.samplerWhere + " output accessor " + std::to_string(channel.output) + " holds " +
+                              std::to_string(numbers) + " values; its " + std::to_string(keys) +
+                              " keys of " + std::to_string(valueSize) + (cubic ? " values with two tangents" : " values") +
+                              " need " + std::to_string(needed) + ".");
+    }
     for (const std::string& targetName : targetNames) {
       const std::string trackName = targetName + "." + typedTrack.path;
       // A track without a node name addresses the root of whichever mixer plays it, not the node it came from.
@@ -191,7 +216,7 @@ platform::Future<std::shared_ptr<engine::AnimationClip>> GLTFParser::loadAnimati
                                  "\" binds to the root of the mixer that plays it.");
       }
       std::shared_ptr<engine::KeyframeTrack> track = typedTrack.createTrack(trackName, times, values, interpolation);
-      if (cubic) useCubicSpline(*track);
+      if (cubic) useCubicSpline(*track, typedTrack.path == "quaternion");
       tracks.push_back(std::move(track));
     }
   }

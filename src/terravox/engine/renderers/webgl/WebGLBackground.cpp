@@ -10,7 +10,7 @@ WebGLBackground::WebGLBackground(Clearing& renderer, WebGLState& state, bool alp
 
 void WebGLBackground::render(const Object3D& scene) {
   const auto* asScene = dynamic_cast<const Scene*>(&scene);
-  const bool forceClear = asScene != nullptr && asScene->background.has_value();
+  const bool forceClear = asScene != nullptr && asScene->background != nullptr;
   if (forceClear) {
     setClear(*asScene->background, 1);
   } else {

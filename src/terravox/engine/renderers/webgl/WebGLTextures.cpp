@@ -638,10 +638,10 @@ void WebGLTextures::setupDepthRenderbuffer(RenderTarget& renderTarget) {
 void WebGLTextures::setupRenderBufferStorage(uint32_t renderbuffer, RenderTarget& renderTarget, bool isMultisample) {
   gl_.bindRenderbuffer(GL::RENDERBUFFER, renderbuffer);
   if (isMultisample) {
-    gl_.renderbufferStorageMultisample(GL::RENDERBUFFER, getRenderTargetSamples(renderTarget), GL::DEPTH_COMPONENT16,
+    gl_.renderbufferStorageMultisample(GL::RENDERBUFFER, getRenderTargetSamples(renderTarget), GL::DEPTH_COMPONENT24,
                                        renderTarget.width, renderTarget.height);
   } else {
-    gl_.renderbufferStorage(GL::RENDERBUFFER, GL::DEPTH_COMPONENT16, renderTarget.width, renderTarget.height);
+    gl_.renderbufferStorage(GL::RENDERBUFFER, GL::DEPTH_COMPONENT24, renderTarget.width, renderTarget.height);
   }
   gl_.framebufferRenderbuffer(GL::FRAMEBUFFER, GL::DEPTH_ATTACHMENT, GL::RENDERBUFFER, renderbuffer);
   gl_.bindRenderbuffer(GL::RENDERBUFFER, 0);

@@ -104,7 +104,9 @@ class WebGLTextures {
   void setupFrameBufferTexture(uint32_t framebuffer, RenderTarget& renderTarget, Texture& texture, int textureTarget);
   // The single-sample depth renderbuffer(s) of the target's framebuffer(s).
   void setupDepthRenderbuffer(RenderTarget& renderTarget);
-  // DEPTH_COMPONENT16 storage for a depth renderbuffer, attached to the framebuffer that is bound.
+  // DEPTH_COMPONENT24 storage for a depth renderbuffer, attached to the framebuffer that is bound. 16 bits are too
+  // few for the game's camera (near 0.04, far 4000): the sea and the ground under it would stripe through each
+  // other from a few tens of units away.
   void setupRenderBufferStorage(uint32_t renderbuffer, RenderTarget& renderTarget, bool isMultisample);
   // min(the target's samples, MAX_SAMPLES).
   int getRenderTargetSamples(const RenderTarget& renderTarget) const;

@@ -20,10 +20,11 @@ using engine::AnimationClip;
 using engine::KeyframeTrack;
 using Tracks = std::vector<std::shared_ptr<KeyframeTrack>>;
 
+// The interpolant the glTF loader installs: rotations come out as unit quaternions.
 void useCubicSpline(KeyframeTrack& track) {
   track.createInterpolant = [&track](std::shared_ptr<std::vector<double>> result) {
     return std::make_unique<GLTFCubicSplineInterpolant>(track.times, track.values, track.getValueSize() / 3,
-                                                        std::move(result));
+                                                        std::move(result), track.valueTypeName() == "quaternion");
   };
 }
 

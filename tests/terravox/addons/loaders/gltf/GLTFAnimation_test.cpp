@@ -230,6 +230,41 @@ TEST_F(GLTFAnimationTest, BadChannelsFailTheLoad) {
   }
 }
 
+// An output with fewer numbers than its keys need would be read as another value size; the load fails naming the
+// sampler. Sampler 0 of each case is sound, sampler 1 is short.
+TEST_F(GLTFAnimationTest, SamplersWhoseOutputIsShortOfTheirKeysFailTheLoad) {
+  struct Case {
+    const char* name;
+    std::string sampler;
+    const char* path;
+    const char* message;
+  };
+  const std::vector<Case> cases{
+      {"step rotation", R"({"input":5,"output":2,"interpolation":"STEP"})", "rotation",
+       "animations[0] samplers[1] output accessor 2 holds 8 values; its 3 keys of 4 values need 12."},
+      {"linear translation", R"({"input":5,"output":1,"interpolation":"LINEAR"})", "translation",
+       "animations[0] samplers[1] output accessor 1 holds 6 values; its 3 keys of 3 values need 9."},
+      {"cubic translation without tangents", R"({"input":0,"output":1,"interpolation":"CUBICSPLINE"})",
+       "translation",
+       "animations[0] samplers[1] output accessor 1 holds 6 values; its 2 keys of 3 values with two tangents need "
+       "18."},
+      {"cubic rotation without tangents", R"({"input":0,"output":2,"interpolation":"CUBICSPLINE"})", "rotation",
+       "animations[0] samplers[1] output accessor 2 holds 8 values; its 2 keys of 4 values with two tangents need "
+       "24."},
+      {"weights", R"({"input":5,"output":3})", "weights",
+       "animations[0] samplers[1] output accessor 3 holds 4 values; its 3 keys of 2 values need 6."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string node = std::string(c.path) == "weights" ? "1" : "0";
+    const std::string animations = R"([{"samplers":[{"input":0,"output":1},)" + c.sampler +
+                                   R"(],"channels":[{"sampler":0,"target":{"node":0,"path":"translation"}},
+        {"sampler":1,"target":{"node":)" + node + R"(,"path":")" + c.path + R"("}}]}])";
+    platform::Console::Capture printed;
+    EXPECT_EQ(errorOf(parserFor(document(animations))->parse()), std::string("ENGINE.GLTFLoader: ") + c.message);
+  }
+}
+
 // Cubic translation and rotation keys and a linear clip of the same node play through one mixer; values follow a
 // Hermite curve of the file's numbers, held before the first key and after the last.
 TEST_F(GLTFAnimationTest, CubicAndLinearClipsPlayOnOneMixer) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -210,7 +211,8 @@ inline std::vector<double> hermite(const std::vector<double>& times, const std::
 }
 
 // Steps a mixer that plays a cubic position and rotation clip of `node` 20 times by 0.15 s, from 0 s (before the
-// first key) past the last key, and checks each pose against the Hermite curve of the keys to 1e-6.
+// first key) past the last key, and checks each pose against the Hermite curve of the keys to 1e-6. Between keys
+// the rotation is the curve's point scaled to unit length (the curve leaves the unit sphere there).
 inline void expectCubicPlayback(engine::AnimationMixer& mixer, const engine::Object3D& node,
                                 const std::vector<double>& times, const std::vector<double>& moves,
                                 const std::vector<double>& turns) {
@@ -220,7 +222,14 @@ inline void expectCubicPlayback(engine::AnimationMixer& mixer, const engine::Obj
     const double t = i * step;
     SCOPED_TRACE("t = " + std::to_string(t));
     const auto position = hermite(times, moves, 3, t);
-    const auto rotation = hermite(times, turns, 4, t);
+    auto rotation = hermite(times, turns, 4, t);
+    if (t >= times.front() && t < times.back()) {
+      const double length = std::sqrt(rotation[0] * rotation[0] + rotation[1] * rotation[1] +
+                                      rotation[2] * rotation[2] + rotation[3] * rotation[3]);
+      for (double& component : rotation) component /= length;
+      const engine::Quaternion& q = node.quaternion;
+      EXPECT_NEAR(std::sqrt(q.x() * q.x() + q.y() * q.y() + q.z() * q.z() + q.w() * q.w()), 1, 1e-6);
+    }
     EXPECT_NEAR(node.position.x, position[0], 1e-6);
     EXPECT_NEAR(node.position.y, position[1], 1e-6);
     EXPECT_NEAR(node.position.z, position[2], 1e-6);

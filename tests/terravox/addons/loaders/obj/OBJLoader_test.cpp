@@ -328,6 +328,25 @@ TEST_F(OBJLoaderTest, ObjectsWithTheSameMaterialKeyShareOneMaterial) {
   EXPECT_FALSE(creator->materials.at("stone")->flatShading) << "a library material is used as it is";
 }
 
+// A line or points object before meshes under the same name: each kind gets its own default material, and the
+// meshes still share theirs.
+TEST_F(OBJLoaderTest, LinesAndPointsDoNotLendTheirMaterialToMeshesOfTheSameName) {
+  const std::vector<std::pair<std::string, std::string>> cases = {{"l 1 2\n", "LineBasicMaterial"},
+                                                                  {"p 1 2\n", "PointsMaterial"}};
+  for (const auto& [statement, kind] : cases) {
+    SCOPED_TRACE(kind);
+    const auto group = parsed(squareText + "o edge\nusemtl stone\n" + statement +
+                              "o slab\nusemtl stone\nf 1 2 3\no slab2\nusemtl stone\nf 1 3 4\n");
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->children().size(), 3u);
+    EXPECT_EQ(group->children()[0]->material.single()->type, kind);
+    const auto& slab = group->children()[1]->material.single();
+    EXPECT_EQ(slab->type, "MeshPhongMaterial");
+    EXPECT_EQ(slab->name, "stone");
+    EXPECT_EQ(group->children()[2]->material.single(), slab);
+  }
+}
+
 TEST_F(OBJLoaderTest, PointsGetPointsMaterialsOfTheirOwnSize) {
   const std::string text = squareText + "usemtl dots\np 1 2 3\n";
   const auto own = parsed(text);

@@ -165,7 +165,7 @@ TEST_F(EnvironmentMapsGLTest, AConstantEnvironmentStaysThatColourInEveryLevelOfT
 }
 
 TEST_F(EnvironmentMapsGLTest, ConversionsStartedInsideAFrameLeaveTheOuterFrameRight) {
-  scene->background = Color(0, 0, 1);
+  scene->background = std::make_shared<Color>(0, 0, 1);
   auto red = std::make_shared<MeshBasicMaterial>();
   red->color->setRGB(1, 0, 0);
   auto left = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(1, 1), red);

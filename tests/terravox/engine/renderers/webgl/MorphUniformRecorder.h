@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -31,6 +32,7 @@ class MorphUniformRecorder : public MorphUniformSetter {
   void setTexture(const std::string& name, Texture& value, WebGLTextures&) override {
     names.push_back(name);
     texture = &value;
+    textureId = value.id;
   }
 
   // The packed layers and their size as the texture's image holds them.
@@ -40,7 +42,9 @@ class MorphUniformRecorder : public MorphUniformSetter {
   double base = 0;
   std::vector<double> influences;
   Vector2 size;
+  // The last texture set; the manager may free it when it packs again, so tests compare textures by textureId.
   Texture* texture = nullptr;
+  int64_t textureId = -1;
 };
 
 }  // namespace terravox::engine::webgl_test

@@ -46,7 +46,7 @@ TEST(WebGLBackgroundTest, ClearColourAndWhetherItClears) {
     clearing.autoClearValue = c.autoClear;
     WebGLBackground background(clearing, managers.state, c.alpha, true);
     Scene scene;
-    if (c.sceneWithBackground) scene.background = Color(0.5, 0.6, 0.7);
+    if (c.sceneWithBackground) scene.background = std::make_shared<Color>(0.5, 0.6, 0.7);
     Object3D node;
     background.render(c.plainNode ? node : static_cast<Object3D&>(scene));
     EXPECT_EQ(clearing.clears, c.clears);

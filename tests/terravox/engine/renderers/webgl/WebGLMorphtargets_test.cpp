@@ -146,18 +146,19 @@ TEST_F(MorphtargetsTest, TheTextureIsRebuiltForANewTargetCountAndDisposedWithThe
   geometry->morphAttributes.set("position", targets(3, 3, 0));
   mesh.morphTargetInfluences = std::vector<double>{0, 0, 0};
   update(*geometry);
-  Texture* first = uniforms.texture;
+  // Ids, not addresses: a freed texture's address may come back for the next one.
+  const int64_t first = uniforms.textureId;
   int firstDisposed = 0;
-  first->addEventListener("dispose", [&firstDisposed](Event&) { ++firstDisposed; });
+  uniforms.texture->addEventListener("dispose", [&firstDisposed](Event&) { ++firstDisposed; });
 
   // Same count: the same texture, even after the values changed.
   update(*geometry);
-  EXPECT_EQ(uniforms.texture, first);
+  EXPECT_EQ(uniforms.textureId, first);
 
   geometry->morphAttributes.set("position", targets(2, 3, 0));
   mesh.morphTargetInfluences = std::vector<double>{0, 0};
   update(*geometry);
-  EXPECT_NE(uniforms.texture, first);
+  EXPECT_NE(uniforms.textureId, first);
   EXPECT_EQ(firstDisposed, 1);
   EXPECT_EQ(uniforms.image().depth, 2);
   int secondDisposed = 0;
@@ -170,9 +171,9 @@ TEST_F(MorphtargetsTest, TheTextureIsRebuiltForANewTargetCountAndDisposedWithThe
   EXPECT_EQ(secondDisposed, 1);
 
   // Forgotten: the next draw packs again.
-  Texture* second = uniforms.texture;
+  const int64_t second = uniforms.textureId;
   update(*geometry);
-  EXPECT_NE(uniforms.texture, second);
+  EXPECT_NE(uniforms.textureId, second);
 }
 
 TEST_F(MorphtargetsTest, ALayerWiderThanTheLargestTextureWrapsIntoRows) {

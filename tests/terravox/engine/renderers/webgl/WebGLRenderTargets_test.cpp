@@ -48,7 +48,7 @@ TEST(WebGLRenderTargetsTest, TheGameTargetGetsFourSampleBuffersAndASingleSampleD
       "bindRenderbuffer(36161, 0)",
       "createRenderbuffer()",
       "bindRenderbuffer(36161, 2)",
-      "renderbufferStorageMultisample(36161, 4, 33189, 1440, 900)",
+      "renderbufferStorageMultisample(36161, 4, 33190, 1440, 900)",
       "framebufferRenderbuffer(36160, 36096, 36161, 2)",
       "bindRenderbuffer(36161, 0)",
       "bindFramebuffer(36160, 0)",
@@ -66,7 +66,7 @@ TEST(WebGLRenderTargetsTest, TheGameTargetGetsFourSampleBuffersAndASingleSampleD
       "bindFramebuffer(36160, 1)",
       "createRenderbuffer()",
       "bindRenderbuffer(36161, 3)",
-      "renderbufferStorage(36161, 33189, 1440, 900)",
+      "renderbufferStorage(36161, 33190, 1440, 900)",
       "framebufferRenderbuffer(36160, 36096, 36161, 3)",
       "bindRenderbuffer(36161, 0)",
       "bindFramebuffer(36160, 0)",
@@ -92,7 +92,7 @@ TEST(WebGLRenderTargetsTest, SamplesAreLimitedByTheGPU) {
     const std::string samples = std::to_string(c.expected);
     EXPECT_EQ(m.gl.callTexts("renderbufferStorageMultisample"),
               (Calls{"renderbufferStorageMultisample(36161, " + samples + ", 32856, 64, 64)",
-                     "renderbufferStorageMultisample(36161, " + samples + ", 33189, 64, 64)"}));
+                     "renderbufferStorageMultisample(36161, " + samples + ", 33190, 64, 64)"}));
   }
 }
 

@@ -4,14 +4,18 @@
 #define GL_GLEXT_PROTOTYPES
 #include <GL/glcorearb.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/GLTest.h"
 #include "support/Image.h"
+#include "terravox/engine/cameras/OrthographicCamera.h"
 #include "terravox/engine/cameras/PerspectiveCamera.h"
 #include "terravox/engine/geometries/BoxGeometry.h"
 #include "terravox/engine/geometries/PlaneGeometry.h"
@@ -32,6 +36,7 @@
 #include "terravox/engine/renderers/WebGLRenderTarget.h"
 #include "terravox/engine/scenes/Fog.h"
 #include "terravox/engine/scenes/Scene.h"
+#include "terravox_gl/openGL/OpenGLContextES.h"
 
 namespace terravox::engine {
 namespace {
@@ -83,7 +88,7 @@ class WebGLRendererGLTest : public terravox_test::GLTest {
 };
 
 TEST_F(WebGLRendererGLTest, TheBackgroundColourFillsTheTargetWithOrWithoutAutoClear) {
-  scene->background = Color(0.5, 0.6, 0.7);
+  scene->background = std::make_shared<Color>(0.5, 0.6, 0.7);
   for (const bool autoClear : {true, false}) {
     SCOPED_TRACE(autoClear ? "auto-clear" : "no auto-clear");
     renderer->autoClearValue = autoClear;
@@ -130,7 +135,7 @@ TEST_F(WebGLRendererGLTest, ANestedRenderIntoASecondTargetLeavesBothRight) {
   auto outer = std::make_shared<WebGLRenderTarget>(64, 64);
   auto inner = std::make_shared<WebGLRenderTarget>(32, 32);
   auto innerScene = std::make_shared<Scene>();
-  innerScene->background = Color(0, 1, 0);
+  innerScene->background = std::make_shared<Color>(0, 1, 0);
   int nested = 0;
   plane->onBeforeRender = [&](const platform::ValueMap&) {
     ++nested;
@@ -159,7 +164,7 @@ TEST_F(WebGLRendererGLTest, TheGamePagesMultisampledTargetResolvesIntoItsTexture
   auto target = std::make_shared<WebGLMultisampleRenderTarget>(1440, 900);
   renderer->setRenderTarget(target);
   const uint32_t texture = renderer->getRenderTargetGLTexture(*target);
-  scene->background = Color(0.5, 0.6, 0.7);
+  scene->background = std::make_shared<Color>(0.5, 0.6, 0.7);
   redPlane();
   renderer->render(scene, camera);
   const Image image = readTexture(texture, 1440, 900);
@@ -168,8 +173,120 @@ TEST_F(WebGLRendererGLTest, TheGamePagesMultisampledTargetResolvesIntoItsTexture
   EXPECT_EQ(drainErrors(), 0u);
 }
 
+// The gl object of getContext, dropped by the caller as soon as the renderer is made: the renderer keeps it.
+TEST_F(WebGLRendererGLTest, ARendererMadeFromATemporaryGlObjectDrawsAFrame) {
+  WebGLRenderer own(*terravox_gl::OpenGLContextES::getContext({}), platform::ValueMap{{"width", 64}, {"height", 64}});
+  redPlane();
+  auto target = std::make_shared<WebGLRenderTarget>(64, 64);
+  own.setRenderTarget(target);
+  own.render(scene, camera);
+  const auto framebuffer = own.properties.get(*target).find("__webglFramebuffer")->asInt();
+  const Image image = terravox_test::readPixels(static_cast<uint32_t>(framebuffer), 0, 0, 64, 64);
+  EXPECT_TRUE(pixelNear(image, 32, 32, {255, 0, 0, 255}, 1));
+  EXPECT_TRUE(pixelNear(image, 0, 0, {0, 0, 0, 255}, 1));
+  EXPECT_EQ(drainErrors(), 0u);
+}
+
+// The sea over the seabed: two large level planes 0.1 apart, seen from 10 units up about 150 units away, with the
+// game's near 0.04 and far 4000. Depth must keep them apart in either drawing order (a 16-bit buffer holds only
+// about 4 units of depth there, so the lower plane stripes through).
+TEST_F(WebGLRendererGLTest, TheUpperOfTwoClosePlanesFarAwayHidesTheLowerOne) {
+  const Rgba upperColour{0, 0, 255, 255};
+  const Rgba lowerColour{255, 255, 0, 255};
+  // The lower plane is the smaller one, so that only depth can let it show.
+  const auto plane = [](double height, double size, Rgba colour) {
+    auto material = std::make_shared<MeshBasicMaterial>();
+    material->color->setRGB(colour[0] / 255.0, colour[1] / 255.0, colour[2] / 255.0);
+    auto mesh = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(size, size), material);
+    mesh->rotation.setX(-1.5707963267948966);
+    mesh->position.set(0, height, -150);
+    return mesh;
+  };
+  for (const bool upperFirst : {true, false}) {
+    SCOPED_TRACE(upperFirst ? "upper plane drawn first" : "lower plane drawn first");
+    renderer = std::make_unique<WebGLRenderer>(gl(), platform::ValueMap{{"width", 1440}, {"height", 900}});
+    auto sea = std::make_shared<Scene>();
+    sea->background = Color(1, 1, 1);
+    // Equal distances leave the order in which they were added.
+    if (upperFirst) sea->add(plane(0, 120, upperColour));
+    sea->add(plane(-0.1, 100, lowerColour));
+    if (!upperFirst) sea->add(plane(0, 120, upperColour));
+    auto view = std::make_shared<PerspectiveCamera>(50, 1440.0 / 900.0, 0.04, 4000);
+    view->position.set(0, 10, 0);
+    view->lookAt(Vector3(0, 0, -150));
+    auto target = std::make_shared<WebGLMultisampleRenderTarget>(1440, 900);
+    renderer->setRenderTarget(target);
+    renderer->render(sea, view);
+    const Image image = read(*target);
+    // Pixels of the upper colour, and pixels more of the lower colour than of the others.
+    int upper = 0;
+    int lower = 0;
+    for (size_t i = 0; i < image.rgba.size(); i += 4) {
+      upper += image.rgba[i] <= 1 && image.rgba[i + 1] <= 1 && image.rgba[i + 2] >= 254 ? 1 : 0;
+      lower += image.rgba[i + 2] < 128 ? 1 : 0;
+    }
+    EXPECT_GT(upper, 40000);
+    EXPECT_EQ(lower, 0);
+    terravox_test::writePngOnFailure(image, upperFirst ? "upper-first" : "lower-first");
+    EXPECT_EQ(drainErrors(), 0u);
+  }
+}
+
+// Fogged quads facing an orthographic camera, one per column, each at its own view depth: every quad's colour is
+// mix(colour, fog colour, smoothstep(near, far, depth)), and a plain step at near when far <= near.
+TEST_F(WebGLRendererGLTest, FogRisesByASmoothStepOfTheViewDepth) {
+  const Color colour(0.9, 0.2, 0.1);
+  const Color fogColour(0.1, 0.5, 0.9);
+  const auto smoothstep = [](double edge0, double edge1, double x) {
+    const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+  };
+  struct Case {
+    const char* name;
+    double near;
+    double far;
+    std::vector<double> depths;
+  };
+  const Case cases[] = {
+      {"near below far", 10, 30, {5, 10, 13, 17, 20, 23, 27, 30, 45}},
+      {"far equal to near", 20, 20, {5, 19.5, 20.5, 45}},
+      {"far below near", 20, 10, {5, 15, 19.5, 20.5, 45}},
+  };
+  constexpr int kColumn = 16;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int width = kColumn * static_cast<int>(c.depths.size());
+    auto fogged = std::make_shared<Scene>();
+    fogged->fog = std::make_shared<Fog>(std::make_shared<Color>(fogColour), c.near, c.far);
+    for (size_t i = 0; i < c.depths.size(); ++i) {
+      auto material = std::make_shared<MeshBasicMaterial>();
+      material->color->copy(colour);
+      material->fog = true;
+      auto quad = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(kColumn, kColumn), material);
+      quad->position.set(kColumn * (static_cast<double>(i) + 0.5), kColumn / 2.0, -c.depths[i]);
+      fogged->add(quad);
+    }
+    auto view = std::make_shared<OrthographicCamera>(0, width, kColumn, 0, 0.1, 100);
+    auto target = std::make_shared<WebGLRenderTarget>(width, kColumn);
+    renderer->setRenderTarget(target);
+    renderer->render(fogged, view);
+    const Image image = read(*target);
+    for (size_t i = 0; i < c.depths.size(); ++i) {
+      const double d = c.depths[i];
+      SCOPED_TRACE("depth " + std::to_string(d));
+      const double f = c.far > c.near ? smoothstep(c.near, c.far, d) : (d < c.near ? 0.0 : 1.0);
+      const auto channel = [f](double a, double b) { return static_cast<uint8_t>(std::lround(255 * (a + (b - a) * f))); };
+      const Rgba expected{channel(colour.r, fogColour.r), channel(colour.g, fogColour.g),
+                          channel(colour.b, fogColour.b), 255};
+      EXPECT_TRUE(pixelNear(image, kColumn * static_cast<int>(i) + kColumn / 2, kColumn / 2, expected, 2));
+    }
+    terravox_test::writePngOnFailure(image, c.name);
+    EXPECT_EQ(drainErrors(), 0u);
+  }
+}
+
 TEST_F(WebGLRendererGLTest, TheTransmissionTargetHoldsTheOpaqueSceneBehindTheGlass) {
-  scene->background = Color(0.5, 0.6, 0.7);
+  scene->background = std::make_shared<Color>(0.5, 0.6, 0.7);
   redPlane();
   auto glassMaterial = std::make_shared<MeshPhysicalMaterial>();
   glassMaterial->setTransmission(1);
@@ -224,7 +341,7 @@ TEST_F(WebGLRendererGLTest, ASmallSceneIsWrittenOutForAPersonToLookAt) {
   auto sceneCamera = std::make_shared<PerspectiveCamera>(60, 160.0 / 120.0, 0.1, 100);
   sceneCamera->position.set(0, 2, 6);
   sceneCamera->lookAt(Vector3(0, 0.5, 0));
-  scene->background = Color(0.6, 0.7, 0.8);
+  scene->background = std::make_shared<Color>(0.6, 0.7, 0.8);
   scene->fog = std::make_shared<Fog>(0x99b3cc, 4, 20);
   const auto phong = [](double r, double g, double b) {
     auto material = std::make_shared<MeshPhongMaterial>();

@@ -1,9 +1,10 @@
-// Linear fog: none before fogNear, full fog colour from fogFar on.
+// Range fog towards fogColor: a smooth step from none at fogNear to full at fogFar by the view depth. GLSL leaves
+// smoothstep undefined when fogFar <= fogNear, so there the fog is a plain step: none before fogNear, full from it.
 #ifdef USE_FOG
 	#ifdef FOG_EXP2
 		float fogFactor = 1.0 - exp( - fogDensity * fogDensity * vFogDepth * vFogDepth );
 	#else
-		float fogFactor = clamp( ( vFogDepth - fogNear ) / max( fogFar - fogNear, 1e-6 ), 0.0, 1.0 );
+		float fogFactor = fogFar > fogNear ? smoothstep( fogNear, fogFar, vFogDepth ) : step( fogNear, vFogDepth );
 	#endif
 	gl_FragColor.rgb = mix( gl_FragColor.rgb, fogColor, fogFactor );
 #endif

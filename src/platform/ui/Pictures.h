@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+struct ImDrawData;
+
+namespace platform::ui {
+
+// Pictures of the asset bundle drawn by the UI (the splash page's background, icons): each decoded once, on first
+// use, and uploaded as a GL texture when the overlay first draws it. `texture` answers an id for ImGui's image
+// calls that stands for the picture until `resolve`, run by the overlay with the GL context current, swaps it for
+// the texture's GL name in the frame's draw data. A picture that cannot be read or decoded is reported on the
+// console once and gives a null id (nothing is drawn). UI thread only.
+class Pictures {
+ public:
+  // The picture's id and its size in pixels (0 x 0 when it cannot be had).
+  static void* texture(const std::string& assetPath, int* width = nullptr, int* height = nullptr);
+  // Uploads the pictures the draw data names and puts their GL names in place. Needs ImGui's OpenGL3 back end
+  // started in the current context.
+  static void resolve(ImDrawData* data);
+};
+
+}  // namespace platform::ui

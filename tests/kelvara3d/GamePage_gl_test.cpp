@@ -1,0 +1,341 @@
+// The game page on the real GL plug-in: the renderer set-up on the headless back end, the UI overlay leaving the
+// renderer's cached GL state intact, and the window of the game on a private X server.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kelvara3d/Kelvara3DPage.h"
+#include "kelvara3d/MyApp.h"
+#include "kelvara3d/Startup.h"
+#include "platform/EventLoop.h"
+#include "platform/NativeLibrary.h"
+#include "platform/ui/Page.h"
+#include "platform/ui/SdlWindowManager.h"
+#include "platform/ui/UiOverlay.h"
+#include "platform/ui/Widgets.h"
+#include "platform/ui/WindowShell.h"
+#include "support/Image.h"
+#include "support/RunLoop.h"
+#include "support/SdlEvents.h"
+#include "support/UiDriver.h"
+#include "support/XvfbServer.h"
+#include "terravox/Camera.h"
+#include "terravox/System.h"
+#include "terravox/You.h"
+#include "terravox/engine/geometries/PlaneGeometry.h"
+#include "terravox/engine/materials/MeshBasicMaterial.h"
+#include "terravox/engine/objects/Mesh.h"
+#include "terravox/engine/textures/Texture.h"
+#include "terravox_gl_platform_interface/MethodChannelTerravoxGl.h"
+#include "terravox_gl_plugin/PluginExports.h"
+
+// Xlib's macros clash with names in the headers above, so it comes last.
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace kelvara3d {
+namespace {
+
+using terravox_test::Image;
+using terravox_test::pixelNear;
+
+constexpr double kBackground[3] = {0.2, 0.4, 0.6};
+
+// The page state with a world of one coloured background and a red square in front of the camera.
+class SmallWorldState : public StateKelvara3D {
+ public:
+  platform::Future<void> initPage() override {
+    scene = std::make_shared<terravox::engine::Scene>();
+    scene->background = terravox::engine::Color(kBackground[0], kBackground[1], kBackground[2]);
+    auto material = std::make_shared<terravox::engine::MeshBasicMaterial>();
+    material->color->setRGB(1, 0, 0);
+    auto square =
+        std::make_shared<terravox::engine::Mesh>(std::make_shared<terravox::engine::PlaneGeometry>(1, 1), material);
+    square->position.set(0, 0, -3);
+    scene->add(square);
+    camera = std::make_shared<terravox::engine::PerspectiveCamera>(60, width / height, 0.04, 4000);
+    terravox::Camera::init(camera, width, height);
+    clock = std::make_shared<terravox::engine::Clock>([] { return terravox::System::currentMilliseconds(); });
+    loaded = true;
+    animate();
+    co_return;
+  }
+};
+
+class SmallWorldPage : public platform::ui::Page {
+ public:
+  void build(platform::ui::UiShell& shell) override { state->build(shell); }
+  void popped() override { state->dispose(); }
+  std::shared_ptr<SmallWorldState> state = std::make_shared<SmallWorldState>();
+};
+
+// The shared texture as the plug-in holds it, rows bottom first.
+Image sharedTexture(int64_t textureId) {
+  const auto library = platform::NativeLibrary::openBesideExecutable(terravox_gl_plugin::kLibraryName);
+  auto read =
+      reinterpret_cast<terravox_gl_plugin::ReadTextureFunction>(library.lookup(terravox_gl_plugin::kReadTextureSymbol));
+  Image image;
+  read(textureId, nullptr, 0, &image.width, &image.height);
+  image.rgba.resize(static_cast<size_t>(image.width) * image.height * 4);
+  read(textureId, image.rgba.data(), static_cast<int64_t>(image.rgba.size()), &image.width, &image.height);
+  return image;
+}
+
+class GamePageHeadlessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    terravox_gl::MethodChannelTerravoxGl::registerNativePlugin();
+    hooks = loadPluginHooks();
+    char error[256] = {0};
+    ASSERT_EQ(hooks.start("headless", 16, 16, error, sizeof error), 1) << error;
+  }
+  void TearDown() override {
+    hooks.shutdown();
+    terravox::Camera::reset();
+  }
+
+  // Builds the page and runs the virtual time on until its world is loaded.
+  void startPage(terravox_test::UiDriver& driver, SmallWorldPage& page) {
+    driver.frames();
+    loop.runUntilIdle();
+    loop.advance(std::chrono::milliseconds(100));
+    loop.advance(std::chrono::seconds(1));
+    loop.runUntilIdle();
+    ASSERT_TRUE(page.state->loaded);
+  }
+
+  platform::EventLoop loop{platform::EventLoop::ClockKind::Virtual};
+  platform::ui::PluginHooks hooks;
+};
+
+TEST_F(GamePageHeadlessTest, TheRendererKeepsTheLogicalSizeWhileItsTargetHasThePhysicalOneTruncated) {
+  struct Case {
+    double width;
+    double height;
+    int targetWidth;
+    int targetHeight;
+  };
+  // The target truncates the physical size of the view as measured; the plug-in's texture that of the truncated
+  // logical size it was sent.
+  for (const Case& c : {Case{1000, 600, 1500, 900}, Case{1000.7, 600.2, 1501, 900}}) {
+    SCOPED_TRACE(c.width);
+    terravox_test::UiDriver driver(c.width, c.height, 1.5);
+    auto page = std::make_shared<SmallWorldPage>();
+    driver.shell.navigator().push(page);
+    startPage(driver, *page);
+    const auto& state = *page->state;
+    ASSERT_NE(state.renderer, nullptr);
+    ASSERT_NE(state.renderTarget, nullptr);
+    EXPECT_EQ(state.renderTarget->width, c.targetWidth);
+    EXPECT_EQ(state.renderTarget->height, c.targetHeight);
+    EXPECT_EQ(state.renderTarget->samples, 4);
+    EXPECT_EQ(state.renderTarget->texture->format, 1023);
+    EXPECT_EQ(state.renderer->getPixelRatio(), 1.5);
+    EXPECT_EQ(state.renderer->width(), c.width);
+    EXPECT_EQ(state.renderer->height(), c.height);
+    EXPECT_NE(state.renderTextureId, 0);
+    const Image shown = sharedTexture(*state.glRender->textureId);
+    EXPECT_EQ(shown.width, 1500);
+    EXPECT_EQ(shown.height, 900);
+    page->state->dispose();
+    loop.runUntilIdle();
+  }
+}
+
+TEST_F(GamePageHeadlessTest, DrawingTheUiBetweenTwoRendersLeavesTheRenderedPixelsUnchanged) {
+  terravox_test::UiDriver driver(160, 100, 1);
+  auto page = std::make_shared<SmallWorldPage>();
+  driver.shell.navigator().push(page);
+  startPage(driver, *page);
+  auto& state = *page->state;
+  const int64_t textureId = *state.glRender->textureId;
+  state.render();
+  loop.runUntilIdle();
+  const Image before = sharedTexture(textureId);
+
+  // A frame of the UI with text and a button, drawn with ImGui's GL back end in the renderer's context.
+  state.loaded = false;
+  driver.frames(2);
+  platform::ui::UiOverlay overlay;
+  overlay.draw(driver.shell);
+  state.render();
+  loop.runUntilIdle();
+  const Image after = sharedTexture(textureId);
+  overlay.shutdown(driver.shell);
+
+  ASSERT_EQ(before.rgba.size(), after.rgba.size());
+  EXPECT_TRUE(before.rgba == after.rgba);
+  terravox_test::writePngOnFailure(after, "after");
+  EXPECT_TRUE(pixelNear(before, 80, 50, {255, 0, 0, 255}, 1));
+  EXPECT_TRUE(pixelNear(before, 2, 2, {51, 102, 153, 255}, 1));
+  EXPECT_EQ(state.glRender->gl()->getError(), 0);
+  page->state->dispose();
+  loop.runUntilIdle();
+}
+
+// What the X server shows of the window, rows bottom first as GL numbers them (so pictures are written upright).
+std::optional<Image> windowOnScreen(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  Display* display = info.info.x11.display;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  XSync(display, False);
+  auto* previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XImage* shot = XGetImage(display, info.info.x11.window, 0, 0, static_cast<unsigned>(width),
+                           static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  if (shot == nullptr) return std::nullopt;
+  Image image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned long pixel = XGetPixel(shot, x, y);
+      uint8_t* out = &image.rgba[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
+      out[0] = static_cast<uint8_t>((pixel & shot->red_mask) >> __builtin_ctzl(shot->red_mask));
+      out[1] = static_cast<uint8_t>((pixel & shot->green_mask) >> __builtin_ctzl(shot->green_mask));
+      out[2] = static_cast<uint8_t>((pixel & shot->blue_mask) >> __builtin_ctzl(shot->blue_mask));
+      out[3] = 255;
+    }
+  }
+  XDestroyImage(shot);
+  return image;
+}
+
+TEST(GameWindowTest, TheWindowIsTitledSizedAndCentredAndShowsTheRenderedFrame) {
+  terravox_test::XvfbServer xvfb("1920x1080x24");
+  if (!xvfb.available()) GTEST_SKIP() << xvfb.reason();
+  platform::EventLoop loop;
+  terravox_gl::MethodChannelTerravoxGl::registerNativePlugin();
+  const platform::ui::PluginHooks hooks = loadPluginHooks();
+  std::unique_ptr<MyAppState> app;
+  {
+    platform::ui::WindowShell window(hooks);
+    platform::ui::UiShell& shell = window.open(windowWidth, windowHeight);
+    auto* sdlWindow = static_cast<SDL_Window*>(hooks.window());
+    platform::ui::SdlWindowManager windowManager([hooks] { return static_cast<SDL_Window*>(hooks.window()); });
+    main(shell, windowManager, app);
+    const auto ticks = loop.startPeriodicTimer(platform::ui::WindowShell::tickInterval, [&] { window.tick(); });
+    ASSERT_TRUE(terravox_test::runLoopUntil(loop, [&] {
+      int x = 0;
+      int y = 0;
+      SDL_GetWindowPosition(sdlWindow, &x, &y);
+      return std::string(SDL_GetWindowTitle(sdlWindow)) == "Marenta 1522" && x == 240 && y == 90;
+    })) << SDL_GetWindowTitle(sdlWindow);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(sdlWindow, &width, &height);
+    EXPECT_EQ(width, 1440);
+    EXPECT_EQ(height, 900);
+
+    ASSERT_TRUE(terravox_test::runLoopUntil(loop, [&] { return shell.frameCount() > 5; }));
+    terravox_test::writePngAlways(*windowOnScreen(sdlWindow), "splash");
+
+    // A world whose frame is cleared to a known colour: the view area shows it under the page's controls.
+    auto page = std::make_shared<SmallWorldPage>();
+    shell.navigator().push(page);
+    ASSERT_TRUE(terravox_test::runLoopUntil(loop, [&] { return page->state->loaded && page->state->frameCount > 3; }));
+    const auto shot = windowOnScreen(sdlWindow);
+    ASSERT_TRUE(shot.has_value());
+    terravox_test::writePngAlways(*shot, "window");
+    // Near the lower-left corner of the view, away from the square.
+    EXPECT_TRUE(pixelNear(*shot, 40, 40, {51, 102, 153, 255}, 2));
+    EXPECT_TRUE(pixelNear(*shot, 720, 450, {255, 0, 0, 255}, 2));
+    shell.navigator().pop();
+    loop.cancelTimer(ticks);
+    terravox::Camera::reset();
+    window.tick();
+    loop.runUntilIdle();
+  }
+}
+
+// Hands `event` to SDL's queue for the window, as the X server's events arrive.
+void pushToWindow(SDL_Event event, SDL_Window* window) {
+  const uint32_t id = SDL_GetWindowID(window);
+  if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+    event.key.windowID = id;
+  } else if (event.type == SDL_MOUSEMOTION) {
+    event.motion.windowID = id;
+  } else {
+    event.button.windowID = id;
+  }
+  SDL_PushEvent(&event);
+}
+
+TEST(GameWindowTest, BeginShowsTheTerrainAndTheUpArrowWalks) {
+  terravox_test::XvfbServer xvfb("1920x1080x24");
+  if (!xvfb.available()) GTEST_SKIP() << xvfb.reason();
+  platform::EventLoop loop;
+  terravox_gl::MethodChannelTerravoxGl::registerNativePlugin();
+  const platform::ui::PluginHooks hooks = loadPluginHooks();
+  std::unique_ptr<MyAppState> app;
+  {
+    platform::ui::WindowShell window(hooks);
+    platform::ui::UiShell& shell = window.open(windowWidth, windowHeight);
+    auto* sdlWindow = static_cast<SDL_Window*>(hooks.window());
+    platform::ui::SdlWindowManager windowManager([hooks] { return static_cast<SDL_Window*>(hooks.window()); });
+    main(shell, windowManager, app);
+    const auto ticks = loop.startPeriodicTimer(platform::ui::WindowShell::tickInterval, [&] { window.tick(); });
+    // The window in its final place first, so the click lands where the button is.
+    ASSERT_TRUE(terravox_test::runLoopUntil(loop, [&] {
+      int x = 0;
+      int y = 0;
+      SDL_GetWindowPosition(sdlWindow, &x, &y);
+      return std::string(SDL_GetWindowTitle(sdlWindow)) == "Marenta 1522" && x == 240 && y == 90;
+    }));
+    std::optional<platform::ui::WidgetRecord> begin;
+    ASSERT_TRUE(terravox_test::runLoopUntil(loop, [&] {
+      for (const auto& record : shell.widgets()) {
+        if (record.label == "Begin") begin = record;
+      }
+      return begin.has_value();
+    }));
+    // The X server's own pointer: ImGui's SDL back end reads the pointer's place from it.
+    int left = 0;
+    int top = 0;
+    SDL_GetWindowPosition(sdlWindow, &left, &top);
+    const int x = left + static_cast<int>(begin->box.left + begin->box.width / 2);
+    const int y = top + static_cast<int>(begin->box.top + begin->box.height / 2);
+    // ImGui's SDL back end follows the pointer only while the window has the keyboard focus, which no window
+    // manager gives here.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(sdlWindow, &info));
+    const std::string click = "xdotool windowfocus --sync " + std::to_string(info.info.x11.window) + " mousemove " +
+                              std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0) << click;
+
+    StateKelvara3D* state = nullptr;
+    ASSERT_TRUE(terravox_test::runLoopUntil(loop, [&] {
+      auto* page = dynamic_cast<Kelvara3DPage*>(shell.navigator().top());
+      state = page != nullptr ? page->state().get() : nullptr;
+      return state != nullptr && state->loaded && state->frameCount10 > 2;
+    }));
+    terravox_test::writePngAlways(*windowOnScreen(sdlWindow), "terrain");
+    const auto start = terravox::You::getWorldPos();
+    pushToWindow(terravox_test::keyEvent(true, SDLK_UP), sdlWindow);
+    EXPECT_TRUE(
+        terravox_test::runLoopUntil(loop, [&] { return terravox::You::getWorldPos().distanceTo(start) > 0.5; }));
+    pushToWindow(terravox_test::keyEvent(false, SDLK_UP), sdlWindow);
+    terravox_test::writePngAlways(*windowOnScreen(sdlWindow), "walked");
+
+    state->close(true);
+    loop.cancelTimer(ticks);
+    window.tick();
+    loop.runUntilIdle();
+    terravox::Camera::reset();
+  }
+}
+
+}  // namespace
+}  // namespace kelvara3d
