@@ -77,7 +77,9 @@ struct ReadButtonOptions {
 // step), StateKelvara3DInput.cpp (the five view handlers), StateKelvara3DLifecycle.cpp (close and dispose),
 // StateKelvara3DStandIn.cpp (the stand-in world start-up), StateKelvara3DMoney.cpp (health, gold, bank and prices),
 // StateKelvara3DInventory.cpp (the inventory lists and row), StateKelvara3DObjects.cpp (taking, eating, reading,
-// wielding and dropping the town's loose objects). Fields are public: the scripts and the display read and
+// wielding and dropping the town's loose objects), StateKelvara3DHeartbeat.cpp (the one-second pulse),
+// StateKelvara3DAppLifecycle.cpp (sound across focus changes), StateKelvara3DRestart.cpp (the relaunch that keeps
+// progress), StateKelvara3DPlaces.cpp (the place tests). Fields are public: the scripts and the display read and
 // write them directly, as the page's own code does.
 //
 // Held by a shared_ptr (the page makes it): timers and handlers keep it weakly, so a frame or timer that comes

@@ -12,9 +12,13 @@
 #include "PageWorld.h"
 #include "kelvara3d/StateKelvara3D.h"
 #include "platform/KeyValueStore.h"
+#include "platform/ui/Page.h"
 #include "platform/ui/Toasts.h"
+#include "platform/ui/UiShell.h"
 #include "support/RecordingAudio.h"
+#include "support/RecordingGlPlatform.h"
 #include "support/TempFolder.h"
+#include "support/UiDriver.h"
 #include "terravox/BaseObject.h"
 #include "terravox/Mob.h"
 #include "terravox/Musics.h"
@@ -37,6 +41,7 @@ class TorchWorldState : public StateKelvara3D {
     const auto self = shared_from_this();
     co_await loadSavedState();
     terravox::Mob::running = true;
+    if (auto* adapter = _globalKey().currentState()) addViewHandlers(*adapter);
     torch = terravox_test::flatPiece("torch", 0, 1, 2, 1, 2);
     scene->add(torch);
     setGetObject(torch);
@@ -50,9 +55,18 @@ class TorchWorldState : public StateKelvara3D {
   Pointer torch;
 };
 
+class ViewPage : public platform::ui::Page {
+ public:
+  explicit ViewPage(std::shared_ptr<StateKelvara3D> state) : state(std::move(state)) {}
+  void build(platform::ui::UiShell& shell) override { state->build(shell); }
+  std::shared_ptr<StateKelvara3D> state;
+};
+
 class Restart : public ::testing::Test {
  protected:
   Restart() {
+    driver.shell.navigator().push(std::make_shared<ViewPage>(state));
+    driver.frames();
     audio.addSound("sounds/bag.mp3", 500);
     platform::KeyValueStore::setShared(store);
     state->toastQueue = &toasts;
@@ -75,6 +89,7 @@ class Restart : public ::testing::Test {
   }
 
   terravox_test::TempFolder folder;
+  std::shared_ptr<terravox_test::RecordingGlPlatform> glPlatform = terravox_test::RecordingGlPlatform::install({});
   terravox_test::RecordingAudio audio;
   std::shared_ptr<TorchWorldState> torchState = std::make_shared<TorchWorldState>();
   kelvara3d_test::PageWorld page{torchState};
@@ -82,6 +97,7 @@ class Restart : public ::testing::Test {
       std::make_shared<platform::KeyValueStore>(folder.path() / "store.json");
   const std::shared_ptr<StateKelvara3D>& state = page.state;
   platform::ui::Toasts toasts;
+  terravox_test::UiDriver driver{400, 300};
 };
 
 TEST_F(Restart, InPrisonKeepsTheProgressAndTheCarriedTorchAndStartsTheWorldAfresh) {
@@ -125,6 +141,11 @@ TEST_F(Restart, InPrisonKeepsTheProgressAndTheCarriedTorchAndStartsTheWorldAfres
   EXPECT_EQ(torchState->torch->parent(), nullptr) << "the new world's torch was taken at once";
   EXPECT_TRUE(terravox::Mob::running);
   EXPECT_TRUE(state->loaded);
+  const auto* adapter = StateKelvara3D::_globalKey().currentState();
+  ASSERT_NE(adapter, nullptr);
+  for (const char* name : {"keyup", "keydown", "pointerdown", "pointerup", "pointermove"}) {
+    EXPECT_EQ(adapter->listenerCount(name), 1u) << name;
+  }
   // Close muted everything; the player muted nothing, so nothing stays muted.
   EXPECT_FALSE(terravox::Sound::mute);
   EXPECT_FALSE(terravox::Musics::mute);
