@@ -33,7 +33,7 @@ class AudioPlayer;
 namespace platform::ui {
 class Toasts;
 class UiShell;
-}
+}  // namespace platform::ui
 namespace terravox {
 struct OnlineReply;
 class Session;
@@ -77,10 +77,12 @@ struct ReadButtonOptions {
 // step), StateKelvara3DInput.cpp (the five view handlers), StateKelvara3DLifecycle.cpp (close and dispose),
 // StateKelvara3DStandIn.cpp (the stand-in world start-up), StateKelvara3DMoney.cpp (health, gold, bank and prices),
 // StateKelvara3DInventory.cpp (the inventory lists and row), StateKelvara3DObjects.cpp (taking, eating, reading,
-// wielding and dropping the town's loose objects), StateKelvara3DHeartbeat.cpp (the one-second pulse),
-// StateKelvara3DAppLifecycle.cpp (sound across focus changes), StateKelvara3DRestart.cpp (the relaunch that keeps
-// progress), StateKelvara3DPlaces.cpp (the place tests). Fields are public: the scripts and the display read and
-// write them directly, as the page's own code does.
+// wielding and dropping the town's loose objects), StateKelvara3DCombat.cpp (strikable characters),
+// StateKelvara3DAttack.cpp (the player's attack), StateKelvara3DDeath.cpp (death, prison and the ending),
+// StateKelvara3DCompanions.cpp (horse and guide), StateKelvara3DPlaces.cpp (place tests),
+// StateKelvara3DHeartbeat.cpp (the one-second pulse), StateKelvara3DAppLifecycle.cpp (sound across focus changes)
+// and StateKelvara3DRestart.cpp (the relaunch that keeps progress). Fields are public: the scripts and the display
+// read and write them directly, as the page's own code does.
 //
 // Held by a shared_ptr (the page makes it): timers and handlers keep it weakly, so a frame or timer that comes
 // after the page is gone does nothing. UI thread only. A frame step, timer or handler that throws is caught and
@@ -339,8 +341,7 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   std::shared_ptr<InventoryButton> dropReadButton(std::string name, std::shared_ptr<terravox::engine::Object3D> object,
                                                   std::vector<std::string> lines, std::string iconpath,
                                                   ReadButtonOptions options = {});
-  std::shared_ptr<InventoryButton> dropWieldButton(std::string name,
-                                                   std::shared_ptr<terravox::engine::Object3D> object,
+  std::shared_ptr<InventoryButton> dropWieldButton(std::string name, std::shared_ptr<terravox::engine::Object3D> object,
                                                    std::string iconpath,
                                                    std::optional<std::string> iconwield = std::nullopt);
   // Puts a held item on the ground 0.65 ahead of the player, highlighted at rest, and out of the inventory.
@@ -375,9 +376,7 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   // The walking speed factor at world (x, y): 0.5 from 5 inside the map's edges, falling to 0 at an edge; only the
   // x edges count where an x and a y edge are both near.
   static double edgeSpeedFactor(double x, double y);
-  // The death view and the flight to the chapel after a fatal fall (the death scripts fill them).
-  std::function<void()> youDie;
-  std::function<void(int64_t delaySeconds)> endo;
+  // Seconds from a fatal fall to the flight to the chapel.
   static constexpr int64_t fallEndoSeconds = 10;
 
   // ---- Restart (StateKelvara3DRestart.cpp) -----------------------------------------------------------------
@@ -405,6 +404,62 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   // The application's reaction to a lifecycle change: silence when inactive; the player's sound choices and the
   // default room's ambience again when resumed.
   static void lifecycleChanged(platform::AppLifecycleState state);
+
+  // ---- Strikable characters (StateKelvara3DCombat.cpp) ----------------------------------------------------------
+  // Registers a character the player can strike; registering twice lists it twice.
+  void addnpc(const std::shared_ptr<terravox::engine::Object3D>& npc, const std::string& corpsename, bool getcorpse,
+              std::optional<std::string> deathsoundpath = std::nullopt);
+  // A townsman: a fighter answers blows, a peaceful one knocks the player out.
+  void addcitizennpc(const std::shared_ptr<terravox::engine::Object3D>& npc, const std::string& name, bool fightsback);
+  void addknightnpc(const std::shared_ptr<terravox::engine::Object3D>& npc, const std::string& name);
+  static void setActorHealth(terravox::engine::Object3D& npc, double value);
+  static double getActorHealth(const terravox::engine::Object3D& npc);
+  static bool actorIsDead(const terravox::engine::Object3D& npc);
+  static bool actorIsAttacking(const terravox::engine::Object3D& npc);
+  // Starts the character's attack on the player: a blow every 5 s while the player stands within reach.
+  void actorAttack(const std::shared_ptr<terravox::engine::Object3D>& npc, const std::string& attackaction = "punch");
+  double getActorDamage() const;
+  // The player's flinch under a blow.
+  void youStruck();
+  // Kills the character once: the fall, the death sound, "deadtrigger" and, for animals, a takeable body.
+  void actorDie(const std::shared_ptr<terravox::engine::Object3D>& npc);
+  // After a death: the body gets the take behaviour, and taking it carries "corpse_" + its kind, worth 0, whose
+  // Drop leaves a copy of `corpse` 1 in front of the player.
+  void makeBodyTakeable(const std::shared_ptr<terravox::engine::Object3D>& body);
+  // Scale 0.006 and the armourer's clips.
+  void setDefaultActor(const std::shared_ptr<terravox::engine::Object3D>& actor);
+
+  // ---- The player's attack (StateKelvara3DAttack.cpp) ----------------------------------------------------------
+  // The attack button: the swing, its sound, and a blow to the nearest living character in front.
+  void playerAttack();
+  static double getYouDamage();
+  // Knocks the character 0.15 back along the player's heading and returns it 0.1 s later.
+  void actorStruck(const std::shared_ptr<terravox::engine::Object3D>& npc);
+
+  // ---- Death, prison and the ending (StateKelvara3DDeath.cpp) ------------------------------------------------------
+  // The player's death view; the callers set the health.
+  void youDie();
+  // The flight to the chapel, where the Resurrection button waits; with a delay in whole seconds it starts later.
+  void endo(std::optional<int64_t> delay = std::nullopt);
+  void toPrison();
+  // The ending of the main quest, once: 15 s later the cut-scene that makes the player a knight.
+  void foundTraitor();
+  // One timed step of the ending's cut-scene: seconds after its start, whose step it is (empty for the page's own:
+  // sounds, flags, the player), and what it does.
+  struct EndingStep {
+    double time;
+    std::string who;
+    std::function<void(StateKelvara3D& state)> run;
+  };
+  static const std::vector<EndingStep>& endingTimeline();
+  // The game clock's milliseconds at which the wait before the cut-scene ends: a call before then does nothing.
+  int64_t traitorWaitUntil = -1;
+
+  // ---- Horse and guide (StateKelvara3DCompanions.cpp) ----------------------------------------------------------
+  void callHorse();
+  void callGuide();
+  // The own horse's mount listener is registered once per horse (marked "mountlistener" on it): later calls and
+  // a second mount reuse it.
 
   // ---- Place tests (StateKelvara3DPlaces.cpp) ------------------------------------------------------------------
   bool isAcropolis() const;

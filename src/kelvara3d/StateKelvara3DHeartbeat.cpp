@@ -30,8 +30,8 @@ double StateKelvara3D::edgeSpeedFactor(double x, double y) {
 void StateKelvara3D::dieFromFall() {
   Console::print("fell to death");
   setHealth(0);
-  if (youDie) youDie();
-  if (endo) endo(fallEndoSeconds);
+  youDie();
+  endo(fallEndoSeconds);
   toast("You fall to your death");
 }
 

@@ -54,7 +54,7 @@ class SmallWorldState : public StateKelvara3D {
  public:
   platform::Future<void> initPage() override {
     scene = std::make_shared<terravox::engine::Scene>();
-    scene->background = terravox::engine::Color(kBackground[0], kBackground[1], kBackground[2]);
+    scene->background = std::make_shared<terravox::engine::Color>(kBackground[0], kBackground[1], kBackground[2]);
     auto material = std::make_shared<terravox::engine::MeshBasicMaterial>();
     material->color->setRGB(1, 0, 0);
     auto square =

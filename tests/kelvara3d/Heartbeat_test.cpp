@@ -26,8 +26,7 @@ using Stored = platform::KeyValueStore::StoredValue;
 class Heartbeat : public kelvara3d_test::PageObjects {
  protected:
   Heartbeat() {
-    state->youDie = [this] { ++deaths; };
-    state->endo = [this](int64_t delay) { endoDelays.push_back(delay); };
+    audio.addSound("sounds/die.mp3", 1000);
     terravox::Weather::rain = 0.25;
     terravox::Weather::wind = 0.5;
     terravox::Weather::cloud = 0.75;
@@ -44,9 +43,14 @@ class Heartbeat : public kelvara3d_test::PageObjects {
     settle();
   }
 
+  size_t deaths() const {
+    size_t n = 0;
+    for (const auto& line : console.lines()) n += line == "fell to death" ? 1 : 0;
+    return n;
+  }
+
   platform::Console::Capture console;
-  int deaths = 0;
-  std::vector<int64_t> endoDelays;
+  terravox_test::RecordingAudio audio;
 };
 
 TEST_F(Heartbeat, NearTheMapEdgesThePlayerSlowsDownToAStandstill) {
@@ -66,29 +70,33 @@ TEST_F(Heartbeat, ADropOfMoreThanTwoAndAHalfOnTheRockBetweenTwoMovingBeatsKills)
   // The first move has no height to compare with.
   placeAt(431, 270, 10);
   beat();
-  ASSERT_EQ(deaths, 0);
+  ASSERT_EQ(deaths(), 0u);
 
   // A drop of exactly 2.5 is survived.
   placeAt(432, 270, 7.5);
   beat();
-  EXPECT_EQ(deaths, 0);
+  EXPECT_EQ(deaths(), 0u);
   EXPECT_DOUBLE_EQ(state->health, 1.0);
 
   // Standing still, then 2.6 lower: compared with the last beat that moved.
   beat();
   placeAt(433, 270, 4.9);
   beat();
-  EXPECT_EQ(deaths, 1);
-  EXPECT_EQ(endoDelays, std::vector<int64_t>{10});
+  EXPECT_EQ(deaths(), 1u);
   EXPECT_DOUBLE_EQ(state->health, 0.0);
   EXPECT_EQ(saved("health"), Stored(0.0));
-  EXPECT_NE(console.text().find("fell to death"), std::string::npos);
+  EXPECT_TRUE(terravox::You::immobile) << "the death view";
   EXPECT_EQ(toasts.texts(), std::vector<std::string>{"You fall to your death"});
+  // The flight to the chapel starts 10 s later and ends 35 s after that at the Resurrection button.
+  page.world.advance(44'999);
+  EXPECT_FALSE(state->showResurrection);
+  page.world.advance(1);
+  EXPECT_TRUE(state->showResurrection);
 
   // The dead do not fall to their death again.
   placeAt(434, 270, 1);
   beat();
-  EXPECT_EQ(deaths, 1);
+  EXPECT_EQ(deaths(), 1u);
 }
 
 TEST_F(Heartbeat, StandingStillSavesHeadingHourAndWeatherButNotThePlace) {

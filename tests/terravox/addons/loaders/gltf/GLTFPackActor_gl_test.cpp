@@ -140,7 +140,7 @@ TEST_F(PackActorGLTest, AScaledAndMovedActorIsDrawnWhereItsBindPoseStands) {
   ASSERT_TRUE(skinned) << "the armourer has no skinned mesh";
 
   auto scene = std::make_shared<engine::Scene>();
-  scene->background = engine::Color(0.2, 0.8, 0.3);
+  scene->background = std::make_shared<engine::Color>(0.2, 0.8, 0.3);
   scene->add(actor);
   auto camera = std::make_shared<engine::PerspectiveCamera>(kFov, static_cast<double>(kWidth) / kHeight, kNear, kFar);
   auto target = std::make_shared<engine::WebGLMultisampleRenderTarget>(kWidth, kHeight);

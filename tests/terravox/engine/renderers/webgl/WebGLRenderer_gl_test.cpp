@@ -206,7 +206,7 @@ TEST_F(WebGLRendererGLTest, TheUpperOfTwoClosePlanesFarAwayHidesTheLowerOne) {
     SCOPED_TRACE(upperFirst ? "upper plane drawn first" : "lower plane drawn first");
     renderer = std::make_unique<WebGLRenderer>(gl(), platform::ValueMap{{"width", 1440}, {"height", 900}});
     auto sea = std::make_shared<Scene>();
-    sea->background = Color(1, 1, 1);
+    sea->background = std::make_shared<Color>(1, 1, 1);
     // Equal distances leave the order in which they were added.
     if (upperFirst) sea->add(plane(0, 120, upperColour));
     sea->add(plane(-0.1, 100, lowerColour));
