@@ -5,12 +5,14 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "kelvara3d/GuidanceController.h"
 #include "platform/BuildContext.h"
 #include "platform/Console.h"
 #include "platform/Delay.h"
+#include "platform/Promise.h"
 #include "platform/Rect.h"
 #include "platform/ui/UiShell.h"
 #include "terravox/engine/renderers/WebGLRenderTargetOptions.h"
@@ -146,6 +148,11 @@ void StateKelvara3D::guarded(const std::string& name, const std::function<void()
   } catch (...) {
     Console::print(name + " failed");
   }
+}
+
+// Until the dialogs are drawn, the prompt is answered as cancelled at once.
+platform::Future<std::optional<std::string>> StateKelvara3D::promptDialog(std::string, std::string, std::string) {
+  return platform::makeReadyFuture(std::optional<std::string>());
 }
 
 }  // namespace kelvara3d

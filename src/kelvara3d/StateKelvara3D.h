@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,6 +46,7 @@ namespace kelvara3d {
 class GuidanceController;
 class InventoryButton;
 struct Player;
+class World;
 
 // One line of the pop-up menu panel: "text", "command", "icon", "iconpath", "tooltip" as the scripts fill them.
 using MenuEntry = platform::ValueMap;
@@ -75,14 +77,15 @@ struct ReadButtonOptions {
 // The class spreads over several source files by concern, each adding its operations here under its own heading:
 // StateKelvara3D.cpp (defaults, build, GL and renderer set-up), StateKelvara3DFrame.cpp (frame loop and render
 // step), StateKelvara3DInput.cpp (the five view handlers), StateKelvara3DLifecycle.cpp (close and dispose),
-// StateKelvara3DStandIn.cpp (the stand-in world start-up), StateKelvara3DMoney.cpp (health, gold, bank and prices),
-// StateKelvara3DInventory.cpp (the inventory lists and row), StateKelvara3DObjects.cpp (taking, eating, reading,
-// wielding and dropping the town's loose objects), StateKelvara3DCombat.cpp (strikable characters),
-// StateKelvara3DAttack.cpp (the player's attack), StateKelvara3DDeath.cpp (death, prison and the ending),
-// StateKelvara3DCompanions.cpp (horse and guide), StateKelvara3DPlaces.cpp (place tests),
-// StateKelvara3DHeartbeat.cpp (the one-second pulse), StateKelvara3DAppLifecycle.cpp (sound across focus changes)
-// and StateKelvara3DRestart.cpp (the relaunch that keeps progress). Fields are public: the scripts and the display
-// read and write them directly, as the page's own code does.
+// world/StateKelvara3DStartUp.cpp (the world start), world/StateKelvara3DScenery.cpp (the scenery loader),
+// StateKelvara3DMoney.cpp (health, gold, bank and prices), StateKelvara3DInventory.cpp (the inventory lists and
+// row), StateKelvara3DObjects.cpp (taking, eating, reading, wielding and dropping the town's loose objects),
+// StateKelvara3DCombat.cpp (strikable characters), StateKelvara3DAttack.cpp (the player's attack),
+// StateKelvara3DDeath.cpp (death, prison and the ending), StateKelvara3DCompanions.cpp (horse and guide),
+// StateKelvara3DPlaces.cpp (place tests), StateKelvara3DHeartbeat.cpp (the one-second pulse),
+// StateKelvara3DAppLifecycle.cpp (sound across focus changes) and StateKelvara3DRestart.cpp (the relaunch that
+// keeps progress). Fields are public: the scripts and the display read and write them directly, as the page's own
+// code does.
 //
 // Held by a shared_ptr (the page makes it): timers and handlers keep it weakly, so a frame or timer that comes
 // after the page is gone does nothing. UI thread only. A frame step, timer or handler that throws is caught and
@@ -363,8 +366,19 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   platform::ui::Toasts* toastQueue = nullptr;
   void toast(const std::string& text);
 
-  // ---- World start-up (StateKelvara3DStandIn.cpp until the full start-up replaces it) --------------------------
+  // ---- World start-up (world/StateKelvara3DStartUp.cpp, world/StateKelvara3DScenery.cpp) ---------------------
+  // Builds the world, in named steps; a step that fails is printed as "start-up step <name> failed: <reason>" and
+  // the next one runs. Runs again on a restart, replacing the previous world.
   virtual platform::Future<void> initPage();
+  // Loads the scenery (grass, trees, rocks) into the scene of the current world; a kind that fails is printed and
+  // the next kind still loads.
+  platform::Future<void> hotload();
+  // What the current start created and its handlers share; null before the first start and after `close`.
+  std::shared_ptr<World> world;
+  // How many of the town's districts a start places, in their order (all of them but in tests).
+  size_t districtsToPlace = std::numeric_limits<size_t>::max();
+  // The default room's four ambience players exist (they are statics of the page).
+  static inline bool roomDefaultSoundsReady = false;
   // The one-second tick: the online exchange, then the heartbeat; neither is awaited.
   virtual void oneSecondTick();
 
@@ -389,8 +403,6 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   platform::Future<void> restartGame();
 
   // ---- Sound across focus changes (StateKelvara3DAppLifecycle.cpp) -------------------------------------------
-  // The default room's four ambience players exist (they are statics of the page).
-  static inline bool roomDefaultSoundsReady = false;
   // The player's sound choices ("mute", "musicmute"), kept in memory: the start-up sets them from the store and
   // Settings when they change. A resume and a restart give every player the page keeps these values back.
   static inline bool muteSetting = false;

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "kelvara3d/StateKelvara3D.h"
+#include "kelvara3d/world/World.h"
 #include "platform/AudioPlayer.h"
 #include "platform/Console.h"
 #include "platform/EventLoop.h"
@@ -130,6 +131,7 @@ void StateKelvara3D::renderScene() {
 
 void StateKelvara3D::render() {
   renderScene();
+  if (world) world->frameDrawn();
   const double renderDelta = clock->getDelta();
   if (renderDelta > 0.2) {
     Console::print("delta too long" + formatDouble(renderDelta) + " " +

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kelvara3d/StateKelvara3D.h"
+#include "kelvara3d/world/World.h"
 #include "platform/AudioPlayer.h"
 #include "platform/Console.h"
 #include "platform/EventLoop.h"
@@ -57,6 +58,10 @@ platform::Future<void> StateKelvara3D::close(bool pop) {
   players.clear();
   playerPool.clear();
   removeViewHandlers();
+  if (world) {
+    world->close();
+    world.reset();
+  }
   // The saved game goes to disk before the page is left; the saves queued above run first.
   if (platform::EventLoop* loop = platform::EventLoop::currentOrNull()) {
     loop->post([] { platform::KeyValueStore::flushShared(); });

@@ -1,0 +1,27 @@
+#include "kelvara3d/town/Town.h"
+
+namespace kelvara3d {
+
+namespace {
+
+// A district that places nothing yet.
+platform::Future<void> nothingYet(StateKelvara3D&, World&) {
+  co_return;
+}
+
+}  // namespace
+
+const std::vector<Town::District>& Town::districts() {
+  static const std::vector<District> list{
+      {"beach stable", nothingYet},
+      {"market quarter", nothingYet},
+      {"newsroom quarter", nothingYet},
+      {"taverns and shops", nothingYet},
+      {"upper town", nothingYet},
+      {"bandit's hideout", nothingYet},
+      {"coast", nothingYet},
+  };
+  return list;
+}
+
+}  // namespace kelvara3d

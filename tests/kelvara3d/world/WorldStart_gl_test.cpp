@@ -1,0 +1,256 @@
+// The game page's world start on the headless plug-in with the asset pack: the steps in order, the player's place
+// and speed, the default room, the scenery, restarts, and a start that goes on past a missing file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kelvara3d/Kelvara3DPage.h"
+#include "kelvara3d/world/World.h"
+#include "platform/AssetBundle.h"
+#include "platform/KeyValueStore.h"
+#include "support/TempFolder.h"
+#include "support/TownFixture.h"
+#include "terravox/BaseObject.h"
+#include "terravox/Camera.h"
+#include "terravox/DistanceTrigger.h"
+#include "terravox/Musics.h"
+#include "terravox/Room.h"
+#include "terravox/Sound.h"
+#include "terravox/Space.h"
+#include "terravox/System.h"
+#include "terravox/Time.h"
+#include "terravox/You.h"
+
+namespace kelvara3d {
+namespace {
+
+using terravox_test::TownFixture;
+
+// Whether `expected` appear in `lines` in this order (other lines may come between).
+::testing::AssertionResult inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
+  size_t next = 0;
+  for (const auto& line : lines) {
+    if (next < expected.size() && line.rfind(expected[next], 0) == 0) ++next;
+  }
+  if (next == expected.size()) return ::testing::AssertionSuccess();
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return ::testing::AssertionFailure() << "missing \"" << expected[next] << "\" in order, in:\n" << text;
+}
+
+std::vector<std::string> failures(const std::vector<std::string>& lines) {
+  std::vector<std::string> found;
+  for (const auto& line : lines) {
+    if (line.find("failed") != std::string::npos) found.push_back(line);
+  }
+  return found;
+}
+
+class FirstStartTest : public ::testing::Test {
+ protected:
+  static void TearDownTestSuite() { TownFixture::release(); }
+  TownFixture& town = TownFixture::shared();
+};
+
+TEST_F(FirstStartTest, TheStepsRunInOrderWithoutAFailureAndEndWithThePlayer) {
+  const auto lines = town.consoleLines();
+  EXPECT_TRUE(
+      inOrder(lines, {"create scene", "create sky", "create maps", "create music", "init time", "load terrain",
+                      "loading terrain materials", "loaded terrain materials", "load terrain detail", "create cloud",
+                      "init weather", "hotload", "load config", "Using default position", "set me", "time to load"}));
+  EXPECT_EQ(failures(lines), std::vector<std::string>{});
+}
+
+TEST_F(FirstStartTest, ThePlayerStandsAtTheDefaultPlaceOnTheGroundFacingHeading100) {
+  const auto& camera = *town.state->camera;
+  EXPECT_DOUBLE_EQ(camera.position.x, 379.08);
+  EXPECT_DOUBLE_EQ(-camera.position.z, 338.82);
+  const double ground = terravox::Space::worldIntersectSurface(379.08, 338.82);
+  EXPECT_NEAR(camera.position.y, ground + 0.35, 1e-9);
+  EXPECT_EQ(terravox::Camera::turn, 100);
+  EXPECT_TRUE(town.state->world->firstStart);
+  EXPECT_EQ(terravox::You::speed, 12);
+  EXPECT_EQ(terravox::You::speedfactor, 0.5);
+  EXPECT_EQ(town.state->defaultspeed, 12);
+  EXPECT_TRUE(town.state->loaded);
+  EXPECT_EQ(town.state->weaponIcon, "icons/fist.png");
+  ASSERT_NE(town.state->me, nullptr);
+  EXPECT_EQ(town.state->me->parent(), town.state->camera.get());
+}
+
+TEST_F(FirstStartTest, TheTerrainMeshesShareThreeDetailLayers) {
+  const World& world = *town.state->world;
+  std::vector<const terravox::engine::Material*> layers;
+  world.terrain->traverse([&](terravox::engine::Object3D& node) {
+    if (node.material.isList()) layers.push_back(node.material.list().at(1).get());
+  });
+  ASSERT_FALSE(layers.empty());
+  for (const auto* layer : layers) {
+    EXPECT_TRUE(layer == world.aerialLayer.get() || layer == world.mapLayer.get() || layer == world.beachLayer.get());
+  }
+}
+
+}  // namespace
+}  // namespace kelvara3d
+
+namespace kelvara3d {
+namespace {
+
+using platform::KeyValueStore;
+
+TEST(SavedStartTest, ASavedPlaceAndSavedValuesAreTakenUpByTheNextStart) {
+  terravox_test::TownOptions options;
+  options.store = {
+      {"posx", 380.0},
+      {"posy", 300.0},
+      {"turn", 45.0},
+      {"time", 13.5},
+      {"health", 0.5},
+      {"gold", std::string("120.5")},
+      {"bank", 7.0},
+      {"journalist2newsroomseen", true},
+      {"journalist2beachseen", true},
+      {"journalist2inwait", true},
+      {"donequest", true},
+      {"whistle", true},
+      {"mute", true},
+      {"musicmute", true},
+  };
+  TownFixture town(options);
+  town.start();
+  const auto& camera = *town.state->camera;
+  EXPECT_DOUBLE_EQ(camera.position.x, 380);
+  EXPECT_DOUBLE_EQ(-camera.position.z, 300);
+  EXPECT_NEAR(camera.position.y, terravox::Space::worldIntersectSurface(380, 300) + 0.35, 1e-9);
+  EXPECT_EQ(terravox::Camera::turn, 45);
+  EXPECT_FALSE(town.state->world->firstStart);
+  EXPECT_EQ(terravox::Time::hour, 13.5);
+  EXPECT_EQ(town.state->health, 0.5);
+  EXPECT_EQ(town.state->gold, 120.5);
+  EXPECT_EQ(town.state->bank, 7);
+  EXPECT_TRUE(town.state->journalist2newsroomseen);
+  EXPECT_TRUE(town.state->journalist2beachseen);
+  EXPECT_TRUE(town.state->donequest);
+  EXPECT_TRUE(town.state->whistle);
+  // A wait for Simon saved by an earlier run starts afresh.
+  EXPECT_FALSE(town.state->journalist2inwait);
+  EXPECT_TRUE(terravox::Sound::mute);
+  EXPECT_TRUE(terravox::Musics::mute);
+  EXPECT_EQ(failures(town.consoleLines()), std::vector<std::string>{});
+  const auto lines = town.consoleLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Using default position"), 0);
+}
+
+// A start with gold that is no number and no saved hour, through its first second: the default room's trigger
+// comes on a second after the load and the next frame enters it.
+TEST(SavedStartTest, AfterALoadWithBadGoldTheDefaultRoomComesOnASecondLater) {
+  // The first random number of the start is the hour's.
+  terravox_test::TownOptions options;
+  options.randoms = {0.25};
+  options.store = {{"gold", std::string("abc")}};
+  TownFixture town(options);
+  town.start();
+  EXPECT_TRUE(town.state->loaded);
+  EXPECT_EQ(town.state->gold, 100);
+  EXPECT_EQ(terravox::Time::hour, 6.0);
+
+  const auto room = town.state->world->defaultRoom;
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(terravox::Room::getX(*room), 350.0);
+  EXPECT_EQ(terravox::Room::getY(*room), 325.0);
+  EXPECT_EQ(terravox::Room::getBackgroundSoundPath(*room), std::nullopt);
+  const auto trigger = terravox::BaseObject::getDistanceTrigger(*room);
+  ASSERT_NE(trigger, nullptr);
+  for (const double side : {trigger->ndist, trigger->edist, trigger->sdist, trigger->wdist}) EXPECT_EQ(side, 350);
+  EXPECT_TRUE(room->extra.at("triggeronresume").asBool());
+  EXPECT_TRUE(Kelvara3DPage::roomdefaultsound11 && Kelvara3DPage::roomdefaultsound12 &&
+              Kelvara3DPage::roomdefaultsound21 && Kelvara3DPage::roomdefaultsound22);
+
+  // Frames are drawn in software here, slowly: while the second passes the application is paused, so the loop
+  // idles, and the trigger list alone shows whether the room's trigger is on.
+  const auto listed = [&] {
+    const auto& list = terravox::BaseObject::triggerList();
+    return std::find(list.begin(), list.end(), room) != list.end();
+  };
+  terravox::System::appstate = platform::AppLifecycleState::paused;
+  town.advance(0.99);
+  EXPECT_FALSE(listed());
+  EXPECT_EQ(terravox::You::room, nullptr);
+  town.advance(0.02);
+  EXPECT_TRUE(listed());
+  terravox::System::appstate = platform::AppLifecycleState::resumed;
+  EXPECT_TRUE(town.settle([&] { return terravox::You::room == room; }, std::chrono::milliseconds(40)));
+  // Under the sea counts as indoors.
+  EXPECT_FALSE(terravox::You::indoors());
+  town.state->camera->position.y = -1;
+  EXPECT_TRUE(terravox::You::indoors());
+}
+
+}  // namespace
+}  // namespace kelvara3d
+
+namespace kelvara3d {
+namespace {
+
+// A restart closes the page's world and starts a new one on the same page state.
+TEST(RestartTest, ARestartLeavesNothingOfTheOldWorldAndKeepsFiveViewHandlers) {
+  TownFixture town;
+  town.start();
+  const std::weak_ptr<terravox::engine::Scene> oldScene = town.state->scene;
+  const std::weak_ptr<terravox::engine::Object3D> oldRoom = town.state->world->defaultRoom;
+  const std::weak_ptr<terravox::engine::Object3D> oldMe = town.state->me;
+  const std::weak_ptr<World> oldWorld = town.state->world;
+  const auto oldTimer = town.state->_timer;
+
+  auto closing = town.state->close(false);
+  town.settle([&] { return closing.isReady(); });
+  auto starting = town.state->initPage();
+  ASSERT_TRUE(town.settle([&] { return starting.isReady(); }));
+  starting.get();
+
+  EXPECT_NE(town.state->_timer, oldTimer);
+  EXPECT_FALSE(oldTimer->isActive());
+  EXPECT_TRUE(oldWorld.expired());
+  EXPECT_TRUE(oldScene.expired());
+  EXPECT_TRUE(oldRoom.expired());
+  EXPECT_TRUE(oldMe.expired());
+  EXPECT_EQ(town.state->viewHandlerCount(), 5u);
+  EXPECT_TRUE(town.state->loaded);
+  EXPECT_EQ(town.state->defaultspeed, 12);
+  EXPECT_EQ(failures(town.consoleLines()), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace kelvara3d
+
+namespace kelvara3d {
+namespace {
+
+TEST(MissingAssetTest, WithoutTheSceneConfigurationTheStepIsReportedAndTheWorldLoads) {
+  terravox_test::TempFolder pack;
+  const auto full = platform::AssetBundle::shared();
+  std::filesystem::copy(full->root() / "assets", pack.path() / "assets", std::filesystem::copy_options::recursive);
+  std::filesystem::copy(full->root() / "icons", pack.path() / "icons", std::filesystem::copy_options::recursive);
+  std::filesystem::remove(pack.path() / "assets" / "config.json");
+  platform::AssetBundle::setShared(std::make_shared<platform::AssetBundle>(pack.path()));
+  {
+    TownFixture town;
+    town.start();
+    EXPECT_TRUE(town.state->loaded);
+    const auto found = failures(town.consoleLines());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].rfind("start-up step scene configuration failed: ", 0), 0u) << found[0];
+    EXPECT_TRUE(inOrder(town.consoleLines(), {"load config", "start-up step scene configuration failed",
+                                              "Using default position", "set me", "time to load"}));
+  }
+  platform::AssetBundle::setShared(nullptr);
+}
+
+}  // namespace
+}  // namespace kelvara3d

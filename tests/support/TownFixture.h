@@ -1,0 +1,217 @@
+#pragma once
+
+// The game page with its world started, for tests of the world start and the town: the page state on the real
+// GL plug-in's headless back end at 160 x 100, the asset pack beside the test binary, the game layer's virtual
+// clock and scripted randoms (GameWorld), a recording audio back end, and a UI shell without a window whose events
+// reach the view's handlers as a window's would. The world is built up to a given number of the town's districts
+// (none by default), on a key-value store in a temporary folder holding what the test gives it. Suites whose tests only
+// read share one fixture (see `TownFixture::shared`).
+//
+// Work that finishes on worker threads (image and model decoding) is waited for by running the loop until a
+// condition holds, never for a fixed time; timers only move with `advance`.
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "kelvara3d/Kelvara3DPage.h"
+#include "kelvara3d/StateKelvara3D.h"
+#include "platform/Console.h"
+#include "platform/EventLoop.h"
+#include "platform/KeyValueStore.h"
+#include "support/GameWorld.h"
+#include "support/RecordingAudio.h"
+#include "support/SdlEvents.h"
+#include "support/TempFolder.h"
+#include "support/UiDriver.h"
+#include "terravox/Camera.h"
+#include "terravox/Math.h"
+#include "terravox/Space.h"
+#include "terravox/engine/core/BufferGeometry.h"
+#include "terravox/engine/math/Box3.h"
+#include "terravox/engine/math/Vector3.h"
+#include "terravox_gl_platform_interface/MethodChannelTerravoxGl.h"
+#include "terravox_gl_platform_interface/TerravoxGlPlugin.h"
+
+namespace terravox_test {
+
+// What a town fixture is built with.
+struct TownOptions {
+  // How many of the town's districts are placed, in their order.
+  size_t districts = 0;
+  // Random numbers handed out first, in order (then the usual generator).
+  std::vector<double> randoms;
+  // Asset paths the recording audio back end knows, with their length in ms.
+  std::vector<std::pair<std::string, int64_t>> sounds;
+  // What the key-value store holds when the page starts.
+  std::vector<std::pair<std::string, platform::KeyValueStore::StoredValue>> store;
+};
+
+class TownFixture {
+ public:
+  using Options = TownOptions;
+
+  // The view's size.
+  static constexpr int width = 160;
+  static constexpr int height = 100;
+
+  explicit TownFixture(Options options = {}) : driver(width, height) {
+    platform::KeyValueStore::setShared(nullptr);
+    store = std::make_shared<platform::KeyValueStore>(storeFolder.path() / "store.json");
+    for (const auto& [key, value] : options.store) store->set(key, value);
+    platform::KeyValueStore::setShared(store);
+    startHeadlessBackend();
+    for (const auto& [path, milliseconds] : options.sounds) audio.addSound(path, milliseconds);
+    if (!options.randoms.empty()) game.scriptRandoms(options.randoms);
+    page = std::make_shared<kelvara3d::Kelvara3DPage>();
+    state = page->state();
+    state->districtsToPlace = options.districts;
+    driver.shell.navigator().push(page);
+  }
+
+  ~TownFixture() {
+    auto closing = state->close(false);
+    game.loop.runUntilIdle();
+    state->dispose();
+    game.loop.runUntilIdle();
+    platform::KeyValueStore::setShared(nullptr);
+  }
+
+  TownFixture(const TownFixture&) = delete;
+  TownFixture& operator=(const TownFixture&) = delete;
+
+  // Builds the page (the view's first build starts the plug-in set-up), waits out the set-up's timers and runs the
+  // world start until the one-second timer exists. Throws std::runtime_error when the start does not get there.
+  void start() {
+    driver.frames();
+    // The set-up waits 100 ms before it asks for the context, which itself waits for the context.
+    settle([&] { return state->renderer != nullptr || state->disposed; }, std::chrono::milliseconds(100));
+    if (!settle([&] { return state->_timer != nullptr; })) {
+      throw std::runtime_error("TownFixture: the world start did not finish:\n" + console.text());
+    }
+  }
+
+  // Runs the loop (and, when `step` is given, moves the virtual clock on by it each round) until `done` holds or
+  // a minute of real time has passed; answers whether it holds.
+  bool settle(const std::function<bool()>& done, std::chrono::milliseconds step = std::chrono::milliseconds(0)) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      size_t ran = game.loop.runUntilIdle();
+      if (step.count() > 0) {
+        game.loop.advance(step);
+        ++ran;
+      }
+      if (ran == 0) std::this_thread::yield();
+    }
+    return true;
+  }
+
+  // Moves the virtual clock on, running the frames and timers that fall due.
+  void advance(double seconds) { game.advance(static_cast<int64_t>(std::llround(seconds * 1000))); }
+
+  // Puts the player at world (x, y) on the ground and runs one frame.
+  void walkTo(double x, double y) {
+    terravox::Space::worldToLocalSurfaceObj(state->camera, x, y, terravox::Camera::cameraoffset);
+    advance(0.04);
+  }
+
+  // Turns the view to `object`, then presses at the projected centre of its bounds and releases 0.2 s later, through
+  // the shell's events and the view's handlers.
+  void tap(const std::shared_ptr<terravox::engine::Object3D>& object) {
+    terravox::Camera::setTurn(terravox::Space::getAngleBetweensObjs(*state->camera, *object));
+    state->scene->updateMatrixWorld();
+    terravox::engine::Vector3 centre = boundsCentre(*object);
+    centre.applyMatrix4(state->camera->matrixWorldInverse).applyMatrix4(state->camera->projectionMatrix);
+    const int x = static_cast<int>(std::lround((centre.x + 1) / 2 * width));
+    const int y = static_cast<int>(std::lround((1 - centre.y) / 2 * height));
+    driver.send(mouseMotion(x, y));
+    driver.send(mouseDown(SDL_BUTTON_LEFT, x, y));
+    advance(0.2);
+    driver.send(mouseUp(SDL_BUTTON_LEFT, x, y));
+  }
+
+  // The centre of the world-space bounds of the node's geometries (its own position when it has none).
+  static terravox::engine::Vector3 boundsCentre(terravox::engine::Object3D& object) {
+    terravox::engine::Box3 bounds;
+    object.traverse([&bounds](terravox::engine::Object3D& node) {
+      if (!node.geometry) return;
+      if (!node.geometry->boundingBox) node.geometry->computeBoundingBox();
+      terravox::engine::Box3 box = *node.geometry->boundingBox;
+      box.applyMatrix4(node.matrixWorld);
+      if (box.isEmpty()) return;
+      bounds.expandByPoint(box.min);
+      bounds.expandByPoint(box.max);
+    });
+    terravox::engine::Vector3 centre;
+    if (bounds.isEmpty()) {
+      centre.setFromMatrixPosition(object.matrixWorld);
+    } else {
+      bounds.getCenter(centre);
+    }
+    return centre;
+  }
+
+  // What the game printed since the fixture was made.
+  std::vector<std::string> consoleLines() const { return console.lines(); }
+  // The toasts showing.
+  std::vector<std::string> toasts() { return driver.shell.toasts().texts(); }
+  // The sources of every audio player that still exists, in the order the players were made.
+  std::vector<std::string> sounds() const {
+    std::vector<std::string> sources;
+    for (const auto& player : audio.players()) {
+      if (player->source) sources.push_back(*player->source);
+    }
+    return sources;
+  }
+
+  // A fixture for a whole suite of tests that only read: built and started once, dropped by `release`.
+  static TownFixture& shared(Options options = {}) {
+    auto& slot = sharedSlot();
+    if (!slot) {
+      slot = std::make_unique<TownFixture>(std::move(options));
+      slot->start();
+    }
+    return *slot;
+  }
+  static void release() { sharedSlot().reset(); }
+
+  GameWorld game;
+  TempFolder storeFolder;
+  // The page's key-value store, in the temporary folder.
+  std::shared_ptr<platform::KeyValueStore> store;
+  RecordingAudio audio;
+  platform::Console::Capture console;
+  UiDriver driver;
+  std::shared_ptr<kelvara3d::Kelvara3DPage> page;
+  std::shared_ptr<kelvara3d::StateKelvara3D> state;
+
+ private:
+  static std::unique_ptr<TownFixture>& sharedSlot() {
+    static std::unique_ptr<TownFixture> slot;
+    return slot;
+  }
+
+  // The page's set-up asks the plug-in for no back end of its own and so takes the one already running: start the
+  // headless one with a texture of its own, which is given back at once.
+  void startHeadlessBackend() {
+    terravox_gl::MethodChannelTerravoxGl::registerNativePlugin();
+    terravox_gl::TerravoxGlPlugin warmUp;
+    auto initialized = warmUp.initialize(
+        platform::ValueMap{{"width", int64_t{1}}, {"height", int64_t{1}}, {"dpr", 1.0}, {"backend", "headless"}});
+    settle([&] { return initialized.isReady(); });
+    initialized.get();
+    auto disposed = warmUp.dispose();
+    settle([&] { return disposed.isReady(); });
+    disposed.get();
+  }
+};
+
+}  // namespace terravox_test
