@@ -102,6 +102,8 @@ platform::Future<void> StateKelvara3D::restartGame() {
   resetForRelaunch();
   setHealth(1);
   co_await initPage();
+  // Close muted the rooms, the weather and the music; the start has read the player's choice back.
+  applyMuteSettings();
 }
 
 }  // namespace kelvara3d
