@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "kelvara3d/Kelvara3DSplashPage.h"
+#include "kelvara3d/StateKelvara3D.h"
 #include "platform/ui/UiShell.h"
-#include "terravox/System.h"
 
 namespace kelvara3d {
 
@@ -17,7 +17,7 @@ void MyAppState::build(platform::ui::UiShell& shell) {
 }
 
 void MyAppState::didChangeAppLifecycleState(platform::AppLifecycleState state) {
-  terravox::System::appstate = state;
+  StateKelvara3D::lifecycleChanged(state);
 }
 
 std::unique_ptr<MyAppState> runApp(platform::ui::UiShell& shell, const MyApp& app) {

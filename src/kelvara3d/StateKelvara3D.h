@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/AppLifecycleState.h"
 #include "platform/EventLoop.h"
 #include "platform/Future.h"
 #include "platform/GlobalKey.h"
@@ -83,8 +84,10 @@ struct ReadButtonOptions {
 // StateKelvara3DCombat.cpp (strikable characters), StateKelvara3DAttack.cpp (the player's attack),
 // StateKelvara3DDeath.cpp (death, prison and the ending), StateKelvara3DCompanions.cpp (horse and guide),
 // StateKelvara3DPlaces.cpp (place tests), StateKelvara3DBuild.cpp (the heads-up display), StateKelvara3DHandlers.cpp
-// (its controls' handlers and the map marker) and StateKelvara3DDialogs.cpp (the dialogs). Fields are public: the
-// scripts and the display read and write them directly, as the page's own code does.
+// (its controls' handlers and the map marker), StateKelvara3DDialogs.cpp (the dialogs), StateKelvara3DHeartbeat.cpp
+// (the one-second pulse), StateKelvara3DAppLifecycle.cpp (sound across focus changes) and StateKelvara3DRestart.cpp
+// (the relaunch that keeps progress). Fields are public: the scripts and the display read and write them directly,
+// as the page's own code does.
 //
 // Held by a shared_ptr (the page makes it): timers and handlers keep it weakly, so a frame or timer that comes
 // after the page is gone does nothing. UI thread only. A frame step, timer or handler that throws is caught and
@@ -385,7 +388,7 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   // The frame loop's marker step: the current map picture and the player's place on it, unchanged when no
   // picture holds the player.
   void updateMapMarker();
-  // Operations that other parts of the game provide; each does nothing while unset.
+  // Restart (the relaunch that keeps progress); tests swap it for a recorder.
   std::function<void()> restartHook;
   // Plays a sound effect of the asset folder at a volume.
   std::function<void(const std::string& path, double volume)> playSoundHook;
@@ -403,9 +406,6 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   // The saved-state operations Settings uses; each does nothing while unset.
   std::function<void(const std::string& key, const platform::Value& value)> persistenceSetHook;
   std::function<platform::Future<void>()> persistenceResetHook;
-  // The player's "mute" and "musicmute" choices, kept for the lifecycle (set at start-up and by Settings).
-  bool keptMute = false;
-  bool keptMusicMute = false;
 
   // ---- Dialogs (StateKelvara3DDialogs.cpp) --------------------------------------------------------------------
   // Info; returns at once.
@@ -435,8 +435,43 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   size_t districtsToPlace = std::numeric_limits<size_t>::max();
   // The default room's four ambience players exist (they are statics of the page).
   static inline bool roomDefaultSoundsReady = false;
-  // The one-second tick: the frames of the last second become `fps`.
+  // The one-second tick: the online exchange, then the heartbeat; neither is awaited.
   virtual void oneSecondTick();
+
+  // ---- Heartbeat (StateKelvara3DHeartbeat.cpp) --------------------------------------------------------------
+  // Once a second while resumed: the sea tint (or the fog of the weather's level above the sea), the place saved
+  // after a move, a fatal fall on the high rock, the edge slow-down, the hoof beats' volume, the heading, hour and
+  // weather saved, and the frame count taken as `fps`.
+  platform::Future<void> heartbeat();
+  // The walking speed factor at world (x, y): 0.5 from 5 inside the map's edges, falling to 0 at an edge; only the
+  // x edges count where an x and a y edge are both near.
+  static double edgeSpeedFactor(double x, double y);
+  // Seconds from a fatal fall to the flight to the chapel.
+  static constexpr int64_t fallEndoSeconds = 10;
+
+  // ---- Restart (StateKelvara3DRestart.cpp) -----------------------------------------------------------------
+  // Health, gold and bank (through their setters), the story flags and the sound choices from the store, the
+  // current values where a key is absent; the sound choices are applied at once. Part of every world start.
+  platform::Future<void> loadSavedState();
+  // The Restart control: closes the world without leaving the page, keeps in the store only gold, bank, the story
+  // flags, "donejob", the sound choices and the carried items' ids, starts the page state afresh with health 1
+  // and runs the world start again, which takes the carried items back.
+  platform::Future<void> restartGame();
+
+  // ---- Sound across focus changes (StateKelvara3DAppLifecycle.cpp) -------------------------------------------
+  // The player's sound choices ("mute", "musicmute"), kept in memory: the start-up sets them from the store and
+  // Settings when they change. A resume and a restart give every player the page keeps these values back.
+  static inline bool muteSetting = false;
+  static inline bool musicMuteSetting = false;
+  // Rooms, weather and sound effects follow `muteSetting`, music `musicMuteSetting`.
+  static void applyMuteSettings();
+  // Silences every loop and effect (leaving the foreground, closing).
+  static void muteAll();
+  // Stops the four default-room players when they exist.
+  static void stopDefaultRoomSounds();
+  // The application's reaction to a lifecycle change: silence when inactive; the player's sound choices and the
+  // default room's ambience again when resumed.
+  static void lifecycleChanged(platform::AppLifecycleState state);
 
   // ---- Strikable characters (StateKelvara3DCombat.cpp) ----------------------------------------------------------
   // Registers a character the player can strike; registering twice lists it twice.
@@ -557,6 +592,9 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   bool mapFullScreen_ = false;
 
   void setUpFrameSteps();
+  void dieFromFall();
+  // The page's game fields back to their defaults before a relaunch.
+  void resetForRelaunch();
   void renderScene();
   void afterRender(double renderDelta);
   // Steps 9 to 13 of an exchange: the who list, the teleport, the count, chat, and the other players' avatars.

@@ -98,8 +98,8 @@ platform::Future<void> StateKelvara3D::settings() {
   dialog->kind = Dialog::Kind::settings;
   dialog->title = "Settings";
   // A working copy: nothing changes before Ok.
-  dialog->soundOn = !(audioHooks.soundMuted ? audioHooks.soundMuted() : keptMute);
-  dialog->musicOn = !(audioHooks.musicMuted ? audioHooks.musicMuted() : keptMusicMute);
+  dialog->soundOn = !(audioHooks.soundMuted ? audioHooks.soundMuted() : muteSetting);
+  dialog->musicOn = !(audioHooks.musicMuted ? audioHooks.musicMuted() : musicMuteSetting);
   dialog->resetGame = false;
   dialog->done.emplace();
   auto closed = dialog->done->future();
@@ -222,8 +222,8 @@ void StateKelvara3D::buildDialog(platform::ui::UiShell& shell) {
         close = true;
         const bool mute = !dialog->soundOn;
         const bool musicMute = !dialog->musicOn;
-        keptMute = mute;
-        keptMusicMute = musicMute;
+        muteSetting = mute;
+        musicMuteSetting = musicMute;
         if (persistenceSetHook) persistenceSetHook("mute", mute);
         if (audioHooks.setSoundMute) audioHooks.setSoundMute(mute);
         if (persistenceSetHook) persistenceSetHook("musicmute", musicMute);

@@ -52,6 +52,12 @@ void StateKelvara3D::connectServices() {
     });
   };
   persistenceResetHook = [] { return terravox::Persistence::reset(); };
+  // The hook is a member, so the page outlives every call of it.
+  restartHook = [this] {
+    restartGame().onComplete([](const platform::Future<void>& done) {
+      if (done.hasError()) Console::print("restart failed");
+    });
+  };
 }
 
 void StateKelvara3D::nod() {

@@ -4,6 +4,7 @@
 
 #include "kelvara3d/StateKelvara3D.h"
 #include "kelvara3d/world/World.h"
+#include "platform/AudioPlayer.h"
 #include "platform/Console.h"
 #include "platform/EventLoop.h"
 #include "platform/KeyValueStore.h"
@@ -24,6 +25,14 @@ namespace kelvara3d {
 using platform::Console;
 
 platform::Future<void> StateKelvara3D::close(bool pop) {
+  Console::print("close");
+  muteAll();
+  stopDefaultRoomSounds();
+  if (clopStarted && horseridingclop) horseridingclop->stop();
+  terravox::You::immobile = false;
+  terravox::You::immobileturn = false;
+  canAttack = true;
+  terravox::Config::poolObjects.clear();
   if (_timer) _timer->cancel();
   // The server hears of the leave before the world goes; the session's time-out bounds the wait.
   if (loaded) co_await disconnect();
@@ -62,6 +71,7 @@ platform::Future<void> StateKelvara3D::close(bool pop) {
 }
 
 void StateKelvara3D::dispose() {
+  Console::print(" dispose ............. ");
   disposed = true;
   mounted = false;
   cancelFrame();

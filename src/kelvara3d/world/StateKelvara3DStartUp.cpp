@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelvara3d/DefaultRoomAmbience.h"
 #include "kelvara3d/GuidanceController.h"
 #include "kelvara3d/Kelvara3DPage.h"
 #include "kelvara3d/StateKelvara3D.h"
@@ -228,9 +229,11 @@ Future<void> music(StateKelvara3D&, World&) {
   terravox::Musics::init({std::make_shared<terravox::MusicItem>("sounds/asteriarose.mp3"),
                           std::make_shared<terravox::MusicItem>("sounds/asteriarose2.mp3")});
   auto musicMute = saved::readFlag("musicmute", false);
-  terravox::Musics::setMute(co_await musicMute);
+  StateKelvara3D::musicMuteSetting = co_await musicMute;
+  terravox::Musics::setMute(StateKelvara3D::musicMuteSetting);
   auto mute = saved::readFlag("mute", false);
-  terravox::Sound::setMute(co_await mute);
+  StateKelvara3D::muteSetting = co_await mute;
+  terravox::Sound::setMute(StateKelvara3D::muteSetting);
 }
 
 // 14.
@@ -416,6 +419,8 @@ Future<void> defaultRoom(StateKelvara3D& state, World& world) {
     return self && self->camera && self->underSea();
   });
   world.defaultRoom->extra["triggeronresume"] = true;
+  const auto ambience = std::make_shared<DefaultRoomAmbience>(weak, world.defaultRoom);
+  world.defaultRoomHandler = [ambience](bool entering) { ambience->onTrigger(entering); };
   std::weak_ptr<World> weakWorld = state.world;
   world.listen(terravox::BaseObject::getDistanceTrigger(*world.defaultRoom), "trigger",
                [weakWorld](terravox::engine::Event& event) {
@@ -590,12 +595,10 @@ Future<void> StateKelvara3D::initPage() {
   }
 }
 
-// The online exchange (not awaited: a slow server must not hold up the rest), then the heartbeat, which joins here
-// once the game has it: for now the frames of the last second become `fps`.
+// The online exchange, then the heartbeat; neither is awaited, so a slow server never holds up the heartbeat.
 void StateKelvara3D::oneSecondTick() {
   clientInterval();
-  fps = frameCount;
-  frameCount = 0;
+  heartbeat();
 }
 
 }  // namespace kelvara3d
