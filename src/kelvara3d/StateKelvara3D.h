@@ -421,7 +421,6 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   // The game view's input adapter's keyboard-capture switch (nothing while the adapter is not built).
   void setFocusSuspended(bool suspended);
 
-
   // ---- World start-up (world/StateKelvara3DStartUp.cpp, world/StateKelvara3DScenery.cpp) ---------------------
   // Builds the world, in named steps; a step that fails is printed as "start-up step <name> failed: <reason>" and
   // the next one runs. Runs again on a restart, replacing the previous world.

@@ -21,7 +21,9 @@
 #include "terravox/Space.h"
 #include "terravox/System.h"
 #include "terravox/Texture.h"
+#include "terravox/Time.h"
 #include "terravox/Updateables.h"
+#include "terravox/Weather.h"
 #include "terravox/You.h"
 
 namespace kelvara3d {
@@ -47,6 +49,8 @@ void StateKelvara3D::setUpFrameSteps() {
        [](StateKelvara3D&, double) {
          if (terravox::Math::random() < 0.1) terravox::Musics::update();
        }},
+      {"Time.update", [](StateKelvara3D&, double delta) { terravox::Time::update(delta); }},
+      {"Weather.update", [](StateKelvara3D&, double delta) { terravox::Weather::update(delta); }},
       {"Room.update", [](StateKelvara3D&, double) { terravox::Room::update(); }},
       {"boat rocking",
        [](StateKelvara3D& state, double) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "kelvara3d/Player.h"
 #include "kelvara3d/StateKelvara3D.h"
@@ -23,6 +24,7 @@
 #include "terravox/Space.h"
 #include "terravox/System.h"
 #include "terravox/Time.h"
+#include "terravox/Weather.h"
 #include "terravox/You.h"
 #include "terravox/client/OnlineReply.h"
 #include "terravox/client/PositionReport.h"
@@ -121,11 +123,18 @@ platform::Future<void> StateKelvara3D::clientInterval() {
   // The exchange runs over several event turns; the page stays alive until it ends.
   const std::shared_ptr<StateKelvara3D> self = shared_from_this();
   const terravox::engine::Vector3 p = terravox::Space::localToWorldObj(*camera);
+  // The weather levels that are up, each after its letter.
+  std::string weatherLevels;
+  for (const auto& [letter, level] :
+       {std::pair{"w", terravox::Weather::wind}, std::pair{"c", terravox::Weather::cloud},
+        std::pair{"f", terravox::Weather::fog}, std::pair{"r", terravox::Weather::rain}}) {
+    if (level > 0) weatherLevels += std::string(" ") + letter + twoDecimals(level);
+  }
   Console::print("pos: " + twoDecimals(p.x) + " " + twoDecimals(p.y) +
                  "  turn:" + twoDecimals(terravox::Math::standardAngle(terravox::Camera::turn)) +
-                 "  movedir:" + twoDecimals(terravox::Math::standardAngle(terravox::You::getMoveDir())) + " t" +
-                 twoDecimals(terravox::Time::hour) + " v" + twoDecimals(terravox::You::speed) + " pitch" +
-                 twoDecimals(terravox::Camera::pitch));
+                 "  movedir:" + twoDecimals(terravox::Math::standardAngle(terravox::You::getMoveDir())) +
+                 weatherLevels + " t" + twoDecimals(terravox::Time::hour) + " v" + twoDecimals(terravox::You::speed) +
+                 " pitch" + twoDecimals(terravox::Camera::pitch));
   if (onlineState != 2 && onlineState != 3) {
     requestIdle = true;
     co_return;

@@ -20,6 +20,7 @@
 #include "terravox/Mob.h"
 #include "terravox/Space.h"
 #include "terravox/TerrainTestSupport.h"
+#include "terravox/Weather.h"
 #include "terravox/You.h"
 #include "terravox/client/Session.h"
 #include "terravox/engine/animation/AnimationMixer.h"
@@ -77,6 +78,22 @@ class OnlinePlayTest : public ::testing::Test {
   OnlineTestServer server;
   kelvara3d_test::PageWorld page;
 };
+
+TEST_F(OnlinePlayTest, TheStatusLineNamesOnlyTheWeatherThatIsUp) {
+  StateKelvara3D::onlineState = 0;
+  terravox::Weather::wind = 0.5;
+  terravox::Weather::cloud = 0;
+  terravox::Weather::fog = 0.25;
+  terravox::Weather::rain = -1;
+  tick();
+  std::string status;
+  for (const auto& line : console.lines()) {
+    if (line.rfind("pos: ", 0) == 0) status = line;
+  }
+  EXPECT_NE(status.find(" w0.50 f0.25 t"), std::string::npos) << status;
+  EXPECT_EQ(status.find(" c"), std::string::npos) << status;
+  EXPECT_EQ(status.find(" r"), std::string::npos) << status;
+}
 
 TEST_F(OnlinePlayTest, TheFirstReportConnectsAndTheStatusClearsASecondLater) {
   page.state->camera->position.set(379.08, 0.35, -350);
