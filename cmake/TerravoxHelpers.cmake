@@ -59,13 +59,16 @@ function(tv_test_folder name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     tv_test_options(${name})
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    # The game's saved state goes below the build folder, never into the user's own data folder.
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}-data")
   endif()
   if(gl)
     add_executable(${name}_gl ${gl})
     target_link_libraries(${name}_gl PRIVATE ${ARG_LIBS} terravox_test_support_gl GTest::gtest GTest::gtest_main GTest::gmock)
     tv_test_options(${name}_gl)
     add_test(NAME ${name}_gl COMMAND ${name}_gl WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name}_gl PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+    set_tests_properties(${name}_gl PROPERTIES ENVIRONMENT
+      "ASAN_OPTIONS=detect_leaks=0;XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}_gl-data")
   endif()
 endfunction()
 
