@@ -37,14 +37,13 @@
 #include "terravox_gl_plugin/PluginExports.h"
 
 // Xlib's macros clash with names in the headers above, so it comes last.
-#include <SDL2/SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "support/WindowScreenshot.h"
 
 namespace kelvara3d {
 namespace {
 
 using terravox_test::Image;
+using terravox_test::windowOnScreen;
 using terravox_test::pixelNear;
 
 constexpr double kBackground[3] = {0.2, 0.4, 0.6};
@@ -179,37 +178,6 @@ TEST_F(GamePageHeadlessTest, DrawingTheUiBetweenTwoRendersLeavesTheRenderedPixel
   EXPECT_EQ(state.glRender->gl()->getError(), 0);
   page->state->dispose();
   loop.runUntilIdle();
-}
-
-// What the X server shows of the window, rows bottom first as GL numbers them (so pictures are written upright).
-std::optional<Image> windowOnScreen(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
-  Display* display = info.info.x11.display;
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSize(window, &width, &height);
-  XSync(display, False);
-  auto* previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-  XImage* shot = XGetImage(display, info.info.x11.window, 0, 0, static_cast<unsigned>(width),
-                           static_cast<unsigned>(height), AllPlanes, ZPixmap);
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  if (shot == nullptr) return std::nullopt;
-  Image image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const unsigned long pixel = XGetPixel(shot, x, y);
-      uint8_t* out = &image.rgba[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
-      out[0] = static_cast<uint8_t>((pixel & shot->red_mask) >> __builtin_ctzl(shot->red_mask));
-      out[1] = static_cast<uint8_t>((pixel & shot->green_mask) >> __builtin_ctzl(shot->green_mask));
-      out[2] = static_cast<uint8_t>((pixel & shot->blue_mask) >> __builtin_ctzl(shot->blue_mask));
-      out[3] = 255;
-    }
-  }
-  XDestroyImage(shot);
-  return image;
 }
 
 TEST(GameWindowTest, TheWindowIsTitledSizedAndCentredAndShowsTheRenderedFrame) {

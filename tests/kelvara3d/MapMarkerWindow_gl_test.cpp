@@ -22,14 +22,13 @@
 #include "terravox_gl_plugin/PluginExports.h"
 
 // Xlib's macros clash with names in the headers above, so it comes last.
-#include <SDL2/SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "support/WindowScreenshot.h"
 
 namespace kelvara3d {
 namespace {
 
 using terravox_test::Image;
+using terravox_test::windowOnScreen;
 
 platform::ui::PluginHooks pluginHooks() {
   const auto library = platform::NativeLibrary::openBesideExecutable(terravox_gl_plugin::kLibraryName);
@@ -44,37 +43,6 @@ platform::ui::PluginHooks pluginHooks() {
   hooks.shutdown =
       reinterpret_cast<terravox_gl_plugin::ShutdownFunction>(library.lookup(terravox_gl_plugin::kShutdownSymbol));
   return hooks;
-}
-
-// What the X server shows of the window, stored bottom row first like a GL read-back.
-std::optional<Image> windowOnScreen(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
-  Display* display = info.info.x11.display;
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSize(window, &width, &height);
-  XSync(display, False);
-  auto* previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-  XImage* shot = XGetImage(display, info.info.x11.window, 0, 0, static_cast<unsigned>(width),
-                           static_cast<unsigned>(height), AllPlanes, ZPixmap);
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  if (shot == nullptr) return std::nullopt;
-  Image image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const unsigned long pixel = XGetPixel(shot, x, y);
-      uint8_t* out = &image.rgba[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
-      out[0] = static_cast<uint8_t>((pixel & shot->red_mask) >> __builtin_ctzl(shot->red_mask));
-      out[1] = static_cast<uint8_t>((pixel & shot->green_mask) >> __builtin_ctzl(shot->green_mask));
-      out[2] = static_cast<uint8_t>((pixel & shot->blue_mask) >> __builtin_ctzl(shot->blue_mask));
-      out[3] = 255;
-    }
-  }
-  XDestroyImage(shot);
-  return image;
 }
 
 Image solid(int width, int height, terravox_test::Rgba colour) {
