@@ -1,5 +1,7 @@
 #include "kelvara3d/town/Town.h"
 
+#include "kelvara3d/town/UpperTown.h"
+
 namespace kelvara3d {
 
 namespace {
@@ -17,7 +19,7 @@ const std::vector<Town::District>& Town::districts() {
       {"market quarter", nothingYet},
       {"newsroom quarter", nothingYet},
       {"taverns and shops", nothingYet},
-      {"upper town", nothingYet},
+      {"upper town", UpperTown::place},
       {"bandit's hideout", nothingYet},
       {"coast", nothingYet},
   };
