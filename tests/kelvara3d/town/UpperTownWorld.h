@@ -55,6 +55,19 @@ inline void await(terravox_test::TownFixture& town, const platform::Future<void>
 constexpr double armourShopX = 384.26;
 constexpr double armourShopY = 264.9;
 
+// Lets the frames run their updates without drawing: the scripts' tests run minutes of game time, and drawing
+// every frame of it on the software rasteriser would take far longer than the updates themselves.
+inline void skipDrawing(terravox_test::TownFixture& town) {
+  for (auto& step : town.state->frameSteps) {
+    if (step.name != "render") continue;
+    step.run = [](kelvara3d::StateKelvara3D& state, double) {
+      if (state.world) state.world->frameDrawn();
+      const double delta = state.clock->getDelta();
+      for (const auto& update : state.renderUpdates) update.run(state, delta);
+    };
+  }
+}
+
 // Makes what the earlier districts leave for the upper town, then places the upper town.
 inline void placeUpperTown(terravox_test::TownFixture& town) {
   using terravox::Actor;
