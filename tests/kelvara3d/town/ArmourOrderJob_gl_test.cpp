@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@ constexpr std::pair<double, double> grandStoa{428.58, 275.84};
 constexpr std::pair<double, double> byTheKnight{431.2, 278.81};
 constexpr std::pair<double, double> doorway{430.08, 277.85};
 constexpr std::pair<double, double> away{426.5, 275.84};
+constexpr std::pair<double, double> farAway{424.0, 276.0};
 
 const std::vector<std::string> briefingLines{"Welcome, so good to see you.",
                                              "As Amon probably told you we need all the help we can get",
@@ -48,6 +50,22 @@ class ArmourOrderJobTest : public ::testing::Test {
     skipDrawing(*town);
     placeUpperTown(*town);
     knight = town->state->jobknight;
+  }
+
+  // A failed test shows what the game printed.
+  void TearDown() override {
+    if (!HasFailure() || !town) return;
+    for (const std::string& line : town->consoleLines()) {
+      if (!line.starts_with("found") && !line.starts_with("not found") && !line.starts_with("model path")) {
+        std::fprintf(stderr, "  | %s\n", line.c_str());
+      }
+    }
+  }
+
+  // The Nod button: the player's head goes down and back up twice, over 0.6 s.
+  void nod() {
+    town->state->nod();
+    town->advance(1);
   }
 
   void go(std::pair<double, double> place) { town->walkTo(place.first, place.second); }
@@ -148,6 +166,150 @@ TEST_F(ArmourOrderJobTest, WithoutTheWhistleTheGrandStoaStartsTheBriefingWhichLe
   until(entered, t + 53 + 60);
   EXPECT_LT(fromSeat(), 0.01);
   EXPECT_NEAR(terravox::Space::getObjTurn(*knight), 225, 0.5);
+}
+
+TEST_F(ArmourOrderJobTest, WithTheWhistleTheJobGoesFromTheOfferThroughTheNodAndTheArmourerToThePayment) {
+  build({{"whistle", true}});
+  auto& state = *town->state;
+  const auto job = kelvara3d_test::job(*town);
+
+  // He stays seated when the player walks into the grand stoa, and a nod before his offer gives nothing.
+  go(grandStoa);
+  town->advance(5);
+  EXPECT_FALSE(printed(*town, "time jobknight"));
+  EXPECT_LT(fromSeat(), 1e-6);
+  go(away);
+  nod();
+  EXPECT_FALSE(carries("card"));
+
+  // His box offers the job.
+  go(byTheKnight);
+  EXPECT_EQ(speech(*knight).front(), "Want to help us out?");
+  EXPECT_EQ(speech(*knight).size(), 9u);
+  go(away);
+
+  // The Nod button: shown 20 s after entering the doorway within 2 of him; hidden on leaving; not shown when the
+  // player is 2.5 away by then.
+  int64_t entered = town->game.now();
+  go(doorway);
+  until(entered, 19.9);
+  EXPECT_FALSE(state.showNod);
+  until(entered, 20.1);
+  EXPECT_TRUE(state.showNod);
+  go(away);
+  EXPECT_FALSE(state.showNod);
+  entered = town->game.now();
+  go(doorway);
+  go({kelvara3d::ArmourOrderJob::homeX - 2.5, kelvara3d::ArmourOrderJob::homeY});
+  until(entered, 21);
+  EXPECT_FALSE(state.showNod);
+  entered = town->game.now();
+  go(doorway);
+  until(entered, 20.1);
+  ASSERT_TRUE(state.showNod);
+
+  // The nod gives the order card, worth nothing and not saved, and hides the button.
+  nod();
+  EXPECT_FALSE(state.showNod);
+  ASSERT_TRUE(carries("card"));
+  EXPECT_EQ(state.inventoryValues.back(), 0);
+  EXPECT_FALSE(saved("card"));
+  go(away);
+  go(byTheKnight);
+  EXPECT_EQ(speech(*knight).front(), "Hey, when are you going");
+  go(away);
+
+  // Outside the armour shop the card stays; inside, the armourer takes it and gives the receipt.
+  job->orderCardButton->choose("Give receipt");
+  EXPECT_EQ(town->toasts(), std::vector<std::string>{"The armourer isn't here"});
+  EXPECT_TRUE(carries("card"));
+  EXPECT_FALSE(carries("receipt"));
+  go({armourShopX, armourShopY});
+  job->orderCardButton->choose("Give receipt");
+  EXPECT_FALSE(carries("card"));
+  EXPECT_TRUE(carries("receipt"));
+  EXPECT_EQ(speech(*state.armourer),
+            (std::vector<std::string>{"Thanks for the order.", "I'll send to Gerard as soon as its ready",
+                                      "Here is the receipt", "You should return it to him", "at the acropolis"}));
+
+  // The payment: the gold shown plus 100, 20 s later, without undoing what was spent meanwhile.
+  state.setGold(50.0);
+  go(away);
+  entered = town->game.now();
+  go(byTheKnight);
+  EXPECT_EQ(speech(*knight).front(), "Good job.");
+  EXPECT_TRUE(job->jobDone);
+  EXPECT_EQ(saved("donejob"), platform::KeyValueStore::StoredValue(true));
+  until(entered, 10);
+  state.setGold(state.gold - 30);
+  until(entered, 19.9);
+  EXPECT_EQ(state.gold, 20);
+  EXPECT_TRUE(carries("receipt"));
+  until(entered, 20.1);
+  EXPECT_EQ(state.gold, 120);
+  EXPECT_EQ(saved("gold"), platform::KeyValueStore::StoredValue(120.0));
+  EXPECT_FALSE(carries("receipt"));
+  go(away);
+  go(byTheKnight);
+  EXPECT_EQ(speech(*knight).front(), "If we have any more jobs");
+}
+
+TEST_F(ArmourOrderJobTest, APaymentStillPendingIsAddedWhenThePageCloses) {
+  build({{"whistle", true}, {"gold", 50.0}});
+  auto& state = *town->state;
+  state.addInventory("receipt", kelvara3d_test::job(*town)->orderCardButton, 0);
+  go(byTheKnight);
+  town->advance(10);
+  EXPECT_EQ(state.gold, 50);
+  auto closing = state.close(false);
+  town->game.loop.runUntilIdle();
+  EXPECT_EQ(saved("gold"), platform::KeyValueStore::StoredValue(150.0));
+}
+
+TEST_F(ArmourOrderJobTest, TheHauberksStayWhereTheyLieAndTheKnightGuardsThem) {
+  build({{"whistle", true}});
+  auto& state = *town->state;
+  const auto job = kelvara3d_test::job(*town);
+  const auto take = [](const Pointer& hauberk) {
+    terravox::BaseObject::getTouchTrigger(*hauberk)->triggermenu(platform::Value("Take"));
+  };
+  const auto where1 = placeOf(*job->hauberk1);
+  const auto where2 = placeOf(*job->hauberk2);
+
+  // The first: he comes over, tells the player off, and ignores his own box for 10 s.
+  go(away);
+  const int64_t taken = town->game.now();
+  take(job->hauberk1);
+  until(taken, 4.1);
+  EXPECT_EQ(speech(*knight), std::vector<std::string>{"Hey, thats not yours!"});
+  go(farAway);
+  until(taken, 9.9);
+  go(placeOf(*knight));
+  EXPECT_EQ(speech(*knight), std::vector<std::string>{"Hey, thats not yours!"});
+  go(farAway);
+  until(taken, 10.1);
+  go(placeOf(*knight));
+  EXPECT_EQ(speech(*knight).front(), "Want to help us out?");
+  go(away);
+
+  // The second: he only tells the player off.
+  take(job->hauberk2);
+  EXPECT_EQ(speech(*knight), (std::vector<std::string>{"What the hell", "You can't take that"}));
+  EXPECT_FALSE(job->hauberkAlarm);
+
+  for (const auto& [hauberk, where] : {std::pair{job->hauberk1, where1}, std::pair{job->hauberk2, where2}}) {
+    EXPECT_EQ(hauberk->parent(), state.scene.get());
+    const auto [x, y] = placeOf(*hauberk);
+    EXPECT_NEAR(x, where.first, 1e-9);
+    EXPECT_NEAR(y, where.second, 1e-9);
+  }
+  EXPECT_TRUE(state.inventoryNames.empty());
+
+  // After his offer a blow still knocks the player out, and the nod still gives the card.
+  terravox::BaseObject::getCustomTrigger(*knight)->trigger("strucktrigger", true);
+  EXPECT_LT(state.health, 1);
+  nod();
+  EXPECT_TRUE(carries("card"));
 }
 
 }  // namespace
