@@ -35,7 +35,6 @@ class AcropolisResidentsTest : public ::testing::Test {
         options.sounds.emplace_back(path, 2000);
       }
       made = &TownFixture::shared(std::move(options));
-      skipDrawing(*made);
       placeUpperTown(*made);
     }
     return *made;
@@ -52,18 +51,8 @@ class AcropolisResidentsTest : public ::testing::Test {
   }
 
   static void go(std::pair<double, double> place) { town().walkTo(place.first, place.second); }
-  // Walks to `place` and on until the character's box has noticed the player (a character hidden by distance
-  // is shown again within ten frames, and only then is his box tested); answers the game time it did.
   static int64_t enter(std::pair<double, double> place, const std::string& line) {
-    const auto count = [&] {
-      const auto lines = town().consoleLines();
-      return std::count(lines.begin(), lines.end(), line);
-    };
-    const auto before = count();
-    go(place);
-    for (int frame = 0; frame < 50 && count() == before; ++frame) town().advance(0.04);
-    EXPECT_GT(count(), before) << line;
-    return town().game.now();
+    return kelvara3d_test::enter(town(), place, line);
   }
   static double since(int64_t start) { return static_cast<double>(town().game.now() - start) / 1000.0; }
   static void until(int64_t start, double seconds) { town().advance(seconds - since(start)); }
@@ -157,14 +146,14 @@ TEST_F(AcropolisResidentsTest, TheTeacherGesturesAtTheEndOfEachPassageEvenWhenLe
 TEST_F(AcropolisResidentsTest, TheFlutePlaysForSevenSecondsInTheHandAndDropsBeforeThePlayer) {
   auto& state = *town().state;
   const Pointer flute = people()->flute;
-  terravox::BaseObject::getTouchTrigger(*flute)->triggermenu(platform::Value());
+  go({439.6 + 1, 280.35});
+  take(town(), flute);
   ASSERT_FALSE(state.inventoryNames.empty());
   ASSERT_EQ(state.inventoryNames.back(), "flute");
-  const auto button = state.inventoryButtons.back();
-  EXPECT_EQ(button->iconpath, "icons/flute.png");
+  EXPECT_EQ(state.inventoryButtons.back()->iconpath, "icons/flute.png");
 
   const int64_t played = town().game.now();
-  button->choose("play");
+  town().useItem("flute", "Play");
   EXPECT_EQ(terravox::Actor::getWielding(*state.me), flute);
   EXPECT_EQ(state.weaponIcon, "icons/flute.png");
   ASSERT_EQ(playing("sounds/flute.mp3"), 1u);
@@ -178,12 +167,12 @@ TEST_F(AcropolisResidentsTest, TheFlutePlaysForSevenSecondsInTheHandAndDropsBefo
   for (const auto& player : playersOf("sounds/flute.mp3")) terravox_test::RecordingAudio::end(player);
   const double height = state.camera->position.y;
   state.camera->position.y = -1;
-  button->choose("play");
+  state.inventoryButtons.back()->choose("play");
   state.camera->position.y = height;
   EXPECT_EQ(terravox::Actor::getWielding(*state.me), flute);
   EXPECT_EQ(playing("sounds/flute.mp3"), 0u);
 
-  button->choose("drop");
+  town().useItem("flute", "Drop");
   EXPECT_EQ(state.weaponIcon, "icons/fist.png");
   EXPECT_TRUE(state.inventoryNames.empty());
   EXPECT_EQ(flute->parent(), state.scene.get());
@@ -225,7 +214,8 @@ TEST_F(AcropolisResidentsTest, WalkersWalkOnlyWhileThePlayerIsNearAndResumeWhere
   const auto index = terravox::ObjectExtra::getNumber(*walker, terravox::ObjectExtra::moveToLoopIndex);
   ASSERT_TRUE(index);
   const auto target = legEnd(walker);
-  town().advance(200);
+  const auto leaving = placeOf(*walker);
+  town().advance(std::hypot(target.first - leaving.first, target.second - leaving.second) / 0.2 + 2);
   const auto stopped = placeOf(*walker);
   EXPECT_NEAR(stopped.first, target.first, 1e-3);
   EXPECT_NEAR(stopped.second, target.second, 1e-3);

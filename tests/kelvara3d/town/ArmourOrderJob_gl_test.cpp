@@ -13,7 +13,7 @@
 #include "UpperTownWorld.h"
 #include "kelvara3d/InventoryButton.h"
 #include "platform/KeyValueStore.h"
-#include "terravox/CustomTrigger.h"
+#include "terravox/Camera.h"
 #include "terravox/TouchTrigger.h"
 
 namespace kelvara3d_test {
@@ -28,6 +28,7 @@ constexpr std::pair<double, double> byTheKnight{431.2, 278.81};
 constexpr std::pair<double, double> doorway{430.08, 277.85};
 constexpr std::pair<double, double> away{426.5, 275.84};
 constexpr std::pair<double, double> farAway{424.0, 276.0};
+constexpr std::pair<double, double> nearHauberks{428.5, 278.5};
 
 const std::vector<std::string> briefingLines{"Welcome, so good to see you.",
                                              "As Amon probably told you we need all the help we can get",
@@ -47,7 +48,6 @@ class ArmourOrderJobTest : public ::testing::Test {
     options.store = std::move(store);
     town = std::make_unique<TownFixture>(std::move(options));
     town->start();
-    skipDrawing(*town);
     placeUpperTown(*town);
     knight = town->state->jobknight;
   }
@@ -64,11 +64,16 @@ class ArmourOrderJobTest : public ::testing::Test {
 
   // The Nod button: the player's head goes down and back up twice, over 0.6 s.
   void nod() {
-    town->state->nod();
+    town->press(TownFixture::Control::nod);
     town->advance(1);
   }
 
-  void go(std::pair<double, double> place) { town->walkTo(place.first, place.second); }
+  // Walks there and lets ten frames pass, so that characters hidden by distance show again and their boxes have
+  // been tested.
+  void go(std::pair<double, double> place) {
+    town->walkTo(place.first, place.second);
+    town->advance(0.4);
+  }
   // Seconds of game time since `start` (game clock milliseconds).
   double since(int64_t start) const { return static_cast<double>(town->game.now() - start) / 1000.0; }
   // Moves the clock on to `seconds` after `start`.
@@ -81,6 +86,11 @@ class ArmourOrderJobTest : public ::testing::Test {
       for (const auto& line : held->asList()) lines.push_back(line.asString());
     }
     return lines;
+  }
+  // The first of those lines, "" when none.
+  static std::string firstLine(const terravox::engine::Object3D& character) {
+    const auto lines = speech(character);
+    return lines.empty() ? "" : lines.front();
   }
   // Whether the character has lines still to say.
   static bool speaking(const terravox::engine::Object3D& character) {
@@ -173,24 +183,32 @@ TEST_F(ArmourOrderJobTest, WithTheWhistleTheJobGoesFromTheOfferThroughTheNodAndT
   auto& state = *town->state;
   const auto job = kelvara3d_test::job(*town);
 
-  // He stays seated when the player walks into the grand stoa, and a nod before his offer gives nothing.
+  // He stays seated when the player walks into the grand stoa.
   go(grandStoa);
   town->advance(5);
   EXPECT_FALSE(printed(*town, "time jobknight"));
   EXPECT_LT(fromSeat(), 1e-6);
   go(away);
+
+  // The doorway offers the Nod before he has offered the job, but a nod then gives nothing.
+  int64_t entered = town->game.now();
+  go(doorway);
+  until(entered, 20.1);
+  ASSERT_TRUE(state.showNod);
   nod();
   EXPECT_FALSE(carries("card"));
+  go(away);
+  EXPECT_FALSE(state.showNod);
 
   // His box offers the job.
   go(byTheKnight);
-  EXPECT_EQ(speech(*knight).front(), "Want to help us out?");
+  EXPECT_EQ(firstLine(*knight), "Want to help us out?");
   EXPECT_EQ(speech(*knight).size(), 9u);
   go(away);
 
   // The Nod button: shown 20 s after entering the doorway within 2 of him; hidden on leaving; not shown when the
   // player is 2.5 away by then.
-  int64_t entered = town->game.now();
+  entered = town->game.now();
   go(doorway);
   until(entered, 19.9);
   EXPECT_FALSE(state.showNod);
@@ -216,16 +234,16 @@ TEST_F(ArmourOrderJobTest, WithTheWhistleTheJobGoesFromTheOfferThroughTheNodAndT
   EXPECT_FALSE(saved("card"));
   go(away);
   go(byTheKnight);
-  EXPECT_EQ(speech(*knight).front(), "Hey, when are you going");
+  EXPECT_EQ(firstLine(*knight), "Hey, when are you going");
   go(away);
 
   // Outside the armour shop the card stays; inside, the armourer takes it and gives the receipt.
-  job->orderCardButton->choose("Give receipt");
+  town->useItem("card", "Give receipt");
   EXPECT_EQ(town->toasts(), std::vector<std::string>{"The armourer isn't here"});
   EXPECT_TRUE(carries("card"));
   EXPECT_FALSE(carries("receipt"));
   go({armourShopX, armourShopY});
-  job->orderCardButton->choose("Give receipt");
+  town->useItem("card", "Give receipt");
   EXPECT_FALSE(carries("card"));
   EXPECT_TRUE(carries("receipt"));
   EXPECT_EQ(speech(*state.armourer),
@@ -235,9 +253,8 @@ TEST_F(ArmourOrderJobTest, WithTheWhistleTheJobGoesFromTheOfferThroughTheNodAndT
   // The payment: the gold shown plus 100, 20 s later, without undoing what was spent meanwhile.
   state.setGold(50.0);
   go(away);
-  entered = town->game.now();
-  go(byTheKnight);
-  EXPECT_EQ(speech(*knight).front(), "Good job.");
+  entered = enter(*town, byTheKnight, "jobknight in");
+  EXPECT_EQ(firstLine(*knight), "Good job.");
   EXPECT_TRUE(job->jobDone);
   EXPECT_EQ(saved("donejob"), platform::KeyValueStore::StoredValue(true));
   until(entered, 10);
@@ -251,7 +268,14 @@ TEST_F(ArmourOrderJobTest, WithTheWhistleTheJobGoesFromTheOfferThroughTheNodAndT
   EXPECT_FALSE(carries("receipt"));
   go(away);
   go(byTheKnight);
-  EXPECT_EQ(speech(*knight).front(), "If we have any more jobs");
+  EXPECT_EQ(firstLine(*knight), "If we have any more jobs");
+
+  // His offer left him what makes him a knight: a blow still knocks the player out.
+  const auto [kx, ky] = placeOf(*knight);
+  go({kx, ky - 0.5});
+  terravox::Camera::setTurn(terravox::Space::getAngleBetweensObjs(*state.camera, *knight));
+  town->press(TownFixture::Control::attack);
+  EXPECT_LT(state.health, 1);
 }
 
 TEST_F(ArmourOrderJobTest, APaymentStillPendingIsAddedWhenThePageCloses) {
@@ -270,14 +294,16 @@ TEST_F(ArmourOrderJobTest, TheHauberksStayWhereTheyLieAndTheKnightGuardsThem) {
   build({{"whistle", true}});
   auto& state = *town->state;
   const auto job = kelvara3d_test::job(*town);
-  const auto take = [](const Pointer& hauberk) {
-    terravox::BaseObject::getTouchTrigger(*hauberk)->triggermenu(platform::Value("Take"));
+  // The take icon of the hauberk's panel sends it its menu command (a tap to open the panel would also move the
+  // player a little, in or out of the boxes around).
+  const auto take = [&](const Pointer& hauberk) {
+    terravox::BaseObject::getTouchTrigger(*hauberk)->triggermenu(platform::Value());
   };
   const auto where1 = placeOf(*job->hauberk1);
   const auto where2 = placeOf(*job->hauberk2);
 
   // The first: he comes over, tells the player off, and ignores his own box for 10 s.
-  go(away);
+  go(nearHauberks);
   const int64_t taken = town->game.now();
   take(job->hauberk1);
   until(taken, 4.1);
@@ -289,10 +315,11 @@ TEST_F(ArmourOrderJobTest, TheHauberksStayWhereTheyLieAndTheKnightGuardsThem) {
   go(farAway);
   until(taken, 10.1);
   go(placeOf(*knight));
-  EXPECT_EQ(speech(*knight).front(), "Want to help us out?");
+  EXPECT_EQ(firstLine(*knight), "Want to help us out?");
   go(away);
 
   // The second: he only tells the player off.
+  go(nearHauberks);
   take(job->hauberk2);
   EXPECT_EQ(speech(*knight), (std::vector<std::string>{"What the hell", "You can't take that"}));
   EXPECT_FALSE(job->hauberkAlarm);
@@ -304,12 +331,6 @@ TEST_F(ArmourOrderJobTest, TheHauberksStayWhereTheyLieAndTheKnightGuardsThem) {
     EXPECT_NEAR(y, where.second, 1e-9);
   }
   EXPECT_TRUE(state.inventoryNames.empty());
-
-  // After his offer a blow still knocks the player out, and the nod still gives the card.
-  terravox::BaseObject::getCustomTrigger(*knight)->trigger("strucktrigger", true);
-  EXPECT_LT(state.health, 1);
-  nod();
-  EXPECT_TRUE(carries("card"));
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "terravox/Room.h"
 #include "terravox/Space.h"
 #include "terravox/Sprite.h"
+#include "terravox/TouchTrigger.h"
 #include "terravox/Updateables.h"
 #include "terravox/You.h"
 #include "terravox/engine/lights/PointLight.h"
@@ -55,17 +56,30 @@ inline void await(terravox_test::TownFixture& town, const platform::Future<void>
 constexpr double armourShopX = 384.26;
 constexpr double armourShopY = 264.9;
 
-// Lets the frames run their updates without drawing: the scripts' tests run minutes of game time, and drawing
-// every frame of it on the software rasteriser would take far longer than the updates themselves.
-inline void skipDrawing(terravox_test::TownFixture& town) {
-  for (auto& step : town.state->frameSteps) {
-    if (step.name != "render") continue;
-    step.run = [](kelvara3d::StateKelvara3D& state, double) {
-      if (state.world) state.world->frameDrawn();
-      const double delta = state.clock->getDelta();
-      for (const auto& update : state.renderUpdates) update.run(state, delta);
-    };
-  }
+// Takes a takeable object as the player does: a tap on it opens its one-entry panel, whose take icon sends the
+// object its menu command (an icon entry carries none). Fails the test when the tap opens no such panel.
+inline void take(terravox_test::TownFixture& town, const Pointer& object) {
+  town.state->popupItems.clear();
+  town.tap(object);
+  ASSERT_EQ(town.state->menuobj, object);
+  ASSERT_EQ(town.menu(), std::vector<std::string>{"Take"});
+  terravox::BaseObject::getTouchTrigger(*object)->triggermenu(platform::Value());
+  town.advance(0.04);
+}
+
+// Walks to `place` and on, frame by frame, until the game prints `line` (a character hidden by distance is shown
+// again within ten frames, and only then is his box tested); answers the game time it did. Fails the test when
+// nothing is printed within two seconds.
+inline int64_t enter(terravox_test::TownFixture& town, std::pair<double, double> place, const std::string& line) {
+  const auto count = [&] {
+    const auto lines = town.consoleLines();
+    return std::count(lines.begin(), lines.end(), line);
+  };
+  const auto before = count();
+  town.walkTo(place.first, place.second);
+  for (int frame = 0; frame < 50 && count() == before; ++frame) town.advance(0.04);
+  EXPECT_GT(count(), before) << line;
+  return town.game.now();
 }
 
 // Makes what the earlier districts leave for the upper town, then places the upper town.
