@@ -2,6 +2,8 @@
 // flame and light, and the relics that a later start gives back to the player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +86,44 @@ TEST_F(UpperTownTest, TheAcropolisTorchCarriesOneFlameInTheUpdateListAndOneLight
     if (fire && fire->mesh().get() == flames.front()) ++updated;
   }
   EXPECT_EQ(updated, 1);
+}
+
+// Runs last in the suite: it takes the shared world's relics, then starts a new world on what was saved.
+TEST_F(UpperTownTest, TakenRelicsAreCarriedAgainAtTheNextStartButTheOpiumAndTheBottleAreNot) {
+  TownFixture& town = placed();
+  struct Item {
+    const char* name;
+    double x, y;
+    bool kept;
+  };
+  const Item items[] = {{"opium", 394.04, 295.84, false}, {"flute", 439.6, 280.35, true},
+                        {"torch", 432.6, 272.96, true},   {"dagger", 431.16, 275.86, true},
+                        {"book", 430.3, 275.35, true},    {"rosary", 430.6, 276.0, true},
+                        {"bottle", 430.59, 276.81, false}};
+  for (const Item& item : items) {
+    SCOPED_TRACE(item.name);
+    const Pointer object = nearest(town, item.x, item.y, [&](const Pointer& node) {
+      const platform::Value* name = node->extra.find("namevalue");
+      return name && name->isString() && name->asString() == item.name;
+    });
+    ASSERT_TRUE(object);
+    terravox::BaseObject::getTouchTrigger(*object)->triggermenu(platform::Value());
+    EXPECT_EQ(town.state->inventoryNames.back(), item.name);
+  }
+  EXPECT_EQ(town.state->inventoryButtons.back()->iconpath, "icons/bottle.png");
+  const auto& names = town.state->inventoryNames;
+  const auto rosary = std::find(names.begin(), names.end(), "rosary") - names.begin();
+  EXPECT_EQ(town.state->inventoryButtons[rosary]->iconpath, "assets/textures/rosary.png");
+
+  TownFixture::Options next;
+  for (const Item& item : items) {
+    if (auto value = town.store->get(item.name)) next.store.emplace_back(item.name, *value);
+  }
+  TownFixture::release();
+  TownFixture again(next);
+  again.start();
+  placeUpperTown(again);
+  EXPECT_EQ(again.state->inventoryNames, (std::vector<std::string>{"flute", "torch", "dagger", "book", "rosary"}));
 }
 
 }  // namespace
