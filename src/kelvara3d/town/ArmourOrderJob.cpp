@@ -17,6 +17,7 @@
 #include "terravox/ObjectExtra.h"
 #include "terravox/Persistence.h"
 #include "terravox/PlainDelays.h"
+#include "terravox/Room.h"
 #include "terravox/Space.h"
 #include "terravox/Timer.h"
 #include "terravox/You.h"
@@ -125,11 +126,11 @@ void ArmourOrderJob::listen(World& world) {
   }
 }
 
-ArmourOrderJob::Pointer ArmourOrderJob::armourShopRoom() const {
-  const auto world = world_.lock();
-  if (!world) return nullptr;
-  const platform::Value* held = world->scripts.find(armourShopRoomKey);
-  return held != nullptr ? held->asObject<terravox::engine::Object3D>() : nullptr;
+bool ArmourOrderJob::isArmourShopRoom(const Pointer& room) {
+  if (!room) return false;
+  const auto x = terravox::Room::getX(*room);
+  const auto y = terravox::Room::getY(*room);
+  return x && y && std::abs(*x - armourShopX) < 1e-9 && std::abs(*y - armourShopY) < 1e-9;
 }
 
 // ---- The briefing and the whistle -------------------------------------------------------------------------------
@@ -324,8 +325,7 @@ void ArmourOrderJob::givefunc() {
   const auto state = state_.lock();
   if (!state) return;
   Console::print("give armourer");
-  const Pointer shop = armourShopRoom();
-  if (!terravox::You::room || terravox::You::room != shop) {
+  if (!isArmourShopRoom(terravox::You::room)) {
     state->toast("The armourer isn't here");
     return;
   }

@@ -69,10 +69,11 @@ class ArmourOrderJob : public platform::DynamicObject, public std::enable_shared
   void takeFirstHauberk();
   void takeSecondHauberk();
 
-  // The room in which the card can be handed over: the armour shop's, as the beach district keeps it in
-  // `World::scripts` under this key; null when that district has not placed it.
-  static constexpr const char* armourShopRoomKey = "armourShopRoom";
-  Pointer armourShopRoom() const;
+  // Whether `room` is the one in which the card can be handed over: the armour shop's, which the beach district
+  // makes at this point.
+  static constexpr double armourShopX = 384.26;
+  static constexpr double armourShopY = 264.9;
+  static bool isArmourShopRoom(const Pointer& room);
 
  private:
   platform::Future<void> briefing();

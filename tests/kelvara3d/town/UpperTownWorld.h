@@ -52,7 +52,6 @@ inline void await(terravox_test::TownFixture& town, const platform::Future<void>
   future.get();
 }
 
-// The armour shop's room as the beach district makes it.
 constexpr double armourShopX = 384.26;
 constexpr double armourShopY = 264.9;
 
@@ -105,10 +104,10 @@ inline void placeUpperTown(terravox_test::TownFixture& town) {
   state.armourer = actor("assets/actors/armourer.glb", {.action = "idle2"});
   terravox::Space::worldToLocalSurfaceObjHide(state.armourer, 384.96, 264.4, 0, 4);
   state.scene->add(state.armourer);
+  // The armour shop's room, as the beach district makes it.
   auto shop = terravox::Room::createRoom(
       armourShopX, armourShopY, {.soundpath = "sounds/shop.mp3", .volume = 0.05, .exitroom = world.defaultRoom});
   terravox::Room::setDistanceTrigger(shop, {.dist = 0.5});
-  world.scripts[kelvara3d::ArmourOrderJob::armourShopRoomKey] = shop;
 
   actor("assets/actors/storeman.glb", {});
   actor("assets/actors/citizen.glb", {.action = "idle2", .shareanimations = state.armourer});
