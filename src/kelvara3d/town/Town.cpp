@@ -1,5 +1,7 @@
 #include "kelvara3d/town/Town.h"
 
+#include "kelvara3d/town/BeachStable.h"
+
 namespace kelvara3d {
 
 namespace {
@@ -13,7 +15,7 @@ platform::Future<void> nothingYet(StateKelvara3D&, World&) {
 
 const std::vector<Town::District>& Town::districts() {
   static const std::vector<District> list{
-      {"beach stable", nothingYet},
+      {"beach stable", BeachStable::place},
       {"market quarter", nothingYet},
       {"newsroom quarter", nothingYet},
       {"taverns and shops", nothingYet},
