@@ -2,6 +2,7 @@
 
 #include "kelvara3d/town/BeachStable.h"
 #include "kelvara3d/town/MarketQuarter.h"
+#include "kelvara3d/town/TavernsQuarter.h"
 
 namespace kelvara3d {
 
@@ -19,7 +20,7 @@ const std::vector<Town::District>& Town::districts() {
       {"beach stable", BeachStable::place},
       {"market quarter", placeMarketQuarter},
       {"newsroom quarter", nothingYet},
-      {"taverns and shops", nothingYet},
+      {"taverns and shops", TavernsQuarter::place},
       {"upper town", nothingYet},
       {"bandit's hideout", nothingYet},
       {"coast", nothingYet},
