@@ -70,7 +70,29 @@ Taverns::Pointer Taverns::dishNode(const Tavern& tavern, const Dish& dish) {
   return dish.cheese ? tavern.cheese : tavern.soupBowl;
 }
 
-Taverns::Taverns(std::weak_ptr<StateKelvara3D> state) : state_(std::move(state)) {}
+Taverns::Taverns(std::weak_ptr<StateKelvara3D> state) : state_(std::move(state)) {
+  shepherdsBaah.boardSelectedScale = 1.05;
+  shepherdsBaah.needsMoreThanPrice = true;
+  shepherdsBaah.walk = {{381.46, 255.22}, {381.16, 254.63}};
+  shepherdsBaah.seatX = 381.16;
+  shepherdsBaah.seatY = 254.63;
+  shepherdsBaah.seatHeading = 90;
+  shepherdsBaah.burp = "sounds/burp.wav";
+  shepherdsBaah.burpDelay = 4;
+  shepherdsBaah.afterMeal = "How was it?";
+  shepherdsBaah.walkBeforeHandOver = true;
+
+  smellyBottle.boardSelectedScale = 3;
+  smellyBottle.needsMoreThanPrice = false;
+  smellyBottle.walk = {{393.39, 299.71}, {394, 299.38}};
+  smellyBottle.seatX = 394;
+  smellyBottle.seatY = 299.38;
+  smellyBottle.seatHeading = 313;
+  smellyBottle.burp = "sounds/burp2.wav";
+  smellyBottle.burpDelay = 3;
+  smellyBottle.afterMeal = "Hope you liked it";
+  smellyBottle.walkBeforeHandOver = false;
+}
 
 void Taverns::menu(Tavern& tavern, const platform::Value& action) {
   const auto state = state_.lock();
