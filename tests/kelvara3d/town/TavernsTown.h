@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -15,7 +16,10 @@
 #include "kelvara3d/StateKelvara3D.h"
 #include "kelvara3d/town/TavernsQuarter.h"
 #include "kelvara3d/world/World.h"
+#include "platform/BuildContext.h"
 #include "platform/Future.h"
+#include "platform/PointerEvent.h"
+#include "platform/ViewHost.h"
 #include "support/TownFixture.h"
 #include "terravox/Actor.h"
 #include "terravox/BaseObject.h"
@@ -24,6 +28,7 @@
 #include "terravox/ObjectExtra.h"
 #include "terravox/Space.h"
 #include "terravox/TouchTrigger.h"
+#include "terravox/addons/extra/WebPointerEvent.h"
 #include "terravox/engine/objects/Group.h"
 
 namespace kelvara3d::tavern_test {
@@ -36,6 +41,22 @@ template <typename T>
 T await(TownFixture& town, platform::Future<T> future) {
   if (!town.settle([&] { return future.isReady(); })) throw std::runtime_error("the future never completed");
   return future.get();
+}
+
+// A tap at view (x, y) as the touch triggers receive it, and its delivery to the object's touch trigger: the
+// handlers' part of a tap, without the pick by rays.
+inline platform::Value tapEvent(double x, double y) {
+  static platform::ViewHost host(0, TownFixture::width, TownFixture::height);
+  const platform::BuildContext context(host, platform::Rect{0, 0, TownFixture::width, TownFixture::height});
+  platform::PointerEvent event;
+  event.kind = platform::PointerEventKind::Up;
+  event.positionX = x;
+  event.positionY = y;
+  return platform::Value(terravox::addons::WebPointerEvent::convertEvent(context, event));
+}
+inline void tapOn(TownFixture& town, const Pointer& object, double x = 80, double y = 60) {
+  terravox::BaseObject::getTouchTrigger(*object)->trigger(tapEvent(x, y));
+  town.advance(0.04);
 }
 
 // The lines of a character's speech or chatter as last given (empty when none).

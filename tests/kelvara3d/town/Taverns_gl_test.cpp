@@ -156,16 +156,18 @@ TEST_F(TavernsTest, ATapOnATableOpensTheEatEntryOnlyWhileItsDishIsShown) {
   Taverns::Tavern& tavern = taverns.shepherdsBaah;
   town.walkTo(381.6, 254.0);
   state.setState([&] { state.popupItems.clear(); state.menuobj = nullptr; });
-  town.tap(tavern.table);
+  tapOn(town, tavern.table);
   town.advance(0.1);
   EXPECT_TRUE(state.popupItems.empty());
   EXPECT_EQ(state.menuobj, nullptr);
 
   state.setGold(100);
   sendCommand(tavern.board, "skylos");
-  town.tap(tavern.table);
+  tapOn(town, tavern.table);
   town.advance(0.1);
   ASSERT_EQ(state.popupItems.size(), 1u);
+  EXPECT_DOUBLE_EQ(state.popupX, 80);
+  EXPECT_DOUBLE_EQ(state.popupY, 20);
   EXPECT_EQ(state.popupItems[0].find("tooltip")->asString(), "Eat");
   EXPECT_EQ(state.menuobj, tavern.table);
   town.advance(10);
