@@ -28,9 +28,16 @@ void WeaponsShop::room(bool entering) {
   if (!state || !displaySword) return;
   if (entering) {
     const auto& names = state->inventoryNames;
-    displaySword->visible = std::find(names.begin(), names.end(), "sword") == names.end();
-    // The outline marks the sword only while it lies there to be tried.
-    terravox::BaseObject::highlight(displaySword, displaySword->visible);
+    const bool shown = std::find(names.begin(), names.end(), "sword") == names.end();
+    displaySword->visible = shown;
+    // Hiding by distance would show it again at the next pass: while hidden it leaves that list. The outline
+    // marks the sword only while it lies there to be tried.
+    if (shown) {
+      terravox::Space::readdObjFromHide(displaySword);
+    } else {
+      terravox::Space::removeObjFromHide(*displaySword);
+    }
+    terravox::BaseObject::highlight(displaySword, shown);
     town::say(
         weaponer,
         {"Want to try this sword?", "Tempered steel handle with double grip", "Can cut off two heads with one blow",

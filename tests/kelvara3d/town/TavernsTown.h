@@ -181,7 +181,10 @@ inline TownFixture& tavernTown() {
   (void)registered;
   auto& slot = townSlot();
   if (!slot) {
-    slot = std::make_unique<TownFixture>();
+    TownFixture::Options options;
+    options.sounds = {{"sounds/bag.mp3", 500},   {"sounds/burp.wav", 800},      {"sounds/burp2.wav", 900},
+                      {"sounds/eat.mp3", 1500},  {"sounds/starjump.mp3", 4000}};
+    slot = std::make_unique<TownFixture>(options);
     slot->start();
     placeTavernsQuarter(*slot);
   }
