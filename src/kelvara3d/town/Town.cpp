@@ -1,5 +1,6 @@
 #include "kelvara3d/town/Town.h"
 
+#include "kelvara3d/town/BeachStable.h"
 #include "kelvara3d/town/MarketQuarter.h"
 
 namespace kelvara3d {
@@ -15,7 +16,7 @@ platform::Future<void> nothingYet(StateKelvara3D&, World&) {
 
 const std::vector<Town::District>& Town::districts() {
   static const std::vector<District> list{
-      {"beach stable", nothingYet},
+      {"beach stable", BeachStable::place},
       {"market quarter", placeMarketQuarter},
       {"newsroom quarter", nothingYet},
       {"taverns and shops", nothingYet},
