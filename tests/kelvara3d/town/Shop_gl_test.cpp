@@ -18,6 +18,7 @@
 #include "support/TownFixture.h"
 #include "terravox/BaseObject.h"
 #include "terravox/ObjectExtra.h"
+#include "terravox/Space.h"
 #include "terravox/TouchTrigger.h"
 #include "terravox/addons/extra/WebPointerEvent.h"
 
@@ -187,6 +188,9 @@ TEST_F(ShopTest, ABucketTakenForNothingSellsLikeABoughtOneAndItsIdStaysWhileAnot
   take(quarter().shopBucket);
   take(quarter().oldLadyBucket);
   ASSERT_EQ(carried(), (std::vector<std::string>{"bucket", "bucket"}));
+  choose(counter, "bucket");
+  EXPECT_EQ(said(quarter().storeman), std::vector<std::string>{"You already have one of those"});
+  EXPECT_EQ(state().gold, 100);
   EXPECT_EQ(menu(counter).back(), (Row{"Bucket 16.00", "bucketsell"}));
   choose(counter, "bucketsell");
   EXPECT_EQ(state().gold, 116);
@@ -313,6 +317,21 @@ TEST_F(ShopTest, TwoEntriesOnTheBottleButtonAreBothDrunk) {
   EXPECT_DOUBLE_EQ(state().health, 0.4 * 1.25 * 1.5);
   EXPECT_EQ(carried(), std::vector<std::string>{});
   EXPECT_FALSE(saved("bottledrink"));
+}
+
+TEST_F(ShopTest, DroppingTheBottleLeavesTheShopsBottleAheadAndEmptiesTheBottleButton) {
+  const Pointer bottle = quarter().shopBottle;
+  choose(quarter().bottleShopSign, "wine");
+  take(bottle);
+  ASSERT_EQ(carried(), (std::vector<std::string>{"wine", "bottle"}));
+  ASSERT_EQ(bottle->parent(), nullptr);
+  state().bottlebutton->choose("drop");
+  settle();
+  EXPECT_EQ(carried(), std::vector<std::string>{});
+  EXPECT_FALSE(saved("bottledrink"));
+  EXPECT_EQ(bottle->parent(), state().scene.get());
+  state().scene->updateMatrixWorld();
+  EXPECT_NEAR(terravox::Space::getDistanceBetweenObjs2D(*bottle, *state().camera), 1.0, 1e-6);
 }
 
 TEST_F(ShopTest, TheButcherPaysForCarcassesOnly) {
