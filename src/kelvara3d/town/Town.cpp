@@ -1,6 +1,7 @@
 #include "kelvara3d/town/Town.h"
 
 #include "kelvara3d/town/BeachStable.h"
+#include "kelvara3d/town/MarketQuarter.h"
 
 namespace kelvara3d {
 
@@ -16,7 +17,7 @@ platform::Future<void> nothingYet(StateKelvara3D&, World&) {
 const std::vector<Town::District>& Town::districts() {
   static const std::vector<District> list{
       {"beach stable", BeachStable::place},
-      {"market quarter", nothingYet},
+      {"market quarter", placeMarketQuarter},
       {"newsroom quarter", nothingYet},
       {"taverns and shops", nothingYet},
       {"upper town", nothingYet},
