@@ -3,8 +3,10 @@
 // What the beach stable's tests share: the district's scripts and templates as the started world holds them, a tap
 // handed to an object's touch trigger as the page's tap test hands it, and what the recording audio played.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kelvara3d/town/BeachScripts.h"
 #include "kelvara3d/town/BeachStable.h"
@@ -15,6 +17,7 @@
 #include "platform/ViewHost.h"
 #include "support/TownFixture.h"
 #include "terravox/BaseObject.h"
+#include "terravox/ObjectExtra.h"
 #include "terravox/addons/extra/WebPointerEvent.h"
 
 namespace kelvara3d::beach_test {
@@ -54,6 +57,20 @@ inline void tapAt(const Pointer& object, double x, double y) {
 // A choice of the object's pop-up menu: the command sent to its touch trigger.
 inline void chooseCommand(const Pointer& object, const platform::Value& command) {
   terravox::BaseObject::getTouchTrigger(*object)->triggermenu(command);
+}
+
+// The lines of the character's current speech, and how many of them it has said.
+inline std::vector<std::string> speech(const terravox::engine::Object3D& character) {
+  std::vector<std::string> lines;
+  const platform::Value* held = character.extra.find(terravox::ObjectExtra::speech);
+  if (held == nullptr || !held->isList()) return lines;
+  for (const auto& line : held->asList()) lines.push_back(line.asString());
+  return lines;
+}
+
+inline int64_t spoken(const terravox::engine::Object3D& character) {
+  const platform::Value* held = character.extra.find(terravox::ObjectExtra::speechPos);
+  return held != nullptr && held->isNumber() ? static_cast<int64_t>(held->asDouble()) : 0;
 }
 
 // How many times plays of the sound started.

@@ -28,6 +28,8 @@ namespace {
 using beach_test::chooseCommand;
 using beach_test::plays;
 using beach_test::rides;
+using beach_test::speech;
+using beach_test::spoken;
 using terravox::Space;
 using terravox_test::RecordingAudio;
 using terravox_test::TownFixture;
@@ -67,20 +69,6 @@ size_t hubsInARow(const std::vector<Leg>& legs) {
     if (hub && before) ++found;
   }
   return found;
-}
-
-// The lines of the character's speech, and how many of them it has said.
-std::vector<std::string> speech(const terravox::engine::Object3D& character) {
-  std::vector<std::string> lines;
-  const platform::Value* held = character.extra.find(terravox::ObjectExtra::speech);
-  if (held == nullptr || !held->isList()) return lines;
-  for (const auto& line : held->asList()) lines.push_back(line.asString());
-  return lines;
-}
-
-int64_t spoken(const terravox::engine::Object3D& character) {
-  const platform::Value* held = character.extra.find(terravox::ObjectExtra::speechPos);
-  return held != nullptr && held->isNumber() ? static_cast<int64_t>(held->asDouble()) : 0;
 }
 
 TownFixture::Options rideWorld() {
