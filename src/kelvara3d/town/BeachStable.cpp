@@ -228,7 +228,7 @@ struct OutlineRow {
 const OutlineRow kSaddleOutline{.opacity = 0.5, .scale = 1.05, .restingScale = 1.02, .restingOpacity = 0.5};
 const OutlineRow kArmourSignOutline{.opacity = 1, .scale = 1.02, .restingScale = 1.01, .restingOpacity = 0.7};
 const OutlineRow kPlayingCardsOutline{.opacity = 1, .scale = 1.05, .restingScale = 1.05, .restingOpacity = 0.5};
-const OutlineRow kJackpotBoardOutline{.opacity = 1, .scale = 1.02, .restingScale = 1.02, .restingOpacity = 0.5};
+const OutlineRow kJackpotBoardOutline{.opacity = 1, .scale = 1.05, .restingScale = 1.02, .restingOpacity = 0.5};
 
 // The armour shop's sign's look while the menu is open, and its goods: a good's word is its pick-up's name, and both
 // of its rows name it with a capital and a colon.
