@@ -1,6 +1,5 @@
 #include "kelvara3d/town/BeachStable.h"
 
-#include <cctype>
 #include <map>
 #include <memory>
 #include <optional>
@@ -208,14 +207,16 @@ const PropPlace kHauberkPlace{.place = {384.76, 264.9, 0, 4}};
 const PropPlace kPlayingCardsPlace{.place = {364.09, 246.19, 0.27, 4}};
 const PropPlace kJackpotBoardPlace{.place = {365.1, 249.35, 0.2, 4}, .heading = 190};
 
-// A pick-up of the armour shop: its name (also its saved id) and its icon.
+// A good of the armour shop on show: its name (also its saved id), its icon, and the label both of its menu rows
+// put before the price.
 struct PickupRow {
   std::string name = {};
   std::string icon = {};
+  std::string label = {};
 };
 
-const PickupRow kHelmetPickup{"helmet", "icons/helmet.png"};
-const PickupRow kHauberkPickup{"hauberk", "icons/hauberk.png"};
+const PickupRow kHelmetPickup{"helmet", "icons/helmet.png", "Helmet: "};
+const PickupRow kHauberkPickup{"hauberk", "icons/hauberk.png", "Hauberk: "};
 
 // The highlight of a tappable prop: the copy's opacity and scale, and how it shows at rest.
 struct OutlineRow {
@@ -230,15 +231,15 @@ const OutlineRow kArmourSignOutline{.opacity = 1, .scale = 1.02, .restingScale =
 const OutlineRow kPlayingCardsOutline{.opacity = 1, .scale = 1.05, .restingScale = 1.05, .restingOpacity = 0.5};
 const OutlineRow kJackpotBoardOutline{.opacity = 1, .scale = 1.05, .restingScale = 1.02, .restingOpacity = 0.5};
 
-// The armour shop's sign's look while the menu is open, and its goods: a good's word is its pick-up's name, and both
-// of its rows name it with a capital and a colon.
+// The armour shop's sign's look while its menu is open, and a good of the shop.
 const Shop::Look kArmourSignSelected{.scale = 1.02, .opacity = 1};
 
 Shop::Good armour(const PickupRow& row, std::shared_ptr<InventoryButton> button) {
-  std::string label = row.name;
-  label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
-  label += ": ";
-  return {.word = row.name, .buyLabel = label, .sellLabel = label, .value = kArmourValue, .button = std::move(button)};
+  return {.word = row.name,
+          .buyLabel = row.label,
+          .sellLabel = row.label,
+          .value = kArmourValue,
+          .button = std::move(button)};
 }
 
 // The gaming room's notices and their look while shown.
