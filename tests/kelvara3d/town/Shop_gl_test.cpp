@@ -297,8 +297,7 @@ TEST_F(ShopTest, DrinkingRaisesHealthByTheDrinkAndEmptiesTheBottleButton) {
     SetUp();
     choose(quarter().bottleShopSign, c.drink);
     state().setHealth(c.health);
-    state().bottlebutton->choose("drink");
-    settle();
+    town.useItem(c.drink, "Drink");
     EXPECT_DOUBLE_EQ(state().health, c.expected);
     EXPECT_EQ(carried(), std::vector<std::string>{});
     EXPECT_FALSE(saved("bottledrink"));
@@ -312,8 +311,7 @@ TEST_F(ShopTest, TwoEntriesOnTheBottleButtonAreBothDrunk) {
   take(quarter().shopBottle);
   ASSERT_EQ(carried(), (std::vector<std::string>{"riesling", "bottle"}));
   state().setHealth(0.4);
-  state().bottlebutton->choose("drink");
-  settle();
+  town.useItem("riesling", "Drink");
   EXPECT_DOUBLE_EQ(state().health, 0.4 * 1.25 * 1.5);
   EXPECT_EQ(carried(), std::vector<std::string>{});
   EXPECT_FALSE(saved("bottledrink"));
@@ -325,8 +323,7 @@ TEST_F(ShopTest, DroppingTheBottleLeavesTheShopsBottleAheadAndEmptiesTheBottleBu
   take(bottle);
   ASSERT_EQ(carried(), (std::vector<std::string>{"wine", "bottle"}));
   ASSERT_EQ(bottle->parent(), nullptr);
-  state().bottlebutton->choose("drop");
-  settle();
+  town.useItem("wine", "Drop");
   EXPECT_EQ(carried(), std::vector<std::string>{});
   EXPECT_FALSE(saved("bottledrink"));
   EXPECT_EQ(bottle->parent(), state().scene.get());
