@@ -8,6 +8,9 @@
 namespace platform {
 class AudioPlayer;
 }
+namespace terravox {
+class FireEffect;
+}
 
 namespace kelvara3d {
 
@@ -88,11 +91,13 @@ struct MarketQuarter {
   Pointer shopBroom;
   Pointer shopTorch;
   // The torch's flame (a volumetric fire, in the update list) and its light.
-  std::shared_ptr<terravox::engine::Object3D> torchFire;
+  std::shared_ptr<terravox::FireEffect> torchFire;
   Pointer torchLight;
   // Takeable with "Eat": its "triggermenu" gets the pie listener.
   Pointer applePie;
   Pointer oldLadyBucket;
+  // The candle sprite of the old lady's home (Jeremy's home has a copy).
+  Pointer candle;
   Pointer leanneBroom;
   // Takeable without pick-up: its "triggermenu" gets the bread listener.
   Pointer bread;
