@@ -314,6 +314,10 @@ TEST_F(HorseRidesTest, ARideFromTheBeachCarriesThePlayerToTheTown) {
   EXPECT_EQ(rides(town)->hiredHorseStop, "marenta");
   EXPECT_TRUE(terravox::You::immobile);
   EXPECT_EQ(rides(town)->hintShown(), nullptr);
+  // The saddle's outline is off while the player rides.
+  const auto outline = terravox::ObjectExtra::getNode(*rides(town)->saddle, terravox::ObjectExtra::select);
+  ASSERT_NE(outline, nullptr);
+  EXPECT_FALSE(outline->visible);
   EXPECT_EQ(terravox::Camera::cameraoffset, 0.55);
 
   // The hoof beats start with the walk, 4 s later, looping.
@@ -349,6 +353,7 @@ TEST_F(HorseRidesTest, ARideFromTheBeachCarriesThePlayerToTheTown) {
   town.advance(0.2);
   EXPECT_EQ(plays(town, "sounds/horse.mp3"), neighsBefore + 1);
   EXPECT_EQ(terravox::Camera::cameraoffset, 0.35);
+  EXPECT_TRUE(outline->visible);
   EXPECT_FALSE(rides(town)->rideUnderWay());
   town.advance(1);
 
