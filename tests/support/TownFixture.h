@@ -8,7 +8,9 @@
 // gives it. Suites whose tests only read share one fixture (see `TownFixture::shared`).
 //
 // Work that finishes on worker threads (image and model decoding) is waited for by running the loop until a
-// condition holds, never for a fixed time; timers only move with `advance`.
+// condition holds, never for a fixed time; timers only move with `advance`. Frames do not draw unless asked to
+// (`Options::draw`), and the frame loop draws no random numbers of its own, so the numbers a test scripts with
+// `game.scriptRandoms` reach the scripts (the world start draws its own first: script them after `start`).
 
 #include <chrono>
 #include <cmath>
@@ -36,6 +38,7 @@
 #include "terravox/Camera.h"
 #include "terravox/Math.h"
 #include "terravox/Mob.h"
+#include "terravox/Musics.h"
 #include "terravox/ObjectExtra.h"
 #include "terravox/Space.h"
 #include "terravox/TouchTrigger.h"
@@ -85,6 +88,7 @@ class TownFixture {
     state = page->state();
     state->districtsToPlace = options.districts;
     state->drawFrames = options.draw;
+    takeFrameRandomsOut();
     driver.shell.navigator().push(page);
   }
 
@@ -330,6 +334,22 @@ class TownFixture {
   static std::unique_ptr<TownFixture>& sharedSlot() {
     static std::unique_ptr<TownFixture> slot;
     return slot;
+  }
+
+  // The frame loop's own draws (speech bubbles and music on about one frame in ten) would eat the random numbers a
+  // test scripts for a character: those two steps run on every tenth frame instead, drawing nothing.
+  void takeFrameRandomsOut() {
+    for (auto& step : state->frameSteps) {
+      if (step.name == "Mob.update") {
+        step.run = [count = 0](kelvara3d::StateKelvara3D&, double) mutable {
+          if (++count % 10 == 0) terravox::Mob::update();
+        };
+      } else if (step.name == "Musics.update") {
+        step.run = [count = 0](kelvara3d::StateKelvara3D&, double) mutable {
+          if (++count % 10 == 5) terravox::Musics::update();
+        };
+      }
+    }
   }
 
   // The page's set-up asks the plug-in for no back end of its own and so takes the one already running: start the
