@@ -138,9 +138,8 @@ const ActorRow kFish{.name = "fish copy", .copyOf = "fish", .scale = 0.01};
 struct StandRow {
   Place place = {};
   std::optional<double> heading = {};
-  // The register's name; empty for none.
+  // The strikable register's name of a townsman (empty for none), and whether he fights back.
   std::string registerAs = {};
-  bool citizen = true;
   bool fightsBack = false;
   // Half-width of its distance trigger; none without one.
   std::optional<double> trigger = {};
@@ -301,13 +300,7 @@ class Placer {
     Space::worldToLocalSurfaceObjHide(character, row.place.x, row.place.y, row.place.z, row.place.hide);
     if (row.heading) Space::objTurn(*character, *row.heading);
     state.scene->add(character);
-    if (!row.registerAs.empty()) {
-      if (row.citizen) {
-        state.addcitizennpc(character, row.registerAs, row.fightsBack);
-      } else {
-        state.addnpc(character, row.registerAs, true);
-      }
-    }
+    if (!row.registerAs.empty()) state.addcitizennpc(character, row.registerAs, row.fightsBack);
     if (row.trigger) BaseObject::setDistanceTrigger(character, {.dist = *row.trigger});
   }
 

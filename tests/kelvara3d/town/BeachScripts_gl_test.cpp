@@ -74,7 +74,6 @@ class BeachScriptsTest : public ::testing::Test {
   static void TearDownTestSuite() { TownFixture::release(); }
 
   void SetUp() override {
-    beach_test::drawNothing(town);
     while (town.state->removeInventory("helmet")) {
     }
     while (town.state->removeInventory("hauberk")) {
@@ -92,7 +91,11 @@ class BeachScriptsTest : public ::testing::Test {
     town.state->armourer->extra.erase(terravox::ObjectExtra::speech);
   }
 
-  void choose(const std::string& command) { chooseCommand(scripts(town)->armourShop->counter(), command); }
+  // Taps the armour sign and chooses the menu's row.
+  void choose(const std::string& row) {
+    armourMenu();
+    town.choose(row);
+  }
 
   std::vector<MenuEntry> armourMenu() {
     town.state->popupItems.clear();
@@ -128,7 +131,7 @@ TEST_F(BeachScriptsTest, AHelmetCostsNinetySixGoldAndSellsForSixtyFour) {
   const auto armourer = town.state->armourer;
   quietArmourer();
   town.state->setGold(95.99);
-  choose("helmet");
+  choose("Helmet: 96.00");
   EXPECT_EQ(speech(*armourer), std::vector<std::string>{"You dont have enough money for that"});
   EXPECT_EQ(town.state->gold, 95.99);
   EXPECT_EQ(carried(town, "helmet"), 0);
@@ -137,7 +140,7 @@ TEST_F(BeachScriptsTest, AHelmetCostsNinetySixGoldAndSellsForSixtyFour) {
 
   quietArmourer();
   town.state->setGold(96);
-  choose("helmet");
+  choose("Helmet: 96.00");
   EXPECT_EQ(town.state->gold, 0);
   ASSERT_EQ(carried(town, "helmet"), 1);
   const auto at = std::find(town.state->inventoryNames.begin(), town.state->inventoryNames.end(), "helmet") -
@@ -150,24 +153,24 @@ TEST_F(BeachScriptsTest, AHelmetCostsNinetySixGoldAndSellsForSixtyFour) {
   // A second helmet is refused, with no hand-over; a hauberk may still be bought.
   quietArmourer();
   town.state->setGold(200);
-  choose("helmet");
+  choose("Helmet: 96.00");
   EXPECT_EQ(speech(*armourer), std::vector<std::string>{"You already have one of those"});
   EXPECT_EQ(town.state->gold, 200);
   EXPECT_EQ(carried(town, "helmet"), 1);
   town.advance(0.1);
   EXPECT_FALSE(handing(armourer));
-  choose("hauberk");
+  choose("Hauberk: 96.00");
   EXPECT_EQ(town.state->gold, 104);
   EXPECT_EQ(carried(town, "hauberk"), 1);
 
   quietArmourer();
-  choose("helmetsell");
+  choose("Helmet: 64.00");
   EXPECT_EQ(town.state->gold, 168);
   EXPECT_EQ(carried(town, "helmet"), 0);
   EXPECT_FALSE(saved("helmet").has_value());
   EXPECT_TRUE(saved("hauberk").has_value());
   // A stale sell row pays nothing once the helmet is gone.
-  choose("helmetsell");
+  chooseCommand(scripts(town)->armourShop->counter(), "helmetsell");
   EXPECT_EQ(town.state->gold, 168);
 }
 

@@ -54,7 +54,7 @@ inline void tapAt(const Pointer& object, double x, double y) {
   terravox::BaseObject::getTouchTrigger(*object)->trigger(platform::Value(tap));
 }
 
-// A choice of the object's pop-up menu: the command sent to its touch trigger.
+// A command sent to the object's touch trigger as a pop-up menu's row sends it, also one no menu shows now.
 inline void chooseCommand(const Pointer& object, const platform::Value& command) {
   terravox::BaseObject::getTouchTrigger(*object)->triggermenu(command);
 }
@@ -80,12 +80,6 @@ inline int plays(const TownFixture& town, const std::string& source) {
     if (player->source == source) count += player->resumes;
   }
   return count;
-}
-
-// Drawing costs much under the sanitizers and is not what these tests look at: with the scene's root hidden
-// nothing is drawn, while its nodes keep their own visibility, so walks, triggers and hiding by distance go on.
-inline void drawNothing(TownFixture& town) {
-  town.state->scene->visible = false;
 }
 
 }  // namespace kelvara3d::beach_test

@@ -120,7 +120,6 @@ TEST_F(BeachStableTest, TemplatesAndTheOwnHorseStayOutOfTheScene) {
 }
 
 TEST_F(BeachStableTest, TheStableRoomIsCurrentAndTheDefaultRoomStaysOff) {
-  beach_test::drawNothing(town);
   town.advance(1.5);
   const auto stable = rides(town)->stableRoom;
   EXPECT_EQ(terravox::You::room, stable);

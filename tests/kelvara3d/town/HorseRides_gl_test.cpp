@@ -25,11 +25,9 @@
 namespace kelvara3d {
 namespace {
 
-using beach_test::chooseCommand;
 using beach_test::plays;
 using beach_test::rides;
 using beach_test::speech;
-using beach_test::spoken;
 using terravox::Space;
 using terravox_test::RecordingAudio;
 using terravox_test::TownFixture;
@@ -85,10 +83,7 @@ class HorseRidesTest : public ::testing::Test {
  protected:
   static void TearDownTestSuite() { TownFixture::release(); }
 
-  void SetUp() override {
-    beach_test::drawNothing(town);
-    town.state->donequest = false;
-  }
+  void SetUp() override { town.state->donequest = false; }
 
   // The horse and the player at a stop, the menu's commands answered by nothing else.
   void standAt(const std::string& stop) {
@@ -108,11 +103,29 @@ class HorseRidesTest : public ::testing::Test {
     town.advance(0.5);
   }
 
+  // What Amon said since the fixture's record held `from` lines.
+  std::vector<TownFixture::Said> amonSaid(size_t from) const {
+    std::vector<TownFixture::Said> lines;
+    for (size_t i = from; i < town.speech().size(); ++i) {
+      if (town.speech()[i].name == "amon") lines.push_back(town.speech()[i]);
+    }
+    return lines;
+  }
+
+  static std::vector<std::string> texts(const std::vector<TownFixture::Said>& lines) {
+    std::vector<std::string> found;
+    for (const auto& line : lines) found.push_back(line.text);
+    return found;
+  }
+
   // Every random number from now on is `value`.
   static void randomsAll(double value) { terravox::Math::setScriptedRandoms(std::vector<double>(100000, value)); }
 
-  // The page's pop-up choice: the entry's command sent to the menu object's touch trigger.
-  void choose(const std::string& command) { chooseCommand(rides(town)->saddle, command); }
+  // Taps the saddle and chooses the menu's row.
+  void ride(const std::string& row) {
+    beach_test::tapAt(rides(town)->saddle, 120, 70);
+    town.choose(row);
+  }
 
   // Advances in steps until `done` holds or `limit` seconds have passed; answers the seconds it took.
   double advanceUntil(const std::function<bool()>& done, double limit, double step = 0.02) {
@@ -129,35 +142,28 @@ class HorseRidesTest : public ::testing::Test {
 
 TEST_F(HorseRidesTest, TheGuideGreetsLineByLineAndTheHorseJokesAfterAMinute) {
   leaveStable();
-  const auto& amon = *town.state->amon;
+  const size_t heard = town.speech().size();
   const int before = plays(town, "sounds/fart2.mp3") + plays(town, "sounds/fart.wav");
   randomsAll(0);
   town.walkTo(379.08, 338.82);
-  EXPECT_EQ(speech(amon), HorseRides::greetingLines());
-  // With the frame's character update on every frame, line k shows 5 (k - 1) s after the greeting began.
-  double now = 0.04;
-  for (int64_t k = 1; k <= 10; ++k) {
-    SCOPED_TRACE(k);
-    const double shown = 5.0 * static_cast<double>(k - 1);
-    if (k > 1) {
-      town.advance(shown - 0.06 - now);
-      EXPECT_EQ(spoken(amon), k - 1);
-    }
-    town.advance(shown + 0.1 - (k > 1 ? shown - 0.06 : now));
-    now = shown + 0.1;
-    EXPECT_EQ(spoken(amon), k);
-  }
-  town.advance(59.9 - now);
+  town.advance(59.8);
   EXPECT_EQ(plays(town, "sounds/fart2.mp3") + plays(town, "sounds/fart.wav"), before);
-  town.advance(0.2);
+  town.advance(0.3);
   EXPECT_EQ(plays(town, "sounds/fart2.mp3"), 1);
-  EXPECT_EQ(speech(amon), HorseRides::greetingLines());
-  town.advance(1);
-  EXPECT_EQ(speech(amon), HorseRides::jokeLines());
-  EXPECT_EQ(spoken(amon), 1);
-  town.advance(10);
-  EXPECT_EQ(spoken(amon), 3);
+  town.advance(15);
   terravox::Math::reset();
+
+  const auto said = amonSaid(heard);
+  std::vector<std::string> expected = HorseRides::greetingLines();
+  expected.insert(expected.end(), HorseRides::jokeLines().begin(), HorseRides::jokeLines().end());
+  ASSERT_EQ(texts(said), expected);
+  // With the characters' update on every frame, each line shows within a frame of its time: line k of the
+  // greeting at 5 (k - 1) s, the joke's lines from 61 s, 5 s apart.
+  for (size_t k = 0; k < said.size(); ++k) {
+    SCOPED_TRACE(said[k].text);
+    const int64_t due = k < 10 ? 5000 * static_cast<int64_t>(k) : 61000 + 5000 * static_cast<int64_t>(k - 10);
+    EXPECT_NEAR(static_cast<double>(said[k].time - said[0].time), static_cast<double>(due), 40);
+  }
   leaveStable();
 }
 
@@ -179,27 +185,30 @@ TEST_F(HorseRidesTest, TheJokeComesAtTheLatestTwentySecondsLater) {
 
 TEST_F(HorseRidesTest, NoJokeAfterThePlayerLeftTheGuide) {
   leaveStable();
+  const size_t heard = town.speech().size();
   const int before = plays(town, "sounds/fart2.mp3") + plays(town, "sounds/fart.wav");
   randomsAll(0);
   town.walkTo(379.08, 338.82);
   town.advance(59);
   town.walkTo(372, 339);
   town.advance(30);
-  EXPECT_EQ(plays(town, "sounds/fart2.mp3") + plays(town, "sounds/fart.wav"), before);
-  EXPECT_EQ(speech(*town.state->amon), HorseRides::greetingLines());
-  EXPECT_TRUE(terravox::BaseObject::getTimers(*town.state->amon).empty());
   terravox::Math::reset();
+  EXPECT_EQ(plays(town, "sounds/fart2.mp3") + plays(town, "sounds/fart.wav"), before);
+  EXPECT_EQ(texts(amonSaid(heard)), HorseRides::greetingLines());
+  EXPECT_TRUE(terravox::BaseObject::getTimers(*town.state->amon).empty());
 }
 
 TEST_F(HorseRidesTest, TheGuideAwayFromTheStableDoesNotGreet) {
   leaveStable();
   const auto amon = town.state->amon;
   amon->extra.erase(terravox::ObjectExtra::speech);
+  const size_t heard = town.speech().size();
   const auto home = Space::localToWorldObj(*amon);
   Space::worldToLocalSurfaceObj(amon, home.x + 10, home.y, 0);
   town.walkTo(home.x + 9.5, home.y);
-  town.advance(1);
+  town.advance(10);
   EXPECT_TRUE(speech(*amon).empty());
+  EXPECT_TRUE(amonSaid(heard).empty());
   EXPECT_TRUE(terravox::BaseObject::getTimers(*amon).empty());
   town.walkTo(372, 339);
   Space::worldToLocalSurfaceObj(amon, home.x, home.y, 0);
@@ -282,7 +291,7 @@ TEST_F(HorseRidesTest, TheSaddlesMenuOffersTheTwoOtherStops) {
 TEST_F(HorseRidesTest, AfterTheQuestARideOnlyShowsTheToast) {
   standAt("beach");
   town.state->donequest = true;
-  choose("ridemarenta");
+  ride("Ride to Marenta");
   town.advance(0.1);
   const auto toasts = town.toasts();
   EXPECT_NE(std::find(toasts.begin(), toasts.end(), "You are now a knight and have your own horse!"), toasts.end());
@@ -301,10 +310,14 @@ TEST_F(HorseRidesTest, ARideFromTheBeachCarriesThePlayerToTheTown) {
   town.console.clear();
   const int clopsBefore = plays(town, "sounds/horseclop.mp3");
   const int neighsBefore = plays(town, "sounds/horse.mp3");
-  choose("ridemarenta");
+  ride("Ride to Marenta");
   EXPECT_EQ(rides(town)->hiredHorseStop, "marenta");
   EXPECT_TRUE(terravox::You::immobile);
   EXPECT_EQ(rides(town)->hintShown(), nullptr);
+  // The saddle's outline is off while the player rides.
+  const auto outline = terravox::ObjectExtra::getNode(*rides(town)->saddle, terravox::ObjectExtra::select);
+  ASSERT_NE(outline, nullptr);
+  EXPECT_FALSE(outline->visible);
   EXPECT_EQ(terravox::Camera::cameraoffset, 0.55);
 
   // The hoof beats start with the walk, 4 s later, looping.
@@ -322,7 +335,7 @@ TEST_F(HorseRidesTest, ARideFromTheBeachCarriesThePlayerToTheTown) {
 
   // A ride chosen during the ride changes nothing.
   town.advance(4.9);
-  choose("rideacropolis");
+  ride("Ride to Acropolis");
   EXPECT_EQ(rides(town)->hiredHorseStop, "marenta");
   EXPECT_TRUE(terravox::You::immobile);
 
@@ -340,6 +353,7 @@ TEST_F(HorseRidesTest, ARideFromTheBeachCarriesThePlayerToTheTown) {
   town.advance(0.2);
   EXPECT_EQ(plays(town, "sounds/horse.mp3"), neighsBefore + 1);
   EXPECT_EQ(terravox::Camera::cameraoffset, 0.35);
+  EXPECT_TRUE(outline->visible);
   EXPECT_FALSE(rides(town)->rideUnderWay());
   town.advance(1);
 
@@ -364,7 +378,7 @@ TEST_F(HorseRidesTest, ARideFromTheAcropolisToTheBeachWalksAllTheirPoints) {
   standAt("acropolis");
   town.advance(1);
   town.console.clear();
-  choose("ridebeach");
+  ride("Ride to Beach");
   EXPECT_EQ(rides(town)->hiredHorseStop, "beach");
   advanceUntil([] { return !terravox::You::immobile; }, 120, 0.04);
   EXPECT_FALSE(terravox::You::immobile);
