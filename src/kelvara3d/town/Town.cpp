@@ -1,5 +1,8 @@
 #include "kelvara3d/town/Town.h"
 
+#include "kelvara3d/town/BanditHideout.h"
+#include "kelvara3d/town/NewsroomQuarter.h"
+
 namespace kelvara3d {
 
 namespace {
@@ -15,10 +18,10 @@ const std::vector<Town::District>& Town::districts() {
   static const std::vector<District> list{
       {"beach stable", nothingYet},
       {"market quarter", nothingYet},
-      {"newsroom quarter", nothingYet},
+      {"newsroom quarter", NewsroomQuarter::place},
       {"taverns and shops", nothingYet},
       {"upper town", nothingYet},
-      {"bandit's hideout", nothingYet},
+      {"bandit's hideout", BanditHideout::place},
       {"coast", nothingYet},
   };
   return list;
