@@ -130,7 +130,7 @@ TEST_F(NewsroomTownTest, EachEntryIntoTheNewsroomDrawsWhetherTheMessageShows) {
     town.town.game.scriptRandoms(std::vector<double>(40, draw));
     town.stand(379.2, 281.9);
     EXPECT_EQ(message->visible, draw < 0.15);
-    town.town.game.scriptRandoms({});
+    terravox::Math::reset();
   }
   EXPECT_GE(town.printedStart("in newsroom "), 4u);
 }
