@@ -37,6 +37,23 @@ TEST(NewsroomQuarterSlotTest, TheQuarterAndTheHideoutFillTheirSlotsAfterTheMarke
   EXPECT_LT(position("bandit's hideout"), position("coast"));
 }
 
+// Placed by the world start after the districts that make its templates, the quarter uses theirs and builds every
+// place; they also leave the beggar that the hideout copies.
+TEST(NewsroomQuarterStartTest, TheWorldStartPlacesTheQuarterOnTheEarlierDistrictsTemplates) {
+  TownFixture town(TownOptions{.districts = 3, .randoms = {}, .sounds = {}, .store = {}});
+  town.start();
+  const auto lines = town.consoleLines();
+  std::vector<std::string> quarter;
+  for (const auto& line : failures(lines)) {
+    if (line.find("newsroom quarter") != std::string::npos) quarter.push_back(line);
+  }
+  EXPECT_EQ(quarter, std::vector<std::string>{});
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "put jounalist2 in newsroom"), 1);
+  ASSERT_TRUE(town.state->journalist2);
+  EXPECT_TRUE(town.state->guard2);
+  EXPECT_TRUE(town.state->world->templates.contains("assets/actors/citizen4.glb"));
+}
+
 // Simon's place follows the saved flags: his desk, the beach, or one unit north of the bandit.
 TEST(SimonPlacementTest, TheSavedFlagsChooseHisPlaceTriggerAndLine) {
   struct Row {
