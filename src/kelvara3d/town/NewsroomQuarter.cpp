@@ -43,17 +43,17 @@ constexpr uint32_t kBlack = 0xFF000000u;
 // 1. The newsroom, Simon, the newspapers and the back room.
 Future<void> newsroom(StateKelvara3D& state, World& world) {
   const auto hunt = SpyHunt::of(state, world);
-  const Pointer room = detail::makeRoom(state, world,
-                                        {.x = 378.26,
-                                         .y = 281.06,
-                                         .halfSize = 1,
-                                         .sound = "sounds/writing.mp3",
-                                         .volume = 0.1,
-                                         .indoors = true,
-                                         .guide = {"This is where", "news of Marenta", "is published.",
-                                                   "Simon is always around", "getting information about",
-                                                   "everything and everyone"}},
-                                        false);
+  const Pointer room =
+      detail::makeRoom(state, world,
+                       {.x = 378.26,
+                        .y = 281.06,
+                        .halfSize = 1,
+                        .sound = "sounds/writing.mp3",
+                        .volume = 0.1,
+                        .indoors = true,
+                        .guide = {"This is where", "news of Marenta", "is published.", "Simon is always around",
+                                  "getting information about", "everything and everyone"}},
+                       false);
   state.roomNewsroom = room;
 
   auto makingSign = terravox::Plane::makeTextPlane("Marenta News", kBlack, 0);
@@ -81,10 +81,9 @@ Future<void> newsroom(StateKelvara3D& state, World& world) {
   if (!quill->children().empty()) quill->children().front()->position.set(0, 0, 0.03);
 
   const Pointer praying = detail::townTemplate(world, "assets/actors/citizen5.glb");
-  auto copyingDesk = Actor::copyActor(praying, {.action = "sittablewrite",
-                                                .duration = 1.5,
-                                                .randomduration = 0.2,
-                                                .texture = "assets/actors/citizen52.jpg"});
+  auto copyingDesk = Actor::copyActor(
+      praying,
+      {.action = "sittablewrite", .duration = 1.5, .randomduration = 0.2, .texture = "assets/actors/citizen52.jpg"});
   const Pointer desk = co_await copyingDesk;
   Space::worldToLocalSurfaceObjHide(desk, 378.33, 280.66, -0.022, 4);
   Space::objTurn(*desk, 0);
@@ -286,15 +285,15 @@ Future<void> prison(StateKelvara3D& state, World& world) {
 
 // 7. The prisoners' cell: two shackled prisoners, the first with his chatter.
 Future<void> cell(StateKelvara3D& state, World& world) {
-  detail::makeRoom(state, world,
-                   {.x = 368.98,
-                    .y = 280.33,
-                    .halfSize = 0.5,
-                    .sound = "sounds/courtyard.mp3",
-                    .randomSound = "sounds/groan.mp3",
-                    .indoors = true,
-                    .guide = {"These poor prisoners", "are chained in manacles", "which is fair given",
-                              "what they done"}});
+  detail::makeRoom(
+      state, world,
+      {.x = 368.98,
+       .y = 280.33,
+       .halfSize = 0.5,
+       .sound = "sounds/courtyard.mp3",
+       .randomSound = "sounds/groan.mp3",
+       .indoors = true,
+       .guide = {"These poor prisoners", "are chained in manacles", "which is fair given", "what they done"}});
   const Pointer starJumper = detail::townTemplate(world, "assets/actors/citizen2.glb");
   auto copyingFirst = Actor::copyActor(starJumper, {.action = "shackled", .texture = "assets/actors/citizen24.jpg"});
   const Pointer first = co_await copyingFirst;
@@ -322,8 +321,12 @@ Future<void> NewsroomQuarter::place(StateKelvara3D& state, World& world) {
     Future<void> (*run)(StateKelvara3D&, World&);
   };
   static const std::vector<Step> steps{
-      {"newsroom", newsroom},          {"post office", postOffice}, {"property office", propertyOffice},
-      {"dog's courtyard", dogCourtyard}, {"child's courtyard", childCourtyard}, {"prison", prison},
+      {"newsroom", newsroom},
+      {"post office", postOffice},
+      {"property office", propertyOffice},
+      {"dog's courtyard", dogCourtyard},
+      {"child's courtyard", childCourtyard},
+      {"prison", prison},
       {"prisoners' cell", cell},
   };
   // A place that cannot be built (a template of an earlier district missing) is reported, and the next is built.

@@ -37,11 +37,11 @@ void PropertyOffice::watchLady(StateKelvara3D&, World& world, const Pointer& lad
         return;
       }
       Console::print("real estate lady in");
-      detail::townChatter(speaker,
-                          {"Our Main St cottage is a renovators dream",
-                           "Krane Ln cottage is airy & lets you feel the elements",
-                           "Want something cosy & low maintainence? Check out our Philips St cabin"},
-                          15);
+      detail::townChatter(
+          speaker,
+          {"Our Main St cottage is a renovators dream", "Krane Ln cottage is airy & lets you feel the elements",
+           "Want something cosy & low maintainence? Check out our Philips St cabin"},
+          15);
     });
   });
 }

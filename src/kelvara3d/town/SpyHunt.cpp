@@ -72,7 +72,9 @@ const std::vector<std::string>& deskChatter() {
   return lines;
 }
 
-std::string flagText(bool flag) { return flag ? "true" : "false"; }
+std::string flagText(bool flag) {
+  return flag ? "true" : "false";
+}
 
 double distanceOrFar(const SpyHunt::Pointer& a, const SpyHunt::Pointer& b) {
   if (!a || !b) return INFINITY;
@@ -199,14 +201,14 @@ Future<void> SpyHunt::placeHideout(std::shared_ptr<SpyHunt> self) {
   const auto world = self->world_.lock();
   if (!state || !world) co_return;
 
-  const Pointer room = detail::makeRoom(*state, *world,
-                                        {.x = hideoutX,
-                                         .y = hideoutY,
-                                         .halfSize = 8,
-                                         .sound = "sounds/field.mp3",
-                                         .volume = 0.2,
-                                         .guide = {"Id stay away from here.", "There is something dodgy",
-                                                   "about this place"}});
+  const Pointer room =
+      detail::makeRoom(*state, *world,
+                       {.x = hideoutX,
+                        .y = hideoutY,
+                        .halfSize = 8,
+                        .sound = "sounds/field.mp3",
+                        .volume = 0.2,
+                        .guide = {"Id stay away from here.", "There is something dodgy", "about this place"}});
 
   const Pointer beggar = detail::townTemplate(*world, "assets/actors/citizen4.glb");
   auto copying = Actor::copyActor(beggar, {.action = "idle2", .texture = "assets/actors/citizen43.jpg"});

@@ -58,11 +58,11 @@ std::shared_ptr<TownCharacters> TownCharacters::of(StateKelvara3D& state, World&
 }
 
 const std::vector<std::string>& TownCharacters::newspaperLines() {
-  static const std::vector<std::string> lines{
-      "MARENTA NEWS", "In news from the Ottaman empire Vashtar is said to be amassing ",
-      "a force to invade.  It is said he is gathering as much intelligence",
-      "about Kelvara from spies as possible. The Knight Commander has asked",
-      "residents to keep an ear and eye out for such spies and traitors."};
+  static const std::vector<std::string> lines{"MARENTA NEWS",
+                                              "In news from the Ottaman empire Vashtar is said to be amassing ",
+                                              "a force to invade.  It is said he is gathering as much intelligence",
+                                              "about Kelvara from spies as possible. The Knight Commander has asked",
+                                              "residents to keep an ear and eye out for such spies and traitors."};
   return lines;
 }
 
@@ -127,7 +127,8 @@ void TownCharacters::watchReading(const Pointer& object, std::vector<std::string
                   if (!self || !read) return;
                   const auto hands = giver.lock();
                   if (byPostie && !hands) return;
-                  self->guarded("read", [&](StateKelvara3D& state) { TownCharacters::read(state, read, lines, hands); });
+                  self->guarded("read",
+                                [&](StateKelvara3D& state) { TownCharacters::read(state, read, lines, hands); });
                 });
 }
 
@@ -227,7 +228,8 @@ void TownCharacters::childPlay() {
       } else {
         Actor::playAction(child, "jump", {.delay = d, .duration = 1, .stopallactions = true});
       }
-      terravox::Sound::play("sounds/starjump.mp3", 0.2, {.delay = d, .loop = true, .obj = child, .sound = childPlayer_});
+      terravox::Sound::play("sounds/starjump.mp3", 0.2,
+                            {.delay = d, .loop = true, .obj = child, .sound = childPlayer_});
       Mob::setSpeech(child,
                      starjump ? std::vector<std::string>{"I can do star jumps!", "I jump so high"}
                               : std::vector<std::string>{"I can jump!", "Im clever"},

@@ -25,8 +25,8 @@
 #include "terravox/Camera.h"
 #include "terravox/DistanceTrigger.h"
 #include "terravox/Math.h"
-#include "terravox/Model.h"
 #include "terravox/Mob.h"
+#include "terravox/Model.h"
 #include "terravox/ObjectExtra.h"
 #include "terravox/Space.h"
 #include "terravox/engine/objects/Group.h"
@@ -197,8 +197,8 @@ class NewsroomTown {
       templates.emplace("assets/models/board.glb", load(terravox::Model::createModel("assets/models/board.glb")));
     }
     if (!state.trixie) {
-      state.trixie = std::dynamic_pointer_cast<terravox::engine::Group>(load(terravox::Actor::copyActor(
-          templates.at("assets/actors/citizen5.glb"), {.texture = std::nullopt})));
+      state.trixie = std::dynamic_pointer_cast<terravox::engine::Group>(
+          load(terravox::Actor::copyActor(templates.at("assets/actors/citizen5.glb"), {.texture = std::nullopt})));
     }
     if (!state.jobknight) {
       state.jobknight = std::dynamic_pointer_cast<terravox::engine::Group>(

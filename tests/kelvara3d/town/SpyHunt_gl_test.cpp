@@ -156,7 +156,8 @@ TEST_F(NewsroomStageTest, TheBackRoomFreezesThePlayerBeforeSimonUntilHeSitsAgain
   EXPECT_TRUE(terravox::You::immobile);
   town.town.advance(2);
   expectAt(state.camera, 377.67, 281.64);
-  EXPECT_EQ(NewsroomTown::speech(simon), (std::vector<std::string>{"Hey, where are you going", "Youre not allowed in there"}));
+  EXPECT_EQ(NewsroomTown::speech(simon),
+            (std::vector<std::string>{"Hey, where are you going", "Youre not allowed in there"}));
   town.town.advance(9);
   EXPECT_TRUE(terravox::You::immobile);
   town.town.advance(1);

@@ -39,7 +39,8 @@ inline terravox::SpeechOptions townSpeech(std::optional<double> delay = std::nul
 
 // Chatter at height 80, width 300, scale 0.4.
 inline void townChatter(const World::Pointer& character, std::vector<std::string> lines, int64_t randwait = 20) {
-  terravox::Mob::setChatter(character, std::move(lines), 300, 80, {.delay = std::nullopt, .randwait = randwait, .scale = 0.4});
+  terravox::Mob::setChatter(character, std::move(lines), 300, 80,
+                            {.delay = std::nullopt, .randwait = randwait, .scale = 0.4});
 }
 
 // What a room of the town is made with.
