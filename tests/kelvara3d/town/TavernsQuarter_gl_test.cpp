@@ -16,16 +16,8 @@
 namespace kelvara3d::tavern_test {
 namespace {
 
-class QuarterOnTheWorldStartTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { townSlot().reset(); }
-};
-
-TEST_F(QuarterOnTheWorldStartTest, TheWorldStartPlacesEveryStepOnTheEarlierDistrictsTemplates) {
-  TownFixture::Options options;
-  options.districts = 4;
-  TownFixture town(options);
-  town.start();
+TEST(QuarterOnTheWorldStartTest, TheWorldStartPlacesEveryStepOnTheEarlierDistrictsTemplates) {
+  TownFixture& town = tavernTown();
   std::vector<std::string> failed;
   for (const auto& line : town.consoleLines()) {
     if (line.find("failed") != std::string::npos) failed.push_back(line);
@@ -48,8 +40,9 @@ TEST_F(QuarterOnTheWorldStartTest, TheWorldStartPlacesEveryStepOnTheEarlierDistr
     EXPECT_FALSE(tavern->cheese->visible);
   }
   const auto& facing = terravox::Space::faceObjects();
-  EXPECT_NE(std::find_if(facing.begin(), facing.end(),
-                         [&](const auto& pair) { return pair.first == taverns.barmaid && pair.second == town.state->camera; }),
+  EXPECT_NE(std::find_if(
+                facing.begin(), facing.end(),
+                [&](const auto& pair) { return pair.first == taverns.barmaid && pair.second == town.state->camera; }),
             facing.end());
 }
 

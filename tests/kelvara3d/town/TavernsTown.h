@@ -1,9 +1,8 @@
 #pragma once
 
-// Helpers of the tests of the taverns quarter, the bank and the market townsfolk: a started town whose earlier
-// districts are stood in for by the templates they make (loaded here from the same asset files), so each script is
-// tested on its own district's real placement; the scripted speech and chatter of a character; the pop-up panel's
-// texts; waiting for a future on the fixture's loop.
+// Helpers of the tests of the taverns quarter, the bank and the market townsfolk: one town started up to the taverns
+// quarter and shared by their suites; the speech and chatter a character was last given; the pop-up panel's
+// entries; a tap delivered to an object's touch trigger; waiting for a future on the fixture's loop.
 
 #include <gtest/gtest.h>
 
@@ -21,15 +20,12 @@
 #include "platform/PointerEvent.h"
 #include "platform/ViewHost.h"
 #include "support/TownFixture.h"
-#include "terravox/Actor.h"
 #include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
-#include "terravox/Model.h"
 #include "terravox/ObjectExtra.h"
 #include "terravox/Space.h"
 #include "terravox/TouchTrigger.h"
 #include "terravox/addons/extra/WebPointerEvent.h"
-#include "terravox/engine/objects/Group.h"
 
 namespace kelvara3d::tavern_test {
 
@@ -108,65 +104,21 @@ inline terravox::engine::Vector3 playerPlace(TownFixture& town) {
   return terravox::Space::localToWorldObj(*town.state->camera);
 }
 
-// The templates of the earlier districts that the taverns quarter copies, made from their files as those
-// districts make them, and the page fields it reads; then the quarter's own placement. Prints nothing itself; the
-// placement's failures are on the console.
-inline std::shared_ptr<TavernsQuarter> placeTavernsQuarter(TownFixture& town) {
-  StateKelvara3D& state = *town.state;
-  World& world = *state.world;
-  using terravox::Actor;
-  if (!state.armourer) {
-    state.armourer = await(town, Actor::createActor("assets/actors/armourer.glb", {.action = "idle2", .z = 38.0}));
-    state.setDefaultActor(state.armourer);
-  }
-  if (!state.amon) {
-    const Pointer amon = await(
-        town, Actor::createActor("assets/actors/citizen3.glb", {.shareanimations = state.armourer, .z = 38.0}));
-    state.setDefaultActor(amon);
-    state.amon = std::dynamic_pointer_cast<terravox::engine::Group>(amon);
-  }
-  const auto actor = [&](const std::string& path) {
-    if (world.templates.count(path)) return;
-    const Pointer made = await(town, Actor::createActor(path, {.shareanimations = state.armourer, .z = 38.0}));
-    state.setDefaultActor(made);
-    world.templates.emplace(path, made);
-  };
-  actor("assets/actors/citizenf2.glb");
-  actor("assets/actors/citizenf4.glb");
-  actor("assets/actors/citizen.glb");
-  actor("assets/actors/citizen2.glb");
-  if (!world.templates.count("assets/actors/citizen42.jpg")) {
-    actor("assets/actors/citizen4.glb");
-    world.templates.emplace("assets/actors/citizen42.jpg",
-                            await(town, Actor::copyActor(world.templates.at("assets/actors/citizen4.glb"),
-                                                         {.texture = "assets/actors/citizen42.jpg"})));
-  }
-  if (!world.templates.count("assets/models/board.glb")) {
-    world.templates.emplace("assets/models/board.glb", await(town, terravox::Model::createModel("assets/models/board.glb")));
-  }
-  if (!world.templates.count("assets/models/bag.glb")) {
-    const Pointer bag = await(town, terravox::Model::createModel("assets/models/bag.glb"));
-    bag->scale.set(0.015, 0.015, 0.015);
-    world.templates.emplace("assets/models/bag.glb", bag);
-  }
-  if (!world.templates.count("assets/models/sword.glb")) {
-    // The prison guard's sword: posed at rest, recorded, then posed for his hand.
-    const Pointer sword = await(town, terravox::Model::createModel("assets/models/sword.glb"));
-    sword->scale.set(0.002, 0.002, 0.002);
-    terravox::Space::objTurn(*sword, 90);
-    const Pointer child = sword->children().front();
-    terravox::Space::objPitch(*child, 90);
-    terravox::Space::objTurn(*child, 90);
-    state.setWeaponWield(sword, false, "sword");
-    state.setWeaponWield(sword, true, "sword");
-    world.templates.emplace("assets/models/sword.glb", sword);
-  }
-  await(town, TavernsQuarter::place(state, world));
-  return TavernsQuarter::of(world);
+// The options of a world started up to the taverns quarter: the beach stable, the market quarter, the newsroom
+// quarter and the taverns quarter, with the sounds these scripts play known to the recording back end.
+inline TownFixture::Options townOptions() {
+  TownFixture::Options options;
+  options.districts = 4;
+  options.sounds = {{"sounds/bag.mp3", 500},
+                    {"sounds/burp.wav", 800},
+                    {"sounds/burp2.wav", 900},
+                    {"sounds/eat.mp3", 1500},
+                    {"sounds/starjump.mp3", 4000}};
+  return options;
 }
 
-// One started town for every suite of these tests (a start costs seconds under the sanitizers), with the taverns
-// quarter placed; dropped when the test program ends. Tests set up the gold, health, inventory and the player's
+// One started town for every suite of these tests (a start costs seconds under the sanitizers); dropped when the
+// test program ends. Tests set up the gold, health, inventory and the player's
 // place they need, and wait out what they start.
 inline std::unique_ptr<TownFixture>& townSlot() {
   static std::unique_ptr<TownFixture> slot;
@@ -181,18 +133,16 @@ inline TownFixture& tavernTown() {
   (void)registered;
   auto& slot = townSlot();
   if (!slot) {
-    TownFixture::Options options;
-    options.sounds = {{"sounds/bag.mp3", 500},   {"sounds/burp.wav", 800},      {"sounds/burp2.wav", 900},
-                      {"sounds/eat.mp3", 1500},  {"sounds/starjump.mp3", 4000}};
-    slot = std::make_unique<TownFixture>(options);
+    slot = std::make_unique<TownFixture>(townOptions());
     slot->start();
-    placeTavernsQuarter(*slot);
   }
   return *slot;
 }
-inline TavernsQuarter& quarterOf(TownFixture& town) { return *TavernsQuarter::of(*town.state->world); }
+inline TavernsQuarter& quarterOf(TownFixture& town) {
+  return *TavernsQuarter::of(*town.state->world);
+}
 
-// The lines the taverns quarter's placement reported as failed.
+// The lines of the world start that reported a failed step.
 inline std::vector<std::string> placementFailures(TownFixture& town) {
   std::vector<std::string> found;
   for (const auto& line : town.consoleLines()) {

@@ -92,8 +92,7 @@ TEST_F(TavernsTest, AServedPlayerIsSeatedAndHeldUntilTheMealWhichHealsByTheDish)
   const Case cases[] = {
       {"Anthropinos in The Shepherds Baah", &Taverns::shepherdsBaah, 381.16, 254.63, 90, "anthropinos", 0.4, 0.9,
        "How was it?"},
-      {"stew in The Smelly Bottle", &Taverns::smellyBottle, 394, 299.38, 313, "skylos", 0.4, 0.7,
-       "Hope you liked it"},
+      {"stew in The Smelly Bottle", &Taverns::smellyBottle, 394, 299.38, 313, "skylos", 0.4, 0.7, "Hope you liked it"},
       {"stew at 0.8 in The Smelly Bottle", &Taverns::smellyBottle, 394, 299.38, 313, "kabouros", 0.8, 1.0,
        "Hope you liked it"},
   };
@@ -155,7 +154,10 @@ TEST_F(TavernsTest, OrderingAgainShowsTheNewDishAndTheMealEatsOnlyTheDishShown) 
 TEST_F(TavernsTest, ATapOnATableOpensTheEatEntryOnlyWhileItsDishIsShown) {
   Taverns::Tavern& tavern = taverns.shepherdsBaah;
   town.walkTo(381.6, 254.0);
-  state.setState([&] { state.popupItems.clear(); state.menuobj = nullptr; });
+  state.setState([&] {
+    state.popupItems.clear();
+    state.menuobj = nullptr;
+  });
   tapOn(town, tavern.table);
   town.advance(0.1);
   EXPECT_TRUE(state.popupItems.empty());

@@ -180,11 +180,11 @@ class NextStartTest : public ::testing::Test {
 };
 
 TEST_F(NextStartTest, ATakenBattleaxeIsCarriedAgainAtTheNextStart) {
-  TownFixture::Options options;
+  TownFixture::Options options = townOptions();
   options.store = {{"battleaxe", true}};
   TownFixture town(options);
   town.start();
-  const auto quarter = placeTavernsQuarter(town);
+  const auto quarter = TavernsQuarter::of(*town.state->world);
   ASSERT_NE(quarter, nullptr);
   const StateKelvara3D& state = *town.state;
   ASSERT_EQ(state.inventoryNames, std::vector<std::string>{"battleaxe"});
