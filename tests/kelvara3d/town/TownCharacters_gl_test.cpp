@@ -63,7 +63,8 @@ TEST_F(NewsroomTownTest, TheNewspaperAndTheFirstMailReadAgainAndAgainAtAThirdOfT
     double y;
     std::vector<std::string> lines;
     const char* postie;
-    // Through the view's tap test, or straight to the object's touch trigger.
+    // Through the view's tap test, or straight to the object's touch trigger (the tap aims at the centre of what the
+    // object holds, and the bag's label hangs well above the small bag, so that aim passes between them).
     bool viaView;
   };
   const std::vector<Row> rows{
