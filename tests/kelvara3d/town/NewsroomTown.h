@@ -59,9 +59,6 @@ class NewsroomTown {
     makeTemplates();
     run(NewsroomQuarter::place(*town.state, *town.state->world));
     if (options.hideout) run(BanditHideout::place(*town.state, *town.state->world));
-    // These tests follow the scripts, not the pictures: drawing the town on the software GL back end costs seconds
-    // per simulated second, while the frame's other steps (triggers, lerps, hiding by distance) still run.
-    town.state->scene->visible = false;
     town.advance(0.1);
   }
 
@@ -93,13 +90,21 @@ class NewsroomTown {
     town.advance(0.5);
   }
 
-  // Puts the player 0.4 south of the character facing it, and strikes once with the attack button's rule.
+  // Puts the player 0.4 south of the character facing it, and strikes once through the attack button.
   void strike(const Pointer& character) {
     const auto p = at(character);
     terravox::Space::worldToLocalSurfaceObj(town.state->camera, p.x, p.y - 0.4, terravox::Camera::cameraoffset);
     terravox::Camera::setTurn(0);
     town.advance(0.04);
-    town.state->playerAttack();
+    town.press(TownFixture::Control::attack);
+  }
+
+  // When (game clock, ms) the character called `name` first said `text` at or after `since`; none when not.
+  std::optional<int64_t> saidAt(const std::string& name, const std::string& text, int64_t since = 0) const {
+    for (const auto& line : town.speech()) {
+      if (line.name == name && line.text == text && line.time >= since) return line.time;
+    }
+    return std::nullopt;
   }
 
   // The registered character with this corpse name, or null.
