@@ -2,10 +2,12 @@
 
 #include <exception>
 
+#include "kelvara3d/town/BanditHideout.h"
 #include "kelvara3d/town/Bank.h"
 #include "kelvara3d/town/BeachStable.h"
 #include "kelvara3d/town/MarketQuarter.h"
 #include "kelvara3d/town/MarketTownsfolk.h"
+#include "kelvara3d/town/NewsroomQuarter.h"
 #include "kelvara3d/town/TavernsQuarter.h"
 #include "kelvara3d/town/UpperTown.h"
 #include "kelvara3d/world/World.h"
@@ -42,10 +44,10 @@ const std::vector<Town::District>& Town::districts() {
   static const std::vector<District> list{
       {"beach stable", BeachStable::place},
       {"market quarter", marketQuarter},
-      {"newsroom quarter", nothingYet},
+      {"newsroom quarter", NewsroomQuarter::place},
       {"taverns and shops", TavernsQuarter::place},
       {"upper town", UpperTown::place},
-      {"bandit's hideout", nothingYet},
+      {"bandit's hideout", BanditHideout::place},
       {"coast", nothingYet},
   };
   return list;
