@@ -88,6 +88,32 @@ TEST_F(UpperTownTest, TheAcropolisTorchCarriesOneFlameInTheUpdateListAndOneLight
   EXPECT_EQ(updated, 1);
 }
 
+// The world start places the upper town on what the districts before it made.
+TEST(UpperTownWorldStartTest, PlacesTheUpperTownOnTheEarlierDistrictsTemplates) {
+  TownFixture::Options options;
+  options.districts = 5;
+  TownFixture town(options);
+  town.start();
+  for (const std::string& line : town.consoleLines()) {
+    EXPECT_FALSE(line.starts_with("start-up step town upper town failed")) << line;
+  }
+  ASSERT_TRUE(town.state->jobknight);
+  EXPECT_EQ(town.state->jobknight->parent(), town.state->scene.get());
+  const Pointer torch = nearest(town, 432.6, 272.96, [](const Pointer& node) { return node->extra.contains("value"); });
+  ASSERT_TRUE(torch);
+  int lights = 0;
+  torch->traverse([&](terravox::engine::Object3D& node) {
+    if (dynamic_cast<terravox::engine::Light*>(&node)) ++lights;
+  });
+  EXPECT_EQ(lights, 1);
+  // The order card is handed over in the beach district's armour shop.
+  // (Out of the stable's room first: leaving a room re-enters the room around it.)
+  town.walkTo(384.26, 266.5);
+  town.advance(0.5);
+  town.walkTo(384.26, 264.9);
+  EXPECT_TRUE(kelvara3d::ArmourOrderJob::isArmourShopRoom(terravox::You::room));
+}
+
 // Runs last in the suite: it takes the shared world's relics, then starts a new world on what was saved.
 TEST_F(UpperTownTest, TakenRelicsAreCarriedAgainAtTheNextStartButTheOpiumAndTheBottleAreNot) {
   TownFixture& town = placed();
