@@ -145,6 +145,7 @@ TEST_F(HorseRidesTest, TheGuideGreetsLineByLineAndTheHorseJokesAfterAMinute) {
   const size_t heard = town.speech().size();
   const int before = plays(town, "sounds/fart2.mp3") + plays(town, "sounds/fart.wav");
   randomsAll(0);
+  const int64_t greeted = town.game.now();
   town.walkTo(379.08, 338.82);
   town.advance(59.8);
   EXPECT_EQ(plays(town, "sounds/fart2.mp3") + plays(town, "sounds/fart.wav"), before);
@@ -157,12 +158,15 @@ TEST_F(HorseRidesTest, TheGuideGreetsLineByLineAndTheHorseJokesAfterAMinute) {
   std::vector<std::string> expected = HorseRides::greetingLines();
   expected.insert(expected.end(), HorseRides::jokeLines().begin(), HorseRides::jokeLines().end());
   ASSERT_EQ(texts(said), expected);
-  // With the characters' update on every frame, each line shows within a frame of its time: line k of the
-  // greeting at 5 (k - 1) s, the joke's lines from 61 s, 5 s apart.
-  for (size_t k = 0; k < said.size(); ++k) {
+  // Bubbles show on the frame loop's character update, every tenth frame (0.4 s) here, and each next line is due
+  // 5 s after the previous one showed: the greeting's first line at its start, the joke's from 61 s.
+  const auto after = [&](size_t k, int64_t from) { return static_cast<double>(said[k].time - from); };
+  EXPECT_NEAR(after(0, greeted), 220, 220);
+  EXPECT_NEAR(after(10, greeted), 61220, 220);
+  for (size_t k = 1; k < said.size(); ++k) {
+    if (k == 10) continue;
     SCOPED_TRACE(said[k].text);
-    const int64_t due = k < 10 ? 5000 * static_cast<int64_t>(k) : 61000 + 5000 * static_cast<int64_t>(k - 10);
-    EXPECT_NEAR(static_cast<double>(said[k].time - said[0].time), static_cast<double>(due), 40);
+    EXPECT_NEAR(after(k, said[k - 1].time), 5200, 200);
   }
   leaveStable();
 }
