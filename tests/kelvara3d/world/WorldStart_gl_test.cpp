@@ -263,6 +263,25 @@ TEST(RestartTest, ARestartLeavesNothingOfTheOldWorldAndKeepsFiveViewHandlers) {
   EXPECT_EQ(failures(town.consoleLines()), std::vector<std::string>{});
 }
 
+TEST(RestartTest, TheRestartControlPutsAPlayerWhoMovedBackAtTheDefaultPlace) {
+  TownFixture town;
+  town.start();
+  town.walkTo(390, 300);
+  // The pulse saves the place the player walked to.
+  town.advance(1.0);
+  ASSERT_TRUE(town.store->contains("posx"));
+
+  auto restarting = town.state->restartGame();
+  ASSERT_TRUE(town.settle([&] { return restarting.isReady(); }));
+  restarting.get();
+  const auto& camera = *town.state->camera;
+  EXPECT_DOUBLE_EQ(camera.position.x, 379.08);
+  EXPECT_DOUBLE_EQ(-camera.position.z, 338.82);
+  EXPECT_TRUE(town.state->loaded);
+  EXPECT_EQ(town.state->viewHandlerCount(), 5u);
+  EXPECT_EQ(failures(town.consoleLines()), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace kelvara3d
 
