@@ -1,5 +1,6 @@
 #include "kelvara3d/town/MarketQuarter.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -799,10 +800,11 @@ std::vector<Row> rows() {
       .place = hardwarePoint,
       .hide = 4,
       .then = [good = shopGood("torch", 5, true, "icons/torch.png")](Placing& placing, Pointer torch) -> Future<void> {
-        auto lighting = lightTorch(placing, torch);
-        co_await lighting;
+        // The flame comes after the take handling, so that the highlight copy outlines the torch alone.
         auto taking = good(placing, torch);
         co_await taking;
+        auto lighting = lightTorch(placing, torch);
+        co_await lighting;
       }});
   list.push_back(StepRow{[](Placing& placing) -> Future<void> {
     MarketQuarter& quarter = placing.quarter;
