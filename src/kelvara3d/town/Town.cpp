@@ -1,5 +1,7 @@
 #include "kelvara3d/town/Town.h"
 
+#include "kelvara3d/town/Coast.h"
+
 namespace kelvara3d {
 
 namespace {
@@ -13,13 +15,9 @@ platform::Future<void> nothingYet(StateKelvara3D&, World&) {
 
 const std::vector<Town::District>& Town::districts() {
   static const std::vector<District> list{
-      {"beach stable", nothingYet},
-      {"market quarter", nothingYet},
-      {"newsroom quarter", nothingYet},
-      {"taverns and shops", nothingYet},
-      {"upper town", nothingYet},
-      {"bandit's hideout", nothingYet},
-      {"coast", nothingYet},
+      {"beach stable", nothingYet},      {"market quarter", nothingYet}, {"newsroom quarter", nothingYet},
+      {"taverns and shops", nothingYet}, {"upper town", nothingYet},     {"bandit's hideout", nothingYet},
+      {"coast", Coast::place},
   };
   return list;
 }
