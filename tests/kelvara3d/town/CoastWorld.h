@@ -162,9 +162,34 @@ inline void arriveAt(TownFixture& town, double x, double y) {
   town.advance(0.4);
 }
 
-// The player's world position.
-inline terravox::engine::Vector3 playerAt() {
-  return terravox::You::getWorldPos();
-}
+// The one coast world of the test program, started and placed at first use (drawing left out), given its
+// renderer back and closed when the program's tests are done.
+class CoastEnvironment : public ::testing::Environment {
+ public:
+  static TownFixture& world() {
+    if (!placed()) {
+      TownFixture::Options options;
+      options.sounds = coastSounds();
+      auto& town = TownFixture::shared(options);
+      placeCoast(town);
+      stopDrawing(town);
+      placed() = true;
+    }
+    return TownFixture::shared();
+  }
+  void TearDown() override {
+    if (!placed()) return;
+    draw(TownFixture::shared());
+    TownFixture::release();
+    placed() = false;
+  }
+
+ private:
+  static bool& placed() {
+    static bool value = false;
+    return value;
+  }
+};
+inline ::testing::Environment* const coastEnvironment = ::testing::AddGlobalTestEnvironment(new CoastEnvironment);
 
 }  // namespace kelvara3d::coast_test

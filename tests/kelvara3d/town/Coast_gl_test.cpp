@@ -22,21 +22,8 @@ using terravox::BaseObject;
 
 class CoastTest : public ::testing::Test {
  protected:
-  static void TearDownTestSuite() {
-    if (placed_) draw(TownFixture::shared());
-    TownFixture::release();
-    placed_ = false;
-  }
-
   void SetUp() override {
-    TownFixture::Options options;
-    options.sounds = coastSounds();
-    town_ = &TownFixture::shared(options);
-    if (!placed_) {
-      placeCoast(*town_);
-      stopDrawing(*town_);
-      placed_ = true;
-    }
+    town_ = &CoastEnvironment::world();
     // Each test starts at the default place, away from every trigger of the coast.
     arriveAt(*town_, 379.08, 338.82);
   }
@@ -50,7 +37,6 @@ class CoastTest : public ::testing::Test {
 
  private:
   TownFixture* town_ = nullptr;
-  static inline bool placed_ = false;
 };
 
 bool listedForTriggers(const Pointer& object) {
@@ -73,7 +59,13 @@ TEST_F(CoastTest, ThePeopleAreRegisteredInOrderAndTheHiddenShepherdIsNotAmongThe
 
 TEST_F(CoastTest, TheSplashAndTheBuoySitOnTheSeaWhateverTheGround) {
   const auto coast = this->coast();
-  EXPECT_EQ(coast->splash->position.y, 0);
+  // Placed at the sea's surface; each shot since has sunk it by at most 0.2.
+  if (printed("cannon off") == 0) {
+    EXPECT_EQ(coast->splash->position.y, 0);
+  } else {
+    EXPECT_LE(coast->splash->position.y, 0);
+    EXPECT_GE(coast->splash->position.y, -0.2);
+  }
   EXPECT_FALSE(coast->splash->visible);
   // The buoy is the scene's sprite group at the buoy point.
   bool buoyFound = false;
@@ -231,14 +223,16 @@ TEST_F(CoastTest, EachTickOfTheGunnerFiresTheCannonAtTheBuoy) {
 
 TEST_F(CoastTest, TheGunnerFiresEveryFiveSecondsWhileThePlayerIsNearAndStopsWhenHeLeaves) {
   const size_t before = printed("cannon off");
+  const size_t outs = printed("trigger out knight");
   arriveAt(town(), 470.51, 358.0);
   town().walkTo(470.51, 351.5);
   pauseFrames(town());
   town().advance(10.1);
   EXPECT_EQ(printed("cannon off"), before + 2);
   resumeFrames(town());
-  town().walkTo(379.08, 338.82);
-  EXPECT_EQ(printed("trigger out knight"), 1u);
+  // Out of his reach but near enough that he is not hidden yet (a hidden gunner's trigger is not tested).
+  town().walkTo(470.51, 358.0);
+  EXPECT_EQ(printed("trigger out knight"), outs + 1);
   pauseFrames(town());
   town().advance(10.1);
   EXPECT_EQ(printed("cannon off"), before + 2);
