@@ -237,6 +237,9 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   std::vector<FrameStep> renderUpdates;
   // Called on each frame while `showMap` is set; the map display fills it.
   std::function<void()> mapMarkerUpdate;
+  // Whether a frame draws the scene. Off, a frame still runs every update and moves the scene's matrices on, but
+  // leaves the GPU alone: script tests that run minutes of game time, and the benchmark's CPU-only frames.
+  bool drawFrames = true;
   // The delay between frames and while not resumed.
   static constexpr int64_t frameMilliseconds = 40;
   static constexpr int64_t idleMilliseconds = 1000;

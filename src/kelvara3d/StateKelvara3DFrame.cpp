@@ -119,6 +119,12 @@ void StateKelvara3D::animate() {
 
 void StateKelvara3D::renderScene() {
   if (!renderer || !scene || !camera) return;
+  if (!drawFrames) {
+    // What drawing would have done to the matrices, so placement, triggers and picking still see the world.
+    if (scene->autoUpdate) scene->updateMatrixWorld();
+    if (camera->parent() == nullptr) camera->updateMatrixWorld();
+    return;
+  }
   renderer->render(scene, camera);
   glRender->gl()->flush();
   glRender->updateTexture(platform::Value(renderTextureId))

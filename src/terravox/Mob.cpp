@@ -255,6 +255,7 @@ void Mob::update() {
 
 platform::Future<void> Mob::setText(const Pointer& character, std::string text, double z,
                                     const BubbleOptions& options) {
+  if (said && character) said(*character, text);
   return hangBubble(character, std::move(text), z, options);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -138,6 +139,9 @@ class Mob {
   static const std::vector<Pointer>& speechlist();
   // Characters given chatter, in the order of their first chatter, each once.
   static const std::vector<Pointer>& chatterlist();
+  // Told of every line a character says, as its bubble is asked for (speech, chatter and single lines alike): the
+  // play-through's transcript and the tests read what was said through it. Empty by default.
+  static inline std::function<void(const engine::Object3D& character, const std::string& text)> said;
   // Set by the page while the online client is connected: bubbles take their speaker's name colour.
   static inline bool namecolors = false;
   // Empties both lists and turns name colours off (the page's close, tests).

@@ -1,26 +1,30 @@
 #pragma once
 
 // The game page with its world started, for tests of the world start and the town: the page state on the real
-// GL plug-in's headless back end at 160 x 100, the asset pack beside the test binary, the game layer's virtual
-// clock and scripted randoms (GameWorld), a recording audio back end, and a UI shell without a window whose events
-// reach the view's handlers as a window's would. The world is built up to a given number of the town's districts
-// (none by default), on a key-value store in a temporary folder holding what the test gives it. Suites whose tests only
-// read share one fixture (see `TownFixture::shared`).
+// GL plug-in's headless back end at 960 x 600 (room for the heads-up display's controls), the asset pack beside the
+// test binary, the game layer's virtual clock and scripted randoms (GameWorld), a recording audio back end, and a UI
+// shell without a window whose events reach the view's handlers as a window's would. The world is built up to a given
+// number of the town's districts (none by default), on a key-value store in a temporary folder holding what the test
+// gives it. Suites whose tests only read share one fixture (see `TownFixture::shared`).
 //
 // Work that finishes on worker threads (image and model decoding) is waited for by running the loop until a
-// condition holds, never for a fixed time; timers only move with `advance`.
+// condition holds, never for a fixed time; timers only move with `advance`. Frames do not draw unless asked to
+// (`Options::draw`), and the frame loop draws no random numbers of its own, so the numbers a test scripts with
+// `game.scriptRandoms` reach the scripts (the world start draws its own first: script them after `start`).
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "kelvara3d/InventoryButton.h"
 #include "kelvara3d/Kelvara3DPage.h"
 #include "kelvara3d/StateKelvara3D.h"
 #include "platform/Console.h"
@@ -33,7 +37,11 @@
 #include "support/UiDriver.h"
 #include "terravox/Camera.h"
 #include "terravox/Math.h"
+#include "terravox/Mob.h"
+#include "terravox/Musics.h"
+#include "terravox/ObjectExtra.h"
 #include "terravox/Space.h"
+#include "terravox/TouchTrigger.h"
 #include "terravox/engine/core/BufferGeometry.h"
 #include "terravox/engine/math/Box3.h"
 #include "terravox/engine/math/Vector3.h"
@@ -50,6 +58,9 @@ struct TownOptions {
   std::vector<double> randoms;
   // Asset paths the recording audio back end knows, with their length in ms.
   std::vector<std::pair<std::string, int64_t>> sounds;
+  // Whether frames draw the scene. Off by default: every update still runs, but a drawn frame costs llvmpipe
+  // about a second under the sanitizers, and the scripts' tests run minutes of game time.
+  bool draw = false;
   // What the key-value store holds when the page starts.
   std::vector<std::pair<std::string, platform::KeyValueStore::StoredValue>> store;
 };
@@ -59,8 +70,8 @@ class TownFixture {
   using Options = TownOptions;
 
   // The view's size.
-  static constexpr int width = 160;
-  static constexpr int height = 100;
+  static constexpr int width = 960;
+  static constexpr int height = 600;
 
   explicit TownFixture(Options options = {}) : driver(width, height) {
     platform::KeyValueStore::setShared(nullptr);
@@ -70,9 +81,14 @@ class TownFixture {
     startHeadlessBackend();
     for (const auto& [path, milliseconds] : options.sounds) audio.addSound(path, milliseconds);
     if (!options.randoms.empty()) game.scriptRandoms(options.randoms);
+    terravox::Mob::said = [this](const terravox::engine::Object3D& character, const std::string& text) {
+      speech_.push_back({game.now(), terravox::Mob::getName(character), text});
+    };
     page = std::make_shared<kelvara3d::Kelvara3DPage>();
     state = page->state();
     state->districtsToPlace = options.districts;
+    state->drawFrames = options.draw;
+    takeFrameRandomsOut();
     driver.shell.navigator().push(page);
   }
 
@@ -81,6 +97,7 @@ class TownFixture {
     game.loop.runUntilIdle();
     state->dispose();
     game.loop.runUntilIdle();
+    terravox::Mob::said = nullptr;
     platform::KeyValueStore::setShared(nullptr);
   }
 
@@ -128,6 +145,7 @@ class TownFixture {
   void tap(const std::shared_ptr<terravox::engine::Object3D>& object) {
     terravox::Camera::setTurn(terravox::Space::getAngleBetweensObjs(*state->camera, *object));
     state->scene->updateMatrixWorld();
+    if (state->camera->parent() == nullptr) state->camera->updateMatrixWorld();
     terravox::engine::Vector3 centre = boundsCentre(*object);
     centre.applyMatrix4(state->camera->matrixWorldInverse).applyMatrix4(state->camera->projectionMatrix);
     const int x = static_cast<int>(std::lround((centre.x + 1) / 2 * width));
@@ -136,6 +154,115 @@ class TownFixture {
     driver.send(mouseDown(SDL_BUTTON_LEFT, x, y));
     advance(0.2);
     driver.send(mouseUp(SDL_BUTTON_LEFT, x, y));
+  }
+
+  // The open menu's rows: each entry's text, or its tooltip for an icon entry.
+  std::vector<std::string> menu() const {
+    std::vector<std::string> rows;
+    for (const auto& entry : state->popupItems) rows.push_back(entryText(entry));
+    return rows;
+  }
+
+  // Chooses the open menu's entry whose text (or tooltip) is `text`: its command goes to the menu's object, as a
+  // press on that row sends it. Throws std::runtime_error when no such entry has a command.
+  void choose(const std::string& text) {
+    for (const auto& entry : state->popupItems) {
+      const platform::Value* command = entry.find("command");
+      if (command == nullptr || entryText(entry) != text) continue;
+      if (!state->menuobj) throw std::runtime_error("TownFixture: the menu has no object");
+      const platform::Value* held = state->menuobj->extra.find(terravox::ObjectExtra::touchTrigger);
+      auto trigger = held != nullptr ? held->asObject<terravox::TouchTrigger>() : nullptr;
+      if (!trigger) throw std::runtime_error("TownFixture: the menu's object has no touch trigger");
+      trigger->triggermenu(*command);
+      advance(0.04);
+      return;
+    }
+    throw std::runtime_error("TownFixture: no menu entry \"" + text + "\"");
+  }
+
+  // Chooses `entry` (its label or its value) on the inventory button of the first carried item called `name`.
+  // Throws std::runtime_error when nothing of that name is carried or its button has no such entry.
+  void useItem(const std::string& name, const std::string& entry) {
+    for (size_t i = 0; i < state->inventoryNames.size(); ++i) {
+      if (state->inventoryNames[i] != name || !state->inventoryButtons[i]) continue;
+      const auto button = state->inventoryButtons[i];
+      for (const auto& choice : button->entries) {
+        if (choice.label != entry && choice.value != entry) continue;
+        button->choose(choice.value);
+        advance(0.04);
+        return;
+      }
+      throw std::runtime_error("TownFixture: the \"" + name + "\" button has no entry \"" + entry + "\"");
+    }
+    throw std::runtime_error("TownFixture: no \"" + name + "\" is carried");
+  }
+
+  // Answers the open text prompt through its widgets: the text typed over the whole field, then Ok; no text:
+  // Cancel. Throws std::runtime_error when no prompt shows.
+  void answerPrompt(const std::optional<std::string>& text) {
+    driver.frames(2);
+    if (!driver.shows("Ok") || !driver.shows("Cancel")) throw std::runtime_error("TownFixture: no prompt shows");
+    if (text) {
+      SDL_Event control = keyEvent(true, SDLK_LCTRL);
+      control.key.keysym.scancode = SDL_SCANCODE_LCTRL;
+      driver.send(control);
+      SDL_Event selectAll = keyEvent(true, SDLK_a);
+      selectAll.key.keysym.scancode = SDL_SCANCODE_A;
+      selectAll.key.keysym.mod = KMOD_LCTRL;
+      driver.send(selectAll);
+      driver.frames();
+      selectAll.type = SDL_KEYUP;
+      selectAll.key.state = SDL_RELEASED;
+      driver.send(selectAll);
+      control.type = SDL_KEYUP;
+      control.key.state = SDL_RELEASED;
+      driver.send(control);
+      driver.frames();
+      if (text->empty()) {
+        SDL_Event erase = keyEvent(true, SDLK_BACKSPACE);
+        erase.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
+        driver.send(erase);
+        driver.frames();
+        erase.type = SDL_KEYUP;
+        erase.key.state = SDL_RELEASED;
+        driver.send(erase);
+      } else {
+        driver.type(*text);
+      }
+      driver.click("Ok");
+    } else {
+      driver.click("Cancel");
+    }
+    advance(0.04);
+  }
+
+  // The heads-up display's controls that `press` clicks.
+  enum class Control { attack, nod };
+  // Clicks the control as the player does: the weapon button (its tooltip "Punch" or "Slash") or the Nod button.
+  // Throws std::runtime_error when the control does not show.
+  void press(Control control) {
+    driver.frames();
+    if (control == Control::nod) {
+      driver.click("Click for Yes");
+    } else {
+      driver.click(driver.shows("Slash") ? "Slash" : "Punch");
+    }
+    advance(0.04);
+  }
+
+  // One line a character said: when (game clock, ms), who (its name, "" for none) and what.
+  struct Said {
+    int64_t time;
+    std::string name;
+    std::string text;
+  };
+  // Every line characters said since the fixture was made, in order.
+  const std::vector<Said>& speech() const { return speech_; }
+  // Only the texts of what was said.
+  std::vector<std::string> spoken() const {
+    std::vector<std::string> texts;
+    for (const auto& line : speech_) texts.push_back(line.text);
+    return texts;
   }
 
   // The centre of the world-space bounds of the node's geometries (its own position when it has none).
@@ -194,9 +321,35 @@ class TownFixture {
   std::shared_ptr<kelvara3d::StateKelvara3D> state;
 
  private:
+  static std::string entryText(const kelvara3d::MenuEntry& entry) {
+    for (const char* key : {"text", "tooltip"}) {
+      const platform::Value* value = entry.find(key);
+      if (value != nullptr && value->isString() && !value->asString().empty()) return value->asString();
+    }
+    return "";
+  }
+
+  std::vector<Said> speech_;
+
   static std::unique_ptr<TownFixture>& sharedSlot() {
     static std::unique_ptr<TownFixture> slot;
     return slot;
+  }
+
+  // The frame loop's own draws (speech bubbles and music on about one frame in ten) would eat the random numbers a
+  // test scripts for a character: those two steps run on every tenth frame instead, drawing nothing.
+  void takeFrameRandomsOut() {
+    for (auto& step : state->frameSteps) {
+      if (step.name == "Mob.update") {
+        step.run = [count = 0](kelvara3d::StateKelvara3D&, double) mutable {
+          if (++count % 10 == 0) terravox::Mob::update();
+        };
+      } else if (step.name == "Musics.update") {
+        step.run = [count = 0](kelvara3d::StateKelvara3D&, double) mutable {
+          if (++count % 10 == 5) terravox::Musics::update();
+        };
+      }
+    }
   }
 
   // The page's set-up asks the plug-in for no back end of its own and so takes the one already running: start the
