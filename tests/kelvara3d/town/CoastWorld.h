@@ -142,19 +142,6 @@ inline void resumeFrames(TownFixture& town) {
   town.state->animate();
 }
 
-// The scripts' tests need no pictures: frames leave out the drawing (every other step runs) until `draw` gives the
-// page its renderer back, which it needs again before it closes.
-inline std::unique_ptr<terravox::engine::WebGLRenderer>& setAsideRenderer() {
-  static std::unique_ptr<terravox::engine::WebGLRenderer> renderer;
-  return renderer;
-}
-inline void stopDrawing(TownFixture& town) {
-  if (town.state->renderer) setAsideRenderer() = std::move(town.state->renderer);
-}
-inline void draw(TownFixture& town) {
-  if (setAsideRenderer()) town.state->renderer = std::move(setAsideRenderer());
-}
-
 // Walks to (x, y) and stays there for ten frames, so that hiding by distance (every tenth frame) has shown what is
 // near before the next step.
 inline void arriveAt(TownFixture& town, double x, double y) {
@@ -162,26 +149,23 @@ inline void arriveAt(TownFixture& town, double x, double y) {
   town.advance(0.4);
 }
 
-// The one coast world of the test program, started and placed at first use (drawing left out), given its
-// renderer back and closed when the program's tests are done.
-class CoastEnvironment : public ::testing::Environment {
- public:
-  static TownFixture& world() {
-    if (!placed()) {
-      TownFixture::Options options;
-      options.sounds = coastSounds();
-      auto& town = TownFixture::shared(options);
-      placeCoast(town);
-      stopDrawing(town);
-      placed() = true;
-    }
-    return TownFixture::shared();
-  }
-  void TearDown() override {
-    if (!placed()) return;
-    draw(TownFixture::shared());
+// A suite on the coast world (frames do not draw): started and placed at the suite's first use and closed with the
+// suite, as the town's other suites do with the shared fixture.
+class CoastWorldTest : public ::testing::Test {
+ protected:
+  static void TearDownTestSuite() {
     TownFixture::release();
     placed() = false;
+  }
+  static TownFixture& world() {
+    TownFixture::Options options;
+    options.sounds = coastSounds();
+    auto& town = TownFixture::shared(options);
+    if (!placed()) {
+      placeCoast(town);
+      placed() = true;
+    }
+    return town;
   }
 
  private:
@@ -190,6 +174,5 @@ class CoastEnvironment : public ::testing::Environment {
     return value;
   }
 };
-inline ::testing::Environment* const coastEnvironment = ::testing::AddGlobalTestEnvironment(new CoastEnvironment);
 
 }  // namespace kelvara3d::coast_test

@@ -20,10 +20,10 @@ namespace {
 
 using terravox::BaseObject;
 
-class CoastTest : public ::testing::Test {
+class CoastTest : public CoastWorldTest {
  protected:
   void SetUp() override {
-    town_ = &CoastEnvironment::world();
+    town_ = &world();
     // Each test starts at the default place, away from every trigger of the coast.
     arriveAt(*town_, 379.08, 338.82);
   }

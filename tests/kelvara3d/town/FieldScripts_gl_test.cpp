@@ -20,10 +20,10 @@ namespace {
 
 using terravox::BaseObject;
 
-class FieldScriptsTest : public ::testing::Test {
+class FieldScriptsTest : public CoastWorldTest {
  protected:
   void SetUp() override {
-    town_ = &CoastEnvironment::world();
+    town_ = &world();
     arriveAt(*town_, 379.08, 338.82);
   }
   void TearDown() override {
