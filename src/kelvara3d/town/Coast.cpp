@@ -225,7 +225,9 @@ Future<void> Coast::place(StateKelvara3D& state, World& world) {
     const Pointer shepherd = co_await copying;
     put(state, shepherd, Room::getX(*fields->sheepFieldRoom).value_or(0) + 0.3,
         Room::getY(*fields->sheepFieldRoom).value_or(0) - 0.7, 0.05, 4);
+    // Out of sight until he comes: hiding by distance would show him to a player who walks near his spot.
     shepherd->visible = false;
+    Space::removeObjFromHide(*shepherd);
     fields->shepherd = shepherd;
   }
   // The flock, three sheep around each sheep field, sharing the dog's clips.

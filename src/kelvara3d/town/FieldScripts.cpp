@@ -123,7 +123,10 @@ void FieldScripts::onSheepField(bool entering) {
   if (!entering) {
     Console::print("out sheep");
     BaseObject::clearTimers(*sheepFieldRoom);
-    if (shepherd) BaseObject::setVisible(shepherd, false);
+    if (shepherd) {
+      BaseObject::setVisible(shepherd, false);
+      Space::removeObjFromHide(*shepherd);
+    }
     return;
   }
   Console::print("in sheep");
@@ -146,6 +149,7 @@ void FieldScripts::sheepFieldTick() {
   BaseObject::clearTimers(*sheepFieldRoom);
   Space::placeBeforeCamera(shepherd, 5, 5);
   BaseObject::setVisible(shepherd, true);
+  Space::readdObjFromHide(shepherd);
   Mob::placeBeforeCamera(shepherd, 0.6, "idle2", {.offset = 0.2, .time = 6});
   Mob::setSpeech(shepherd, {"Hey, I know what you're up to", "They're my sheep", "Leave them alone"}, 80, speech(7));
   std::weak_ptr<StateKelvara3D> weakState = state;

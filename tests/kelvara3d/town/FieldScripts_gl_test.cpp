@@ -63,8 +63,10 @@ TEST_F(FieldScriptsTest, TheShepherdComesToAPlayerStandingStillAndAttacksWhenHeD
   };
   const auto fields = this->fields();
   const Pointer& shepherd = fields->shepherd;
+  // Within 4 of his hiding spot (his distance for hiding), he stays out of sight until he comes.
   arriveAt(town(), 414.0, 262.0);
   ASSERT_GE(printed("in sheep"), 1u);
+  EXPECT_FALSE(shepherd->visible);
   pauseFrames(town());
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
