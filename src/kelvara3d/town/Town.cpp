@@ -15,8 +15,12 @@ platform::Future<void> nothingYet(StateKelvara3D&, World&) {
 
 const std::vector<Town::District>& Town::districts() {
   static const std::vector<District> list{
-      {"beach stable", nothingYet},      {"market quarter", nothingYet}, {"newsroom quarter", nothingYet},
-      {"taverns and shops", nothingYet}, {"upper town", nothingYet},     {"bandit's hideout", nothingYet},
+      {"beach stable", nothingYet},
+      {"market quarter", nothingYet},
+      {"newsroom quarter", nothingYet},
+      {"taverns and shops", nothingYet},
+      {"upper town", nothingYet},
+      {"bandit's hideout", nothingYet},
       {"coast", Coast::place},
   };
   return list;
