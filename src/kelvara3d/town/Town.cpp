@@ -5,6 +5,7 @@
 #include "kelvara3d/town/BanditHideout.h"
 #include "kelvara3d/town/Bank.h"
 #include "kelvara3d/town/BeachStable.h"
+#include "kelvara3d/town/Coast.h"
 #include "kelvara3d/town/MarketQuarter.h"
 #include "kelvara3d/town/MarketTownsfolk.h"
 #include "kelvara3d/town/NewsroomQuarter.h"
@@ -15,11 +16,6 @@
 namespace kelvara3d {
 
 namespace {
-
-// A district that places nothing yet.
-platform::Future<void> nothingYet(StateKelvara3D&, World&) {
-  co_return;
-}
 
 // The market quarter, then the bank's and the townsfolk's scripts on its triggers. They are attached to whatever
 // the quarter placed even when its placement stopped early; the failure is still reported as the step's.
@@ -48,7 +44,7 @@ const std::vector<Town::District>& Town::districts() {
       {"taverns and shops", TavernsQuarter::place},
       {"upper town", UpperTown::place},
       {"bandit's hideout", BanditHideout::place},
-      {"coast", nothingYet},
+      {"coast", Coast::place},
   };
   return list;
 }
