@@ -22,9 +22,9 @@ void printFailure(const platform::Future<void>& done, const char* request) {
   }
 }
 
-platform::Future<void> whenReady(platform::ui::WindowManager& windowManager) {
+platform::Future<void> whenReady(platform::ui::WindowManager& windowManager, int width, int height) {
   co_await windowManager.setTitle(windowTitle);
-  windowManager.setSize(windowWidth, windowHeight).onComplete([](const auto& done) { printFailure(done, "setSize"); });
+  windowManager.setSize(width, height).onComplete([](const auto& done) { printFailure(done, "setSize"); });
   windowManager.center().onComplete([](const auto& done) { printFailure(done, "center"); });
 }
 
@@ -44,14 +44,19 @@ platform::ui::PluginHooks loadPluginHooks() {
 
 platform::Future<void> main(platform::ui::UiShell& shell, platform::ui::WindowManager& windowManager,
                             std::unique_ptr<MyAppState>& appState) {
+  return main(shell, windowManager, appState, windowWidth, windowHeight);
+}
+
+platform::Future<void> main(platform::ui::UiShell& shell, platform::ui::WindowManager& windowManager,
+                            std::unique_ptr<MyAppState>& appState, int width, int height) {
   co_await windowManager.ensureInitialized();
   platform::ui::WindowManager* manager = &windowManager;
-  windowManager.waitUntilReadyToShow().onComplete([manager](const platform::Future<void>& ready) {
+  windowManager.waitUntilReadyToShow().onComplete([manager, width, height](const platform::Future<void>& ready) {
     if (ready.hasError()) {
       printFailure(ready, "waitUntilReadyToShow");
       return;
     }
-    whenReady(*manager).onComplete([](const auto& done) { printFailure(done, "setTitle"); });
+    whenReady(*manager, width, height).onComplete([](const auto& done) { printFailure(done, "setTitle"); });
   });
   appState = runApp(shell, MyApp());
 }

@@ -21,6 +21,10 @@ namespace kelvara3d {
 platform::Future<void> main(platform::ui::UiShell& shell, platform::ui::WindowManager& windowManager,
                             std::unique_ptr<MyAppState>& appState);
 
+// The same with the window made `width` x `height` instead: for tests on a screen too small for the game's size.
+platform::Future<void> main(platform::ui::UiShell& shell, platform::ui::WindowManager& windowManager,
+                            std::unique_ptr<MyAppState>& appState, int width, int height);
+
 // The GL plug-in's exports for the window shell, from the plug-in beside the executable; throws
 // std::invalid_argument when the library or an export is missing.
 platform::ui::PluginHooks loadPluginHooks();

@@ -664,9 +664,11 @@ void StateKelvara3D::buildTour(platform::ui::UiShell& shell) {
                   step.text.c_str(), nullptr, 250 - 2 * pad);
     Widgets::record({"tourtip", step.text, "", platform::Rect{left, top, tipWidth, extent.y + 2 * pad}});
   }
-  // A tap anywhere moves the tour on.
+  // A tap anywhere moves the tour on; recorded so that the tour can be stepped through like any control.
   ImGui::SetCursorPos(ImVec2(0, 0));
-  if (ImGui::InvisibleButton("##tournext", ImVec2(width, height))) guidanceController->next();
+  const bool tapped = ImGui::InvisibleButton("##tournext", ImVec2(width, height));
+  Widgets::recordLastItem("button", "", "Next tip");
+  if (tapped) guidanceController->next();
   ImGui::End();
 }
 

@@ -4,6 +4,34 @@
 
 namespace platform {
 
+namespace {
+
+// Jobs not yet delivered, over every pool.
+std::atomic<size_t>& undeliveredEverywhere() {
+  static std::atomic<size_t> count{0};
+  return count;
+}
+
+}  // namespace
+
+WorkerPool::Delivery::Delivery(WorkerPool* pool, EventLoop::Handle loop)
+    : count_(pool->undeliveredCount_), loop_(std::move(loop)) {
+  ++*count_;
+  ++undeliveredEverywhere();
+}
+
+WorkerPool::Delivery::~Delivery() {
+  auto drop = [count = count_] {
+    --*count;
+    --undeliveredEverywhere();
+  };
+  if (!loop_.post(drop)) drop();
+}
+
+size_t WorkerPool::undeliveredInAll() {
+  return undeliveredEverywhere().load();
+}
+
 WorkerPool::WorkerPool(size_t threadCount) : threadCount_(std::max<size_t>(threadCount, 1)) {
   threads_.reserve(threadCount_);
   for (size_t i = 0; i < threadCount_; ++i) {

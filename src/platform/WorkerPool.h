@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -25,6 +26,10 @@ namespace platform {
 // asked, so the result is always used on the UI thread. Tasks start in the order they were queued; with more
 // than one thread they may finish in any order. Tasks must not touch UI-thread objects.
 //
+// Each pool counts its jobs not yet delivered: queued, running, or finished with a completion still to run on the
+// asking loop. A driver on a virtual clock moves time on only when no pool has any left (`undeliveredInAll`), so
+// the same inputs give the same run however fast the workers are.
+//
 // `shutdown` (also run by the destructor) lets the running tasks finish, drops the queued ones (their futures
 // fail with BrokenPromise) and joins every thread; later `run` calls give a failed future.
 class WorkerPool {
@@ -39,6 +44,10 @@ class WorkerPool {
 
   size_t threadCount() const { return threadCount_; }
 
+  // Jobs of this pool not yet delivered to their loop; and those of every pool of the process.
+  size_t undelivered() const { return undelivered_.load(); }
+  static size_t undeliveredInAll();
+
   // Runs `task` on a worker; the future completes on the calling thread's event loop with the task's result or
   // the exception it threw.
   template <typename Task>
@@ -50,11 +59,13 @@ class WorkerPool {
   template <typename Task>
   auto run(EventLoop::Handle loop, Task task) -> Future<std::invoke_result_t<Task&>> {
     using Result = std::invoke_result_t<Task&>;
-    Promise<Result> promise(std::move(loop));
+    Promise<Result> promise(loop);
     Future<Result> future = promise.future();
     // Shared so the job stays copyable for std::function whatever the task holds.
     auto shared = std::make_shared<Task>(std::move(task));
-    const bool queued = submit([promise, shared]() mutable {
+    // Counted as delivered by a task posted after the completion, so it runs after the completion's callbacks.
+    auto delivered = std::make_shared<Delivery>(this, loop);
+    const bool queued = submit([promise, shared, delivered]() mutable {
       try {
         if constexpr (std::is_void_v<Result>) {
           (*shared)();
@@ -65,6 +76,7 @@ class WorkerPool {
       } catch (...) {
         promise.setError(std::current_exception());
       }
+      delivered.reset();
     });
     if (!queued) promise.setError(std::make_exception_ptr(std::runtime_error("WorkerPool: the pool has shut down")));
     return future;
@@ -75,10 +87,27 @@ class WorkerPool {
  private:
   using Job = std::function<void()>;
 
+  // Counts one job from its start until the holder lets go of it; the count then drops on the job's loop (at
+  // once when that loop is gone). Dropping a queued job at shutdown lets go of it too.
+  class Delivery {
+   public:
+    Delivery(WorkerPool* pool, EventLoop::Handle loop);
+    ~Delivery();
+    Delivery(const Delivery&) = delete;
+    Delivery& operator=(const Delivery&) = delete;
+
+   private:
+    std::shared_ptr<std::atomic<size_t>> count_;
+    EventLoop::Handle loop_;
+  };
+
   bool submit(Job job);
   void work(std::stop_token stop);
 
   const size_t threadCount_;
+  // Shared with the deliveries, which may outlive the pool.
+  std::shared_ptr<std::atomic<size_t>> undeliveredCount_ = std::make_shared<std::atomic<size_t>>(0);
+  const std::atomic<size_t>& undelivered_ = *undeliveredCount_;
   std::mutex mutex_;
   std::condition_variable_any wake_;
   std::deque<Job> queue_;

@@ -54,6 +54,11 @@ void Math::reset() {
   state().next = 0;
 }
 
+void Math::seed(uint64_t value) {
+  reset();
+  state().generator.seed(value);
+}
+
 double Math::standardAngle(double a) { return std::fmod(std::fmod(a, 360.0) + 360.0, 360.0); }
 
 int64_t Math::standardAngle(int64_t a) { return ((a % 360) + 360) % 360; }

@@ -14,7 +14,7 @@ namespace terravox {
 // the scripts is drawn here.
 //
 // Randomness comes from one generator per thread, seeded once from std::random_device; tests replace it with a
-// scripted sequence. UI thread only. `randInt` throws std::invalid_argument for n < 1; a scripted sequence that
+// scripted sequence, or seed it with a number of their own for a run that repeats. UI thread only. `randInt` throws std::invalid_argument for n < 1; a scripted sequence that
 // runs out throws std::logic_error.
 class Math {
  public:
@@ -26,6 +26,8 @@ class Math {
   static void setScriptedRandoms(std::vector<double> values);
   // Back to the seeded generator.
   static void reset();
+  // Drops any scripted sequence and restarts the generator from `value`, so the draws that follow repeat.
+  static void seed(uint64_t value);
 
   // ((a mod 360) + 360) mod 360, in [0, 360); the integer form stays an integer.
   static double standardAngle(double a);

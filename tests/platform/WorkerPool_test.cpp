@@ -81,5 +81,55 @@ TEST(WorkerPoolTest, ShutdownFinishesTheRunningTaskDropsTheQueuedOnesAndRefusesN
   EXPECT_THROW(refused.get(), std::runtime_error);
 }
 
+TEST(WorkerPoolTest, AJobCountsAsUndeliveredUntilItsCompletionHasRunOnTheLoop) {
+  EventLoop loop;
+  WorkerPool pool(1);
+  EXPECT_EQ(pool.undelivered(), 0u);
+  std::atomic<bool> release = false;
+  Future<int> job = pool.run([&] {
+    while (!release) std::this_thread::yield();
+    return 3;
+  });
+  Future<int> second = pool.run([] { return 4; });
+  EXPECT_EQ(pool.undelivered(), 2u);
+  EXPECT_GE(WorkerPool::undeliveredInAll(), 2u);
+  bool delivered = false;
+  size_t countSeenByCompletion = 0;
+  job.onComplete([&](const Future<int>&) {
+    delivered = true;
+    countSeenByCompletion = pool.undelivered();
+  });
+  release = true;
+  // Finished on the worker is not delivered: the count stays until the loop has run the completion.
+  ASSERT_TRUE(waitWithoutLoop([&] { return job.isReady(); }));
+  EXPECT_GE(pool.undelivered(), 1u);
+  ASSERT_TRUE(runLoopUntil(loop, [&] { return pool.undelivered() == 0; }));
+  EXPECT_TRUE(delivered);
+  EXPECT_GE(countSeenByCompletion, 1u);
+  EXPECT_EQ(second.get(), 4);
+}
+
+TEST(WorkerPoolTest, JobsDroppedAtShutdownAreNoLongerCounted) {
+  EventLoop loop;
+  WorkerPool pool(1);
+  std::atomic<bool> release = false;
+  std::atomic<bool> started = false;
+  Future<int> running = pool.run([&] {
+    started = true;
+    while (!release) std::this_thread::yield();
+    return 1;
+  });
+  Future<int> queued = pool.run([] { return 2; });
+  ASSERT_TRUE(waitWithoutLoop([&] { return started.load(); }));
+  std::thread releaser([&] {
+    while (pool.run(loop.handle(), [] {}).isReady() == false) std::this_thread::yield();
+    release = true;
+  });
+  pool.shutdown();
+  releaser.join();
+  ASSERT_TRUE(runLoopUntil(loop, [&] { return pool.undelivered() == 0; }));
+  EXPECT_THROW(queued.get(), BrokenPromise);
+}
+
 }  // namespace
 }  // namespace platform

@@ -1,0 +1,222 @@
+// A new game played from an empty store through the real window: the guided tour, then each quest whose district
+// the town places, with the page's fields and the store on disk checked after each; Exit; and a second process on
+// that store for what a relaunch must show.
+#include "PlaythroughDriver.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kelvara3d/town/BeachScripts.h"
+#include "kelvara3d/town/BeachStable.h"
+#include "kelvara3d/town/HorseRides.h"
+#include "kelvara3d/town/MarketQuarter.h"
+#include "kelvara3d/town/Shop.h"
+#include "kelvara3d/world/World.h"
+#include "support/TempFolder.h"
+#include "terravox/BaseObject.h"
+
+// Xlib's macros clash with names in the headers above, so it comes last.
+#include "support/WindowScreenshot.h"
+
+namespace kelvara3d {
+namespace {
+
+using terravox_test::PlaythroughDriver;
+using Pointer = std::shared_ptr<terravox::engine::Object3D>;
+
+// Where the relaunch process finds the first run's store.
+constexpr const char* kRelaunchData = "PLAYTHROUGH_RELAUNCH_DATA";
+
+template <typename Script>
+std::shared_ptr<Script> script(const StateKelvara3D& state, const char* key) {
+  const platform::Value* held = state.world->scripts.find(key);
+  auto found = held != nullptr ? held->asObject<Script>() : nullptr;
+  if (!found) throw std::runtime_error(std::string("no script \"") + key + "\" in the world");
+  return found;
+}
+
+bool carries(const StateKelvara3D& state, const std::string& name) {
+  return std::find(state.inventoryNames.begin(), state.inventoryNames.end(), name) != state.inventoryNames.end();
+}
+
+double storedNumber(const platform::KeyValueStore& store, const std::string& key) {
+  const auto value = store.get(key);
+  if (!value || !std::holds_alternative<double>(*value)) throw std::runtime_error("the store holds no number " + key);
+  return std::get<double>(*value);
+}
+
+bool storedTrue(const platform::KeyValueStore& store, const std::string& key) {
+  const auto value = store.get(key);
+  return value && std::holds_alternative<bool>(*value) && std::get<bool>(*value);
+}
+
+void expectGold(PlaythroughDriver& play, double gold) {
+  const auto store = play.storeOnDisk();
+  if (play.state()->gold != gold || storedNumber(*store, "gold") != gold) {
+    throw std::runtime_error("gold " + PlaythroughDriver::formatted(play.state()->gold) + " (stored " +
+                             PlaythroughDriver::formatted(storedNumber(*store, "gold")) + "), expected " +
+                             PlaythroughDriver::formatted(gold));
+  }
+}
+
+// Waits for the hired horse to carry the player to `stop`, from the ride's command to stepping off.
+void rideTo(PlaythroughDriver& play, HorseRides& rides, const std::string& entry, const std::string& stop) {
+  play.tap(rides.saddle);
+  play.click(entry);
+  play.waitFor("the ride to start", [&] { return play.state()->ridingHorse2; }, 10);
+  play.waitFor("the ride to " + stop,
+               [&] { return !play.state()->ridingHorse2 && !terravox::You::immobile; }, 300);
+  // The step off beside the horse takes two seconds more.
+  play.advance(3);
+  if (rides.hiredHorseStop != stop) throw std::runtime_error("the hired horse stands at " + rides.hiredHorseStop);
+  const auto at = terravox::You::getWorldPos();
+  PlaythroughDriver::note("rode to " + stop + " at " + PlaythroughDriver::formatted(at.x) + " " +
+                          PlaythroughDriver::formatted(at.y));
+}
+
+void rides(PlaythroughDriver& play) {
+  auto& state = *play.state();
+  auto horse = script<HorseRides>(state, BeachStable::horseRidesKey);
+  play.travelTo(horse->saddle, 2.5);
+  rideTo(play, *horse, "Ride to Acropolis", "acropolis");
+  rideTo(play, *horse, "Ride to Marenta", "marenta");
+}
+
+void armourShop(PlaythroughDriver& play, double& gold) {
+  auto& state = *play.state();
+  auto beach = script<BeachScripts>(state, BeachStable::beachScriptsKey);
+  const Pointer sign = beach->armourShop->counter();
+  play.travelTo(sign, 2);
+  play.tap(sign);
+  play.click("Helmet: 96.00");
+  gold -= 96;
+  play.waitFor("the helmet", [&] { return carries(state, "helmet"); }, 2);
+  expectGold(play, gold);
+  if (!storedTrue(*play.storeOnDisk(), "helmet")) throw std::runtime_error("the store does not hold the helmet");
+  PlaythroughDriver::note("bought a helmet");
+}
+
+void butcher(PlaythroughDriver& play, double& gold) {
+  auto& state = *play.state();
+  auto beach = script<BeachScripts>(state, BeachStable::beachScriptsKey);
+  if (beach->crabs.empty()) throw std::runtime_error("no crabs on the beach");
+  const Pointer crab = beach->crabs.front();
+  play.travelTo(crab, 0.8);
+  for (int blow = 0; blow < 3; ++blow) {
+    play.walkUpTo(crab, 0.8);
+    play.click("Punch");
+    play.advance(1.2);
+  }
+  play.waitFor("the crab's body", [&] { return terravox::BaseObject::getTouchTrigger(*crab) != nullptr; }, 6);
+  play.advance(1);
+  play.tap(crab);
+  play.click("Take");
+  play.waitFor("the crab's body carried", [&] { return carries(state, "corpse_crab"); }, 2);
+  PlaythroughDriver::note("killed a crab");
+  if (!state.world->marketQuarter) throw std::runtime_error("no market quarter");
+  const Pointer counter = state.world->marketQuarter->butcherShop->counter();
+  play.travelTo(counter, 2);
+  play.tap(counter);
+  play.click("Crab: 15");
+  gold += 15;
+  play.waitFor("the sale", [&] { return !carries(state, "corpse_crab"); }, 2);
+  expectGold(play, gold);
+  PlaythroughDriver::note("sold the crab");
+}
+
+// Writes the window as it shows and the console's last lines.
+void reportFailure(PlaythroughDriver& play, const std::string& what) {
+  ADD_FAILURE() << what;
+  try {
+    play.drawNow();
+    if (auto shot = terravox_test::windowOnScreen(play.sdlWindow())) {
+      std::cerr << "last frame: " << terravox_test::writePngAlways(*shot, "failure") << "\n";
+    }
+  } catch (const std::exception& error) {
+    std::cerr << "no last frame: " << error.what() << "\n";
+  }
+  const auto lines = play.console.lines();
+  const size_t from = lines.size() > 60 ? lines.size() - 60 : 0;
+  std::cerr << "console tail:\n";
+  for (size_t i = from; i < lines.size(); ++i) std::cerr << "  " << lines[i] << "\n";
+}
+
+void printTranscript(const PlaythroughDriver& play) {
+  for (const auto& line : play.console.lines()) {
+    if (line.rfind("playthrough: ", 0) == 0) std::cout << line << "\n";
+  }
+}
+
+TEST(Playthrough, EveryPlacedQuestFromANewGameThenARelaunch) {
+  if (std::getenv(kRelaunchData) != nullptr) GTEST_SKIP() << "the relaunch process runs only the relaunch checks";
+  terravox_test::TempFolder data;
+  double gold = 100;
+  {
+    PlaythroughDriver play(data.path());
+    struct Quest {
+      const char* name;
+      std::function<void()> run;
+    };
+    const std::vector<Quest> quests{
+        {"rides", [&] { rides(play); }},
+        {"armour shop", [&] { armourShop(play, gold); }},
+        {"butcher", [&] { butcher(play, gold); }},
+    };
+    try {
+      play.begin();
+      play.stepThroughTour();
+      for (const auto& quest : quests) {
+        PlaythroughDriver::note(std::string("quest ") + quest.name);
+        quest.run();
+      }
+      expectGold(play, gold);
+      const double health = play.state()->health;
+      PlaythroughDriver::note("gold " + PlaythroughDriver::formatted(gold) + " health " +
+                              PlaythroughDriver::formatted(health));
+      play.click("Exit game");
+      play.waitFor("the splash page again", [&] { return play.shows("Begin"); }, 10);
+    } catch (const std::exception& error) {
+      reportFailure(play, error.what());
+      printTranscript(play);
+      return;
+    }
+    printTranscript(play);
+  }
+
+  // A second process on the same store.
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string command = std::string(kRelaunchData) + "='" + data.path().string() + "' GOLD=" +
+                              PlaythroughDriver::formatted(gold) + " '" + self +
+                              "' --gtest_filter=PlaythroughRelaunch.*";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST(PlaythroughRelaunch, TheSavedGameComesBackWithoutTheTour) {
+  const char* data = std::getenv(kRelaunchData);
+  if (data == nullptr) GTEST_SKIP() << "run by the play-through on its store";
+  const double gold = std::atof(std::getenv("GOLD"));
+  PlaythroughDriver play(data);
+  try {
+    play.begin();
+    play.advance(2);
+    EXPECT_FALSE(play.state()->world->firstStart);
+    EXPECT_FALSE(play.state()->guidanceController->isShowing());
+    EXPECT_EQ(play.state()->gold, gold);
+    EXPECT_TRUE(carries(*play.state(), "helmet"));
+    PlaythroughDriver::note("relaunched with gold " + PlaythroughDriver::formatted(play.state()->gold));
+  } catch (const std::exception& error) {
+    reportFailure(play, error.what());
+  }
+  printTranscript(play);
+}
+
+}  // namespace
+}  // namespace kelvara3d
