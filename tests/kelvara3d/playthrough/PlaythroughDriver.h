@@ -181,7 +181,7 @@ class PlaythroughDriver {
   // Presses at the projected centre of the object's bounds and releases 0.2 s later, after turning to face it.
   void tap(const Pointer& object) {
     auto& camera = state_->camera;
-    terravox::Camera::setTurn(terravox::Space::getAngleBetweensObjs(*camera, *object));
+    terravox::Camera::setTurn(terravox::Space::getAngleBetweensObjs(*camera, placed(*object)));
     step();
     state_->scene->updateMatrixWorld();
     if (camera->parent() == nullptr) camera->updateMatrixWorld();
@@ -190,7 +190,8 @@ class PlaythroughDriver {
     const int x = static_cast<int>(std::lround((centre.x + 1) / 2 * state_->width));
     const int y = static_cast<int>(std::lround((1 - centre.y) / 2 * state_->height));
     if (x < 0 || y < 0 || x >= windowWidth || y >= windowHeight || centre.z > 1) {
-      throw std::runtime_error("the object to tap is not in view");
+      throw std::runtime_error("the object to tap is not in view: " + std::to_string(x) + ", " + std::to_string(y) +
+                               " depth " + formatted(centre.z) + ", " + formatted(distanceTo(object)) + " away");
     }
     pointerTo(x, y);
     push(mouseDown(SDL_BUTTON_LEFT, x, y));
@@ -214,7 +215,7 @@ class PlaythroughDriver {
 
   // Holds the up arrow until the player stands within `distance` of the object, facing it (at most `seconds`).
   void walkUpTo(const Pointer& object, double distance, double seconds = 3) {
-    terravox::Camera::setTurn(terravox::Space::getAngleBetweensObjs(*state_->camera, *object));
+    terravox::Camera::setTurn(terravox::Space::getAngleBetweensObjs(*state_->camera, placed(*object)));
     SDL_Event down = keyEvent(true, SDLK_UP);
     down.key.keysym.scancode = SDL_SCANCODE_UP;
     push(down);
@@ -232,20 +233,38 @@ class PlaythroughDriver {
     step();
   }
 
-  // A long journey: the player is set down 3 units south of (x, y), logged, then walks the rest.
-  void travelNear(double x, double y) {
-    note("travel to " + formatted(x) + " " + formatted(y - 3));
-    terravox::Space::worldToLocalSurfaceObj(state_->camera, x, y - 3, terravox::Camera::cameraoffset);
+  // A journey: the player is set down `distance` units south of (x, y), facing north, as a logged travel step.
+  // (Held keys move the player by the render step's share of the frame time, which a virtual clock leaves at
+  // zero, so the driver does not walk by keys.)
+  void travelNear(double x, double y, double distance) {
+    note("travel to " + formatted(x) + " " + formatted(y - distance));
+    terravox::Space::worldToLocalSurfaceObj(state_->camera, x, y - distance, terravox::Camera::cameraoffset);
     step();
   }
   void travelTo(const Pointer& object, double distance = 1.5) {
-    const auto at = terravox::Space::localToWorldObj(*object);
-    travelNear(at.x, at.y);
-    walkUpTo(object, distance);
+    const auto at = worldPosition(*object);
+    travelNear(at.x, at.y, distance);
+    terravox::Camera::setTurn(terravox::Space::getAngleBetweensObjs(*state_->camera, placed(*object)));
+    step();
+  }
+
+  // The node placed in the scene that holds the object (the angle between objects reads their own positions).
+  static terravox::engine::Object3D& placed(terravox::engine::Object3D& object) {
+    terravox::engine::Object3D* node = &object;
+    while (node->parent() != nullptr && node->parent()->parent() != nullptr) node = node->parent();
+    return *node;
+  }
+
+  // Where the object stands in world coordinates, wherever it hangs in the scene.
+  static terravox::engine::Vector3 worldPosition(terravox::engine::Object3D& object) {
+    object.updateWorldMatrix(true, false);
+    terravox::engine::Vector3 scene;
+    scene.setFromMatrixPosition(object.matrixWorld);
+    return terravox::Space::localToWorld(scene.x, scene.y, scene.z);
   }
 
   double distanceTo(const Pointer& object) const {
-    const auto at = terravox::Space::localToWorldObj(*object);
+    const auto at = worldPosition(*object);
     const auto me = terravox::You::getWorldPos();
     return std::hypot(at.x - me.x, at.y - me.y);
   }

@@ -69,6 +69,7 @@ void expectGold(PlaythroughDriver& play, double gold) {
 
 // Waits for the hired horse to carry the player to `stop`, from the ride's command to stepping off.
 void rideTo(PlaythroughDriver& play, HorseRides& rides, const std::string& entry, const std::string& stop) {
+  play.travelTo(rides.saddle, 2.5);
   play.tap(rides.saddle);
   play.click(entry);
   play.waitFor("the ride to start", [&] { return play.state()->ridingHorse2; }, 10);
@@ -85,7 +86,6 @@ void rideTo(PlaythroughDriver& play, HorseRides& rides, const std::string& entry
 void rides(PlaythroughDriver& play) {
   auto& state = *play.state();
   auto horse = script<HorseRides>(state, BeachStable::horseRidesKey);
-  play.travelTo(horse->saddle, 2.5);
   rideTo(play, *horse, "Ride to Acropolis", "acropolis");
   rideTo(play, *horse, "Ride to Marenta", "marenta");
 }
@@ -111,7 +111,7 @@ void butcher(PlaythroughDriver& play, double& gold) {
   const Pointer crab = beach->crabs.front();
   play.travelTo(crab, 0.8);
   for (int blow = 0; blow < 3; ++blow) {
-    play.walkUpTo(crab, 0.8);
+    play.travelTo(crab, 0.8);
     play.click("Punch");
     play.advance(1.2);
   }
