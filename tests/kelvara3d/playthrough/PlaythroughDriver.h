@@ -49,11 +49,13 @@
 #include "support/RecordingAudio.h"
 #include "support/SdlEvents.h"
 #include "support/XvfbServer.h"
+#include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
 #include "terravox/Math.h"
 #include "terravox/Space.h"
 #include "terravox/You.h"
 #include "terravox/engine/core/BufferGeometry.h"
+#include "terravox/engine/core/Raycaster.h"
 #include "terravox/engine/math/Box3.h"
 #include "terravox/engine/math/Vector3.h"
 #include "terravox_gl_platform_interface/MethodChannelTerravoxGl.h"
@@ -193,12 +195,46 @@ class PlaythroughDriver {
       throw std::runtime_error("the object to tap is not in view: " + std::to_string(x) + ", " + std::to_string(y) +
                                " depth " + formatted(centre.z) + ", " + formatted(distanceTo(object)) + " away");
     }
-    pointerTo(x, y);
-    push(mouseDown(SDL_BUTTON_LEFT, x, y));
-    advance(0.2);
-    push(mouseUp(SDL_BUTTON_LEFT, x, y));
-    step();
-    step();
+    // The centre of the bounds may fall through a hollow shape (a saddle's arch), and the tap test's ray is not
+    // quite the driver's: the pixels near the centre whose rays meet the object are tried in turn, nearest first,
+    // until the object's menu opens, as a player taps again a little aside.
+    std::vector<std::pair<int, int>> candidates;
+    for (int radius = 0; radius <= 40; radius += 2) {
+      for (int dy = -radius; dy <= radius; dy += 2) {
+        for (int dx = -radius; dx <= radius; dx += 2) {
+          if (std::max(std::abs(dx), std::abs(dy)) != radius) continue;
+          if (hits(*object, x + dx, y + dy)) candidates.emplace_back(x + dx, y + dy);
+        }
+      }
+    }
+    if (candidates.empty()) throw std::runtime_error("no pixel near the object's centre shows it");
+    for (size_t attempt = 0; attempt < candidates.size() && attempt < 12; ++attempt) {
+      const auto [px, py] = candidates[attempt];
+      pointerTo(px, py);
+      push(mouseDown(SDL_BUTTON_LEFT, px, py));
+      advance(0.2);
+      push(mouseUp(SDL_BUTTON_LEFT, px, py));
+      step();
+      step();
+      if (state_->popupX >= 0 && state_->menuobj == object) return;
+    }
+    throw std::runtime_error("no tap on the object opened its menu");
+  }
+
+  // Whether a tap at the view's pixel (x, y) reaches the object's touch trigger: some visible node on the ray
+  // carries it, as the tap test sees the scene.
+  bool hits(terravox::engine::Object3D& object, int x, int y) const {
+    const auto trigger = terravox::BaseObject::getTouchTrigger(object);
+    if (!trigger) return false;
+    terravox::engine::Raycaster ray;
+    ray.setFromCamera(terravox::engine::Vector2(x / state_->width * 2 - 1, -(y / state_->height) * 2 + 1),
+                      state_->camera);
+    for (const auto& hit : ray.intersectObjects(state_->scene->children(), true)) {
+      if (hit.object() && hit.object()->visible && terravox::BaseObject::getTouchTrigger(*hit.object()) == trigger) {
+        return true;
+      }
+    }
+    return false;
   }
 
   // Holds the key down for `seconds` of game time.
@@ -343,7 +379,8 @@ class PlaythroughDriver {
   static terravox::engine::Vector3 boundsCentre(terravox::engine::Object3D& object) {
     terravox::engine::Box3 bounds;
     object.traverse([&bounds](terravox::engine::Object3D& node) {
-      if (!node.geometry || !node.visible) return;
+      // Text sprites hung over an object (hints, speech) are not what the player aims at.
+      if (!node.geometry || !node.visible || node.type == "Sprite") return;
       if (!node.geometry->boundingBox) node.geometry->computeBoundingBox();
       terravox::engine::Box3 box = *node.geometry->boundingBox;
       box.applyMatrix4(node.matrixWorld);
