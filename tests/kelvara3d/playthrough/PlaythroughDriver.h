@@ -19,6 +19,7 @@
 #include <SDL2/SDL.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -170,8 +171,22 @@ class PlaythroughDriver {
   void click(const std::string& labelOrTooltip) {
     waitFor("a widget \"" + labelOrTooltip + "\"", [&] { return shows(labelOrTooltip); }, 1);
     const auto record = *find(labelOrTooltip);
-    const int x = static_cast<int>(record.box.left + record.box.width / 2);
-    const int y = static_cast<int>(record.box.top + record.box.height / 2);
+    // The centre; in a small window where controls overlap, the point of the widget farthest from every other
+    // control (their panels reach a little beyond their buttons).
+    int x = static_cast<int>(record.box.left + record.box.width / 2);
+    int y = static_cast<int>(record.box.top + record.box.height / 2);
+    if (clearance(x, y, record) <= 0) {
+      double best = 0;
+      for (int py = static_cast<int>(record.box.top) + 2; py < record.box.top + record.box.height - 1; ++py) {
+        for (int px = static_cast<int>(record.box.left) + 2; px < record.box.left + record.box.width - 1; ++px) {
+          const double room = clearance(px, py, record);
+          if (room <= best) continue;
+          best = room;
+          x = px;
+          y = py;
+        }
+      }
+    }
     pointerTo(x, y);
     push(mouseDown(SDL_BUTTON_LEFT, x, y));
     step();
@@ -203,7 +218,7 @@ class PlaythroughDriver {
       for (int dy = -radius; dy <= radius; dy += 2) {
         for (int dx = -radius; dx <= radius; dx += 2) {
           if (std::max(std::abs(dx), std::abs(dy)) != radius) continue;
-          if (hits(*object, x + dx, y + dy)) candidates.emplace_back(x + dx, y + dy);
+          if (!underControl(x + dx, y + dy) && hits(*object, x + dx, y + dy)) candidates.emplace_back(x + dx, y + dy);
         }
       }
     }
@@ -219,6 +234,39 @@ class PlaythroughDriver {
       if (state_->popupX >= 0 && state_->menuobj == object) return;
     }
     throw std::runtime_error("no tap on the object opened its menu");
+  }
+
+  // How far the pixel (x, y) lies from the nearest control other than `widget` (0 inside one).
+  double clearance(int x, int y, const platform::ui::WidgetRecord& widget) const {
+    double nearest = 1e9;
+    for (const auto& record : shell_->widgets()) {
+      if (!isControl(record) || (record.kind == widget.kind && record.label == widget.label &&
+                                 record.tooltip == widget.tooltip)) {
+        continue;
+      }
+      const double dx = std::max({record.box.left - x, 0.0, x - (record.box.left + record.box.width)});
+      const double dy = std::max({record.box.top - y, 0.0, y - (record.box.top + record.box.height)});
+      nearest = std::min(nearest, std::hypot(dx, dy));
+    }
+    return nearest;
+  }
+
+  static bool isControl(const platform::ui::WidgetRecord& record) {
+    if (record.tooltip == "Next tip") return false;
+    return record.kind == "button" || record.kind == "image" || record.kind == "menuitem" ||
+           record.kind == "textfield" || record.kind == "checkbox";
+  }
+
+  // Whether a control of the display lies over the view's pixel (x, y): a tap there would press it.
+  bool underControl(int x, int y) const {
+    for (const auto& record : shell_->widgets()) {
+      if (!isControl(record)) continue;
+      if (x >= record.box.left && x < record.box.left + record.box.width && y >= record.box.top &&
+          y < record.box.top + record.box.height) {
+        return true;
+      }
+    }
+    return false;
   }
 
   // Whether a tap at the view's pixel (x, y) reaches the object's touch trigger: some visible node on the ray

@@ -109,14 +109,15 @@ void butcher(PlaythroughDriver& play, double& gold) {
   auto beach = script<BeachScripts>(state, BeachStable::beachScriptsKey);
   if (beach->crabs.empty()) throw std::runtime_error("no crabs on the beach");
   const Pointer crab = beach->crabs.front();
-  play.travelTo(crab, 0.8);
   for (int blow = 0; blow < 3; ++blow) {
-    play.travelTo(crab, 0.8);
+    // Within a fist's reach: under 0.7 and facing it.
+    play.travelTo(crab, 0.45);
     play.click("Punch");
     play.advance(1.2);
   }
   play.waitFor("the crab's body", [&] { return terravox::BaseObject::getTouchTrigger(*crab) != nullptr; }, 6);
   play.advance(1);
+  play.travelTo(crab, 1.5);
   play.tap(crab);
   play.click("Take");
   play.waitFor("the crab's body carried", [&] { return carries(state, "corpse_crab"); }, 2);
