@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -19,6 +20,9 @@
 #include "kelvara3d/town/HorseRides.h"
 #include "kelvara3d/town/MarketQuarter.h"
 #include "kelvara3d/town/Shop.h"
+#include "kelvara3d/town/Smithy.h"
+#include "kelvara3d/town/Taverns.h"
+#include "kelvara3d/town/TavernsQuarter.h"
 #include "kelvara3d/world/World.h"
 #include "support/TempFolder.h"
 #include "terravox/BaseObject.h"
@@ -133,6 +137,76 @@ void butcher(PlaythroughDriver& play, double& gold) {
   PlaythroughDriver::note("sold the crab");
 }
 
+std::shared_ptr<TavernsQuarter> tavernsQuarter(const StateKelvara3D& state) {
+  auto quarter = TavernsQuarter::of(*state.world);
+  if (!quarter) throw std::runtime_error("no taverns quarter");
+  return quarter;
+}
+
+// The kindling piles lying in the field south west of the town.
+std::vector<Pointer> kindlingPiles(const StateKelvara3D& state) {
+  std::vector<Pointer> piles;
+  for (const auto& child : state.scene->children()) {
+    if (!terravox::BaseObject::getTouchTrigger(*child)) continue;
+    const auto at = PlaythroughDriver::worldPosition(*child);
+    if (std::hypot(at.x - 197.269, at.y - 114.397) < 6) piles.push_back(child);
+  }
+  return piles;
+}
+
+void kindling(PlaythroughDriver& play, double& gold, double& health) {
+  auto& state = *play.state();
+  const auto piles = kindlingPiles(state);
+  if (piles.size() != 3) throw std::runtime_error(std::to_string(piles.size()) + " kindling piles, not 3");
+  for (const auto& pile : piles) {
+    play.travelTo(pile, 1.5);
+    play.tap(pile);
+    play.click("Take");
+    // The marksman's shot comes 4 to 16 s later and costs a tenth of the health.
+    const double before = state.health;
+    play.waitFor("the shot", [&] { return state.health != before; }, 20);
+    health *= 0.9;
+    if (std::abs(state.health - health) > 1e-9) {
+      throw std::runtime_error("health " + PlaythroughDriver::formatted(state.health) + " after a theft");
+    }
+    play.advance(6);
+  }
+  const auto carried = std::count(state.inventoryNames.begin(), state.inventoryNames.end(), "kindling");
+  if (carried != 3) throw std::runtime_error(std::to_string(carried) + " kindling carried, not 3");
+  PlaythroughDriver::note("took three piles of kindling");
+  const Pointer hammer = tavernsQuarter(state)->smithy->hammer;
+  play.travelTo(hammer, 1.5);
+  for (int sale = 0; sale < 3; ++sale) {
+    play.tap(hammer);
+    play.click("Kindling: 20.00");
+    gold += 20;
+    play.advance(1);
+  }
+  if (carries(state, "kindling")) throw std::runtime_error("kindling left after three sales");
+  expectGold(play, gold);
+  PlaythroughDriver::note("sold the kindling at the smithy");
+}
+
+void tavern(PlaythroughDriver& play, double& gold, double& health) {
+  auto& state = *play.state();
+  auto& smellyBottle = tavernsQuarter(state)->taverns->smellyBottle;
+  play.travelTo(smellyBottle.board, 1.5);
+  play.tap(smellyBottle.board);
+  play.click("Skylos stew: 10");
+  gold -= 10;
+  const Taverns::Dish* stew = Taverns::dish("skylos");
+  const Pointer bowl = Taverns::dishNode(smellyBottle, *stew);
+  play.waitFor("the stew on the table", [&] { return bowl && bowl->visible; }, 20);
+  // Seated at the table.
+  play.advance(8);
+  play.tap(smellyBottle.table);
+  play.click("Eat");
+  health = std::clamp(health * stew->factor + stew->bonus, 0.0, 1.0);
+  play.waitFor("the meal", [&] { return std::abs(state.health - health) < 1e-9; }, 5);
+  expectGold(play, gold);
+  PlaythroughDriver::note("ate Skylos stew in The Smelly Bottle");
+}
+
 // Writes the window as it shows and the console's last lines.
 void reportFailure(PlaythroughDriver& play, const std::string& what) {
   ADD_FAILURE() << what;
@@ -160,6 +234,7 @@ TEST(Playthrough, EveryPlacedQuestFromANewGameThenARelaunch) {
   if (std::getenv(kRelaunchData) != nullptr) GTEST_SKIP() << "the relaunch process runs only the relaunch checks";
   terravox_test::TempFolder data;
   double gold = 100;
+  double health = 1;
   {
     PlaythroughDriver play(data.path());
     struct Quest {
@@ -170,6 +245,8 @@ TEST(Playthrough, EveryPlacedQuestFromANewGameThenARelaunch) {
         {"rides", [&] { rides(play); }},
         {"armour shop", [&] { armourShop(play, gold); }},
         {"butcher", [&] { butcher(play, gold); }},
+        {"kindling", [&] { kindling(play, gold, health); }},
+        {"tavern", [&] { tavern(play, gold, health); }},
     };
     try {
       play.begin();
@@ -179,7 +256,12 @@ TEST(Playthrough, EveryPlacedQuestFromANewGameThenARelaunch) {
         quest.run();
       }
       expectGold(play, gold);
-      const double health = play.state()->health;
+      const double storedHealth = storedNumber(*play.storeOnDisk(), "health");
+      if (std::abs(play.state()->health - health) > 1e-9 || std::abs(storedHealth - health) > 1e-9) {
+        throw std::runtime_error("health " + PlaythroughDriver::formatted(play.state()->health) + " (stored " +
+                                 PlaythroughDriver::formatted(storedHealth) + "), expected " +
+                                 PlaythroughDriver::formatted(health));
+      }
       PlaythroughDriver::note("gold " + PlaythroughDriver::formatted(gold) + " health " +
                               PlaythroughDriver::formatted(health));
       play.click("Exit game");
