@@ -203,6 +203,17 @@ class PlaythroughDriver {
     state_->scene->updateMatrixWorld();
     if (camera->parent() == nullptr) camera->updateMatrixWorld();
     terravox::engine::Vector3 centre = boundsCentre(*object);
+    // Looks down (or up) at what lies beneath the view, as a player swipes, and level again for what does not.
+    {
+      terravox::engine::Vector3 eye;
+      eye.setFromMatrixPosition(camera->matrixWorld);
+      const double across = std::hypot(centre.x - eye.x, centre.z - eye.z);
+      const double pitch = std::atan2(centre.y - eye.y, across) * 180 / 3.14159265358979;
+      terravox::Camera::setPitch(std::abs(pitch) > 20 ? pitch : 0);
+      step();
+      state_->scene->updateMatrixWorld();
+      if (camera->parent() == nullptr) camera->updateMatrixWorld();
+    }
     centre.applyMatrix4(camera->matrixWorldInverse).applyMatrix4(camera->projectionMatrix);
     const int x = static_cast<int>(std::lround((centre.x + 1) / 2 * state_->width));
     const int y = static_cast<int>(std::lround((1 - centre.y) / 2 * state_->height));
