@@ -228,6 +228,7 @@ void printTranscript(const PlaythroughDriver& play) {
   for (const auto& line : play.console.lines()) {
     if (line.rfind("playthrough: ", 0) == 0) std::cout << line << "\n";
   }
+  std::cout.flush();
 }
 
 TEST(Playthrough, EveryPlacedQuestFromANewGameThenARelaunch) {
