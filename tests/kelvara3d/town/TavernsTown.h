@@ -55,6 +55,12 @@ inline void tapOn(TownFixture& town, const Pointer& object, double x = 80, doubl
   town.advance(0.04);
 }
 
+// Every random number drawn from now on is `value` (whoever draws it: the weather and the lights draw on every
+// frame), until `terravox::Math::reset`.
+inline void scriptAll(TownFixture& town, double value) {
+  town.game.scriptRandoms(std::vector<double>(200000, value));
+}
+
 // The lines of a character's speech or chatter as last given (empty when none).
 inline std::vector<std::string> linesOf(const terravox::engine::Object3D& character, const char* key) {
   std::vector<std::string> lines;

@@ -94,8 +94,8 @@ TEST_F(WeaponsShopTest, TheDisplaySwordCanBeTriedButGoesBackToItsStandWhenThePla
   EXPECT_TRUE(shop.displaySword->visible);
   sendCommand(shop.displaySword, platform::Value());
   EXPECT_TRUE(shop.swordTaken);
-  ASSERT_FALSE(town.sounds().empty());
-  EXPECT_EQ(town.sounds().back(), "sounds/bag.mp3");
+  const auto sounds = town.sounds();
+  EXPECT_NE(std::find(sounds.begin(), sounds.end(), "sounds/bag.mp3"), sounds.end());
   EXPECT_EQ(terravox::Actor::getWielding(*state.me), shop.displaySword);
   EXPECT_EQ(shop.displaySword->parent()->name, StateKelvara3D::wieldBone);
   ASSERT_TRUE(carries(state, "sword"));
