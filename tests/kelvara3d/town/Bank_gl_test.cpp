@@ -20,6 +20,7 @@ using Stored = std::optional<platform::KeyValueStore::StoredValue>;
 
 class BankTest : public ::testing::Test {
  protected:
+  static void TearDownTestSuite() { releaseTown(); }
   void SetUp() override {
     ASSERT_EQ(placementFailures(town), std::vector<std::string>{});
     ASSERT_NE(bank, nullptr);

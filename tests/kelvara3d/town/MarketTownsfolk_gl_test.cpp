@@ -1,6 +1,6 @@
 // The market quarter's townsfolk on the world started up to the taverns quarter: the bottle-shop owner's tasting,
 // the knight at the table, the apple pie, Jeremy's home (bread, bed and the eviction), the exercise yard's loop,
-// and the beggar's blows (last: the player's death ends the shared world).
+// and the beggar's blows (last: they kill the player).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +38,7 @@ double distanceTo(const terravox::engine::Vector3& at, double x, double y) {
 
 class MarketTownsfolkTest : public ::testing::Test {
  protected:
+  static void TearDownTestSuite() { releaseTown(); }
   void SetUp() override {
     ASSERT_EQ(placementFailures(town), std::vector<std::string>{});
     town.walkTo(streetX, streetY);
@@ -203,13 +204,8 @@ TEST_F(MarketTownsfolkTest, TheBeggarHitsEveryFiveSecondsUntilThePlayerLeavesHis
   EXPECT_TRUE(terravox::BaseObject::getTimers(*quarter.beggar).empty());
 }
 
-// Last: the player dies, so the shared world goes with the suite.
-class BeggarKillsTest : public MarketTownsfolkTest {
- protected:
-  static void TearDownTestSuite() { townSlot().reset(); }
-};
-
-TEST_F(BeggarKillsTest, TheSecondBlowAtPointThreeKillsThePlayerAndTheBeggarSitsDownSayingSo) {
+// Last of the suite: the player dies.
+TEST_F(MarketTownsfolkTest, TheSecondBlowAtPointThreeKillsThePlayerAndTheBeggarSitsDownSayingSo) {
   const auto at = Space::localToWorldObj(*quarter.beggar);
   state.setHealth(0.3);
   forgetLines(quarter.beggar);

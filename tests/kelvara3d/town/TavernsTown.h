@@ -123,20 +123,17 @@ inline TownFixture::Options townOptions() {
   return options;
 }
 
-// One started town for every suite of these tests (a start costs seconds under the sanitizers); dropped when the
-// test program ends. Tests set up the gold, health, inventory and the player's
-// place they need, and wait out what they start.
+// One started town shared by the tests of a suite (a start costs seconds under the sanitizers); each suite drops it
+// in its teardown (`releaseTown`), since the page allows one town at a time. Tests set up the gold, health,
+// inventory and the player's place they need, and wait out what they start.
 inline std::unique_ptr<TownFixture>& townSlot() {
   static std::unique_ptr<TownFixture> slot;
   return slot;
 }
-class TownRelease : public ::testing::Environment {
- public:
-  void TearDown() override { townSlot().reset(); }
-};
+inline void releaseTown() {
+  townSlot().reset();
+}
 inline TownFixture& tavernTown() {
-  static const bool registered = (::testing::AddGlobalTestEnvironment(new TownRelease), true);
-  (void)registered;
   auto& slot = townSlot();
   if (!slot) {
     slot = std::make_unique<TownFixture>(townOptions());
