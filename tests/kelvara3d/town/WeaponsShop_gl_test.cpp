@@ -125,6 +125,10 @@ TEST_F(WeaponsShopTest, ABoughtSwordHidesTheDisplaySwordAndLeavesWithThePlayer) 
   town.walkTo(insideX, insideY);
   town.advance(0.5);
   EXPECT_FALSE(shop.displaySword->visible);
+  // Hidden, it cannot be taken as a second sword.
+  sendCommand(shop.displaySword, platform::Value());
+  EXPECT_FALSE(shop.swordTaken);
+  EXPECT_EQ(std::count(state.inventoryNames.begin(), state.inventoryNames.end(), "sword"), 1);
   forgetLines(shop.weaponer);
   town.walkTo(outsideX, outsideY);
   town.advance(0.5);
