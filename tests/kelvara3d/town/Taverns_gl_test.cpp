@@ -291,6 +291,9 @@ TEST_F(TavernsTest, TheSecondPostieTalksAfter5sAndHandsOverTheSecondMail) {
   EXPECT_DOUBLE_EQ(state.popupX, state.width / 3);
   EXPECT_DOUBLE_EQ(state.popupY, 40);
   EXPECT_EQ(state.menuobj, office.bag);
+  // The hand-over: she turns to the player as she holds the mail out.
+  const auto& turning = Space::lerpTurnObjects();
+  EXPECT_NE(std::find(turning.begin(), turning.end(), office.postie), turning.end());
   town.walkTo(388.5, 262);
   town.advance(0.5);
 }
