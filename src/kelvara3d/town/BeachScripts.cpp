@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "kelvara3d/StateKelvara3D.h"
+#include "kelvara3d/town/Shop.h"
 #include "kelvara3d/world/World.h"
 #include "terravox/BaseObject.h"
 #include "terravox/Mob.h"
-#include "terravox/addons/extra/WebPointerEvent.h"
 
 namespace kelvara3d {
 
@@ -50,17 +50,6 @@ void BeachScripts::listenOrderHint(World& world) {
                });
 }
 
-void BeachScripts::listenNotice(World& world, const Pointer& object, std::string line) {
-  if (!object) throw std::logic_error("no object for the notice \"" + line + "\"");
-  world.listen(BaseObject::getTouchTrigger(*object), "trigger",
-               [weak = std::weak_ptr(shared_from_this()), item = std::weak_ptr(object),
-                line = std::move(line)](terravox::engine::Event& event) {
-                 const auto self = weak.lock();
-                 const auto alive = item.lock();
-                 if (self && alive) self->notice(alive, line, event.action);
-               });
-}
-
 void BeachScripts::crabsStroll(bool entering) {
   if (!entering) return;
   for (const Pointer& crab : crabs) {
@@ -83,19 +72,6 @@ void BeachScripts::orderHint(bool entering) {
   terravox::Mob::setSpeech(state->armourer,
                            {"Do you have an order for me?", "I'm expecting one from Gerard at the acropolis"}, 80,
                            {.delay = std::nullopt, .scale = 0.4});
-}
-
-void BeachScripts::notice(const Pointer& object, const std::string& line, const platform::Value& action) {
-  const auto state = state_.lock();
-  const auto tap = action.asObject<terravox::addons::WebPointerEvent>();
-  if (!state || !tap) return;
-  BaseObject::highlight(object, true, {.opacity = 1.0, .scale = 1.05});
-  state->setState([&] {
-    state->popupX = tap->clientX();
-    state->popupY = tap->clientY() - 40;
-    state->popupItems = {MenuEntry{{"text", line}}};
-    state->menuobj = object;
-  });
 }
 
 }  // namespace kelvara3d

@@ -9,12 +9,13 @@
 
 namespace kelvara3d {
 
+class Shop;
 class StateKelvara3D;
 class World;
 
 // The beach stable district's other scripts: the crabs and fish of the beach start wandering when the player comes
-// near, the armourer asks for the armour order while the player carries its card, and the gaming room's two games
-// answer with a notice.
+// near and the armourer asks for the armour order while the player carries its card. It also keeps the district's
+// trade menus (`Shop`): the armour shop's, and the gaming room's two notices.
 //
 // `BeachStable` makes one per world and fills in the objects as it places them; each `listen...` registers one
 // listener through the world (so the world's close removes it). The world keeps the scripts in `World::scripts`;
@@ -32,21 +33,20 @@ class BeachScripts : public platform::DynamicObject, public std::enable_shared_f
   void listenFish(World& world, const Pointer& fish);
   // The armourer asks for the order when the player comes within his box.
   void listenOrderHint(World& world);
-  // A tap on the object opens a panel of the one line.
-  void listenNotice(World& world, const Pointer& object, std::string line);
 
   void crabsStroll(bool entering);
   static void fishSwim(const Pointer& fish, bool entering);
   void orderHint(bool entering);
-  void notice(const Pointer& object, const std::string& line, const platform::Value& action);
 
   // The three crab copies, in the order they were placed.
   std::vector<Pointer> crabs;
   // The four fish copies.
   std::vector<Pointer> fish;
 
-  static constexpr const char* blackjackNotice = "Blackjack currently for Marenta citizens only.";
-  static constexpr const char* jackpotNotice = "Jackpot currently out of operation.";
+  // The armour shop's trade menu on its sign, and the gaming room's two notices.
+  std::shared_ptr<Shop> armourShop;
+  std::shared_ptr<Shop> blackjackNotice;
+  std::shared_ptr<Shop> jackpotNotice;
 
  private:
   std::weak_ptr<StateKelvara3D> state_;

@@ -12,6 +12,7 @@
 #include "kelvara3d/StateKelvara3D.h"
 #include "kelvara3d/town/BeachScripts.h"
 #include "kelvara3d/town/HorseRides.h"
+#include "kelvara3d/town/Shop.h"
 #include "kelvara3d/world/World.h"
 #include "terravox/Actor.h"
 #include "terravox/BaseObject.h"
@@ -137,9 +138,8 @@ const ActorRow kFish{.name = "fish copy", .copyOf = "fish", .scale = 0.01};
 struct StandRow {
   Place place = {};
   std::optional<double> heading = {};
-  // The register's name; empty for none.
+  // The strikable register's name of a townsman (empty for none), and whether he fights back.
   std::string registerAs = {};
-  bool citizen = true;
   bool fightsBack = false;
   // Half-width of its distance trigger; none without one.
   std::optional<double> trigger = {};
@@ -167,6 +167,11 @@ struct HerdRow {
 const HerdRow kCrabs{.count = 3, .centre = {383.39, 335.86, 0, 4}, .spreadX = 4, .spreadY = 4, .registerAs = "crab"};
 const HerdRow kShoal{.count = 4, .centre = {390.33, 346.57, 0.1, 4}, .spreadX = 4, .spreadY = 10, .trigger = 4};
 
+// The armour shop's price factors and the value of each of its goods.
+constexpr double kArmourBuyFactor = 1.2;
+constexpr double kArmourSellFactor = 0.8;
+constexpr double kArmourValue = 80;
+
 // A prop: a model, or a picture plane of a given size.
 struct PropRow {
   std::string path = {};
@@ -182,8 +187,10 @@ const PropRow kSign{.path = "assets/models/sign.glb", .scale = {0.015, 0.015, 0.
 const PropRow kSaddle{.path = "assets/models/saddle.glb", .scale = {0.65, 0.65, 0.65}};
 const PropRow kCorpse{.path = "assets/models/corpse.glb", .scale = {0.005, 0.005, 0.005}};
 const PropRow kArmourSign{.path = "assets/textures/armourer.png", .picture = true, .width = 0.6, .height = 0.32};
-const PropRow kHelmet{.path = "assets/models/helmet.glb", .scale = {0.005, 0.005, 0.005}, .value = {{"helmet", 80}}};
-const PropRow kHauberk{.path = "assets/models/hauberk.glb", .scale = {0.009, 0.009, 0.009}, .value = {{"hauberk", 80}}};
+const PropRow kHelmet{
+    .path = "assets/models/helmet.glb", .scale = {0.005, 0.005, 0.005}, .value = {{"helmet", kArmourValue}}};
+const PropRow kHauberk{
+    .path = "assets/models/hauberk.glb", .scale = {0.009, 0.009, 0.009}, .value = {{"hauberk", kArmourValue}}};
 const PropRow kPlayingCards{.path = "assets/textures/playingcards.png", .picture = true, .width = 0.08, .height = 0.13};
 const PropRow kJackpotBoard{.path = "assets/models/board.glb", .scale = {0.00675, 0.015, 0.012}};
 
@@ -199,14 +206,16 @@ const PropPlace kHauberkPlace{.place = {384.76, 264.9, 0, 4}};
 const PropPlace kPlayingCardsPlace{.place = {364.09, 246.19, 0.27, 4}};
 const PropPlace kJackpotBoardPlace{.place = {365.1, 249.35, 0.2, 4}, .heading = 190};
 
-// A pick-up of the armour shop: its name (also its saved id) and its icon.
+// A good of the armour shop on show: its name (also its saved id), its icon, and the label both of its menu rows
+// put before the price.
 struct PickupRow {
   std::string name = {};
   std::string icon = {};
+  std::string label = {};
 };
 
-const PickupRow kHelmetPickup{"helmet", "icons/helmet.png"};
-const PickupRow kHauberkPickup{"hauberk", "icons/hauberk.png"};
+const PickupRow kHelmetPickup{"helmet", "icons/helmet.png", "Helmet: "};
+const PickupRow kHauberkPickup{"hauberk", "icons/hauberk.png", "Hauberk: "};
 
 // The highlight of a tappable prop: the copy's opacity and scale, and how it shows at rest.
 struct OutlineRow {
@@ -219,7 +228,23 @@ struct OutlineRow {
 const OutlineRow kSaddleOutline{.opacity = 0.5, .scale = 1.05, .restingScale = 1.02, .restingOpacity = 0.5};
 const OutlineRow kArmourSignOutline{.opacity = 1, .scale = 1.02, .restingScale = 1.01, .restingOpacity = 0.7};
 const OutlineRow kPlayingCardsOutline{.opacity = 1, .scale = 1.05, .restingScale = 1.05, .restingOpacity = 0.5};
-const OutlineRow kJackpotBoardOutline{.opacity = 1, .scale = 1.02, .restingScale = 1.02, .restingOpacity = 0.5};
+const OutlineRow kJackpotBoardOutline{.opacity = 1, .scale = 1.05, .restingScale = 1.02, .restingOpacity = 0.5};
+
+// The armour shop's sign's look while its menu is open, and a good of the shop.
+const Shop::Look kArmourSignSelected{.scale = 1.02, .opacity = 1};
+
+Shop::Good armour(const PickupRow& row, std::shared_ptr<InventoryButton> button) {
+  return {.word = row.name,
+          .buyLabel = row.label,
+          .sellLabel = row.label,
+          .value = kArmourValue,
+          .button = std::move(button)};
+}
+
+// The gaming room's notices and their look while shown.
+constexpr const char* kBlackjackNotice = "Blackjack currently for Marenta citizens only.";
+constexpr const char* kJackpotNotice = "Jackpot currently out of operation.";
+const Shop::Look kNoticeSelected{.scale = 1.05, .opacity = 1};
 
 // ---- The placing routines, one per kind of row ----------------------------------------------------------------
 
@@ -275,13 +300,7 @@ class Placer {
     Space::worldToLocalSurfaceObjHide(character, row.place.x, row.place.y, row.place.z, row.place.hide);
     if (row.heading) Space::objTurn(*character, *row.heading);
     state.scene->add(character);
-    if (!row.registerAs.empty()) {
-      if (row.citizen) {
-        state.addcitizennpc(character, row.registerAs, row.fightsBack);
-      } else {
-        state.addnpc(character, row.registerAs, true);
-      }
-    }
+    if (!row.registerAs.empty()) state.addcitizennpc(character, row.registerAs, row.fightsBack);
     if (row.trigger) BaseObject::setDistanceTrigger(character, {.dist = *row.trigger});
   }
 
@@ -463,18 +482,22 @@ Future<void> BeachStable::place(StateKelvara3D& state, World& world) {
   co_await labelling;
   placer.put(armourSign, kArmourSignPlace);
   placer.outline(armourSign, state.scene, kArmourSignOutline);
+  scripts->armourShop =
+      Shop::fixedStock(state, armourSign, state.armourer, kArmourSignSelected, kArmourBuyFactor, kArmourSellFactor);
+  scripts->armourShop->attachOpener(world);
 
   // 14. The helmet and the hauberk on show, each also the item a purchase hands over.
   auto loadingHelmet = placer.prop(kHelmet);
   const Pointer helmet = co_await loadingHelmet;
   placer.put(helmet, kHelmetPlace);
   auto takingHelmet = placer.pickup(helmet, kHelmetPickup);
-  co_await takingHelmet;
+  scripts->armourShop->addGood(armour(kHelmetPickup, co_await takingHelmet));
   auto loadingHauberk = placer.prop(kHauberk);
   const Pointer hauberk = co_await loadingHauberk;
   placer.put(hauberk, kHauberkPlace);
   auto takingHauberk = placer.pickup(hauberk, kHauberkPickup);
-  co_await takingHauberk;
+  scripts->armourShop->addGood(armour(kHauberkPickup, co_await takingHauberk));
+  scripts->armourShop->attachCommands(world);
 
   // 15. The gaming room: the card dealer at his table, a player and the jackpot board.
   auto makingGaming = placer.room(kGamingRoom);
@@ -487,7 +510,8 @@ Future<void> BeachStable::place(StateKelvara3D& state, World& world) {
   placer.put(cards, kPlayingCardsPlace);
   Space::setTurnPitchRoll(*cards, 0, 90, 0);
   placer.outline(cards, state.scene, kPlayingCardsOutline);
-  scripts->listenNotice(world, cards, BeachScripts::blackjackNotice);
+  scripts->blackjackNotice = Shop::information(state, cards, kNoticeSelected, {kBlackjackNotice});
+  scripts->blackjackNotice->attachOpener(world);
   auto makingCitizen6 = placer.actor(kCitizen6);
   const Pointer citizen6 = co_await makingCitizen6;
   placer.stand(citizen6, kCitizen6Stands);
@@ -495,7 +519,8 @@ Future<void> BeachStable::place(StateKelvara3D& state, World& world) {
   const Pointer board = co_await loadingBoard;
   placer.put(board, kJackpotBoardPlace);
   placer.outline(board, state.scene, kJackpotBoardOutline);
-  scripts->listenNotice(world, board, BeachScripts::jackpotNotice);
+  scripts->jackpotNotice = Shop::information(state, board, kNoticeSelected, {kJackpotNotice});
+  scripts->jackpotNotice->attachOpener(world);
 }
 
 }  // namespace kelvara3d

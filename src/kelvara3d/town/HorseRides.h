@@ -27,7 +27,8 @@ class World;
 // `BeachStable` makes one per world and, as it places the objects, registers the listeners through the world (so the
 // world's close removes them); the world keeps it in `World::scripts`. The listeners and timers hold it, and the page,
 // weakly. The greeting's sound and lines are timers of Amon, the hints a timer of the saddle; the ride's later steps
-// are plain delays, which the page's close cancels. UI thread only; throws nothing.
+// are plain delays, which the page's close cancels. UI thread only; throws nothing but std::logic_error from a
+// `listen...` call whose objects are missing and std::invalid_argument from `ridePath` for an unknown stop.
 class HorseRides : public platform::DynamicObject, public std::enable_shared_from_this<HorseRides> {
  public:
   using Pointer = std::shared_ptr<terravox::engine::Object3D>;

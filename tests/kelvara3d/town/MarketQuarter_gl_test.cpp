@@ -168,9 +168,10 @@ TEST_F(MarketQuarterTest, ObjectsSetWithoutAHideDistanceAreNeverHiddenByDistance
     SCOPED_TRACE(name);
     EXPECT_TRUE(listed(object));
   }
-  // Fifty units away, after the hiding pass has run, the fixed objects still show and the others do not.
-  town.walkTo(384.14 - 50, 285.03 - 10);
-  town.advance(0.4);
+  // Fifty units away, after the hiding pass has run (on every tenth update), the fixed objects still show and the
+  // others do not.
+  standAt(town, 384.14 - 50, 285.03 - 10);
+  for (int update = 0; update < 10; ++update) terravox::Space::update();
   EXPECT_TRUE(q.tradingCounter->visible);
   EXPECT_TRUE(q.bed->visible);
   EXPECT_FALSE(q.hardwareCounter->visible);

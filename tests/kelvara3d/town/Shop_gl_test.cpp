@@ -167,6 +167,17 @@ TEST_F(ShopTest, TheHardwareStoreListsItsGoodsAndSellsEachOnceThenBuysItBack) {
   EXPECT_EQ(state().gold, 98);
 }
 
+TEST_F(ShopTest, ATapOnTheCounterInTheViewOpensItsMenuAndARowBuys) {
+  const Pointer counter = quarter().hardwareCounter;
+  town.walkTo(380.34, 257.4);
+  town.tap(counter);
+  ASSERT_EQ(state().menuobj, counter);
+  EXPECT_EQ(town.menu().front(), "Buy");
+  town.choose("Broom: 24.00");
+  EXPECT_EQ(carried(), std::vector<std::string>{"broom"});
+  EXPECT_EQ(state().gold, 76);
+}
+
 TEST_F(ShopTest, GoldEqualToThePriceBuysAndLessIsRefusedWithoutAHandOver) {
   const Pointer counter = quarter().hardwareCounter;
   const Pointer storeman = quarter().storeman;
@@ -297,8 +308,7 @@ TEST_F(ShopTest, DrinkingRaisesHealthByTheDrinkAndEmptiesTheBottleButton) {
     SetUp();
     choose(quarter().bottleShopSign, c.drink);
     state().setHealth(c.health);
-    state().bottlebutton->choose("drink");
-    settle();
+    town.useItem(c.drink, "Drink");
     EXPECT_DOUBLE_EQ(state().health, c.expected);
     EXPECT_EQ(carried(), std::vector<std::string>{});
     EXPECT_FALSE(saved("bottledrink"));
@@ -312,8 +322,7 @@ TEST_F(ShopTest, TwoEntriesOnTheBottleButtonAreBothDrunk) {
   take(quarter().shopBottle);
   ASSERT_EQ(carried(), (std::vector<std::string>{"riesling", "bottle"}));
   state().setHealth(0.4);
-  state().bottlebutton->choose("drink");
-  settle();
+  town.useItem("riesling", "Drink");
   EXPECT_DOUBLE_EQ(state().health, 0.4 * 1.25 * 1.5);
   EXPECT_EQ(carried(), std::vector<std::string>{});
   EXPECT_FALSE(saved("bottledrink"));
@@ -325,8 +334,7 @@ TEST_F(ShopTest, DroppingTheBottleLeavesTheShopsBottleAheadAndEmptiesTheBottleBu
   take(bottle);
   ASSERT_EQ(carried(), (std::vector<std::string>{"wine", "bottle"}));
   ASSERT_EQ(bottle->parent(), nullptr);
-  state().bottlebutton->choose("drop");
-  settle();
+  town.useItem("wine", "Drop");
   EXPECT_EQ(carried(), std::vector<std::string>{});
   EXPECT_FALSE(saved("bottledrink"));
   EXPECT_EQ(bottle->parent(), state().scene.get());
