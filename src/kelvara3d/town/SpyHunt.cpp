@@ -256,6 +256,12 @@ void SpyHunt::watchBackRoom(const Pointer& backRoom) {
 
 // ---- Simon's stages -------------------------------------------------------------------------------------------
 
+void SpyHunt::leavePlace(terravox::engine::Object3D& simon) {
+  // Besides his timers, bubble and chatter, his stroll goes too: its steps run on plain delays, and a step still
+  // under way would carry him from his new place back towards the old one.
+  BaseObject::clearAll(simon);
+}
+
 void SpyHunt::strollSimon() {
   guarded("journalist2 walk", [](StateKelvara3D& state) {
     if (!state.journalist2) return;
@@ -318,7 +324,8 @@ void SpyHunt::journalist2Sit() {
     if (!hunt) return;
     hunt->guarded("journalist2Sit", [](StateKelvara3D& state) {
       const Pointer simon = state.journalist2;
-      if (!simon) return;
+      // Gone to the beach meanwhile: his seat is no longer his place.
+      if (!simon || state.journalist2newsroomseen || state.journalist2beachseen) return;
       Space::worldToLocalSurfaceObj(simon, seatX, seatY, seatZ);
       Space::objTurnLerp(simon, 180, 1);
       Actor::playActionThen(simon, "sittable", "sittablewrite", {.duration = 0.5});
@@ -346,9 +353,7 @@ void SpyHunt::goBeachLoop() {
       terravox::Persistence::set("journalist2inwait", false);
       state.journalist2newsroomseen = true;
       terravox::Persistence::set("journalist2newsroomseen", true);
-      BaseObject::clearTimers(*simon);
-      Mob::clearText(*simon);
-      Mob::pauseChatter(*simon);
+      hunt->leavePlace(*simon);
       hunt->journalist2atbeach();
     });
   });
@@ -373,9 +378,7 @@ void SpyHunt::armBeachWait() {
       BaseObject::setDistanceTrigger(simon, {.dist = 5.0});
       state.journalist2beachseen = true;
       terravox::Persistence::set("journalist2beachseen", true);
-      BaseObject::clearTimers(*simon);
-      Mob::clearText(*simon);
-      Mob::pauseChatter(*simon);
+      hunt->leavePlace(*simon);
       hunt->journalist2tobandit();
     });
   });

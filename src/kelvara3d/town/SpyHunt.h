@@ -94,6 +94,8 @@ class SpyHunt : public platform::DynamicObject, public std::enable_shared_from_t
   void onCustom(const Pointer& object, const std::string& type, std::function<void(SpyHunt&)> handler);
   // Runs `work` with the hunt's page, printing what it throws; nothing once the page or world is gone.
   void guarded(const std::string& name, const std::function<void(StateKelvara3D&)>& work);
+  // Stops everything Simon does where he is, before he moves to his next place.
+  void leavePlace(terravox::engine::Object3D& simon);
   // Simon's random stroll round where he stands.
   void strollSimon();
 

@@ -94,8 +94,10 @@ TEST(BeachWaitTest, TheFirstCheckWithThePlayerMoreThanTenAwaySendsSimonToTheBand
   const auto bandit = NewsroomTown::at(state.bandit);
   expectAt(simon, bandit.x, bandit.y + 1);
   EXPECT_EQ(NewsroomTown::triggerSize(simon), 8);
+  // He stays there, his stroll at the beach over.
   town.town.advance(120);
   EXPECT_EQ(town.printedStart("check away from beach"), 2u);
+  expectAt(simon, bandit.x, bandit.y + 1);
 }
 
 TEST(BeachWaitTest, AClosedPageRunsNoLaterCheck) {
@@ -127,8 +129,10 @@ TEST_F(NewsroomStageTest, TheBanditFleesFromThePlayerToHisFarthestSpotAndAgainWh
   EXPECT_TRUE(state.loadedbandit);
   town.town.walkTo(305, 428);
   EXPECT_EQ(NewsroomTown::speech(bandit), (std::vector<std::string>{"Simon?", " "}));
+  town.town.advance(0.5);
+  EXPECT_TRUE(town.saidAt("bandit", "Simon?"));
   // Followed at one unit, he flees again at the 15 s check.
-  for (int step = 0; step < 26; ++step) {
+  for (int step = 0; step < 25; ++step) {
     const auto p = NewsroomTown::at(bandit);
     town.town.walkTo(p.x + 0.3, p.y - 1);
     town.town.advance(0.5);
@@ -152,12 +156,14 @@ TEST_F(NewsroomStageTest, TheBackRoomFreezesThePlayerBeforeSimonUntilHeSitsAgain
   auto& state = town.state();
   const Pointer simon = state.journalist2;
   ASSERT_TRUE(simon);
+  const int64_t entered = town.town.game.now();
   town.stand(375.6, 281.0);
   EXPECT_TRUE(terravox::You::immobile);
   town.town.advance(2);
   expectAt(state.camera, 377.67, 281.64);
-  EXPECT_EQ(NewsroomTown::speech(simon),
-            (std::vector<std::string>{"Hey, where are you going", "Youre not allowed in there"}));
+  const auto called = town.saidAt("Simon", "Hey, where are you going");
+  ASSERT_TRUE(called);
+  EXPECT_GE(*called - entered, 2000);
   town.town.advance(9);
   EXPECT_TRUE(terravox::You::immobile);
   town.town.advance(1);
@@ -189,11 +195,17 @@ TEST(BanditStageTest, BlowsApartChangeNothingAndTheBanditAttacksWhenMet) {
 
   // Met, he attacks at once and calls out 5 s later.
   const auto home = NewsroomTown::at(bandit);
-  town.stand(home.x - 2.5, home.y);
+  // In sight first (he hides beyond 8), then within his reach of 3.
+  town.stand(home.x - 5, home.y);
+  EXPECT_FALSE(StateKelvara3D::actorIsAttacking(*bandit));
+  const int64_t met = town.town.game.now();
+  town.town.walkTo(home.x - 2.5, home.y);
   EXPECT_TRUE(StateKelvara3D::actorIsAttacking(*bandit));
-  EXPECT_TRUE(NewsroomTown::speech(bandit).empty());
-  town.town.advance(5);
-  EXPECT_EQ(NewsroomTown::speech(bandit), (std::vector<std::string>{"Stand and deliver", "Yadi Yadi", "Hoff"}));
+  town.town.advance(5.5);
+  const auto called = town.saidAt("bandit", "Stand and deliver");
+  ASSERT_TRUE(called);
+  EXPECT_GE(*called - met, 5000);
+  EXPECT_LE(*called - met, 5500);
 
   auto b = NewsroomTown::at(bandit);
   Space::worldToLocalSurfaceObj(simon, b.x, b.y + 7.2, 0);
@@ -206,9 +218,11 @@ TEST(BanditStageTest, BlowsApartChangeNothingAndTheBanditAttacksWhenMet) {
   town.strike(simon);
   EXPECT_EQ(StateKelvara3D::getActorHealth(*simon), 1);
   EXPECT_FALSE(StateKelvara3D::actorIsAttacking(*simon));
-  town.town.advance(2.1);
+  const int64_t struck = town.town.game.now();
+  town.town.advance(2.5);
   EXPECT_EQ(NewsroomTown::speech(simon),
             (std::vector<std::string>{"Stop hitting me!", "I have a dead line", "Go away!"}));
+  EXPECT_TRUE(town.saidAt("Simon", "Stop hitting me!", struck));
 }
 
 TEST(BanditStageTest, KillingBothWithTheSwordInEitherOrderEndsTheQuestOnce) {

@@ -63,7 +63,8 @@ TEST_F(NewsroomTownTest, TheNewspaperAndTheFirstMailReadAgainAndAgainAtAThirdOfT
     double y;
     std::vector<std::string> lines;
     const char* postie;
-    // Through the view's tap test, or straight to the object's touch trigger.
+    // Through the view's tap test, or straight to the object's touch trigger: the bag stands sunk a little into the
+    // ground and its label hangs well above it, so the tap's aim at it passes beside the small bag.
     bool viaView;
   };
   const std::vector<Row> rows{
@@ -111,17 +112,17 @@ TEST_F(NewsroomTownTest, ThePropertyOfficeOffersTwoPropertiesAndRefusesEveryChoi
                                       "Want something cosy & low maintainence? Check out our Philips St cabin"}));
   const Pointer guide = town.nodeAt(406.71, 308.19, true);
   ASSERT_TRUE(guide);
-  for (const platform::Value& choice : {platform::Value("buy"), platform::Value("something else")}) {
-    SCOPED_TRACE(choice.toString());
+  for (const char* choice : {"Marenta Gaming House: 1000", "Tasty Restaurant: 1000"}) {
+    SCOPED_TRACE(choice);
     state.popupX = -1;
     town.town.tap(guide);
     EXPECT_EQ(panelTexts(state), (std::vector<std::string>{"Real Estate For Sale", "Marenta Gaming House: 1000",
                                                            "Tasty Restaurant: 1000"}));
     ASSERT_EQ(state.menuobj, guide);
-    lady->extra.erase(terravox::ObjectExtra::speech);
-    BaseObject::getTouchTrigger(*guide)->triggermenu(choice);
-    EXPECT_EQ(NewsroomTown::speech(lady),
-              std::vector<std::string>{"Sorry, purchase of property only for Marenta citizens"});
+    const int64_t chosen = town.town.game.now();
+    town.town.choose(choice);
+    town.town.advance(0.5);
+    EXPECT_TRUE(town.saidAt("realestatelady", "Sorry, purchase of property only for Marenta citizens", chosen));
   }
   state.popupX = -1;
 }
