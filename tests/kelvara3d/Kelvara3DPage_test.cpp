@@ -69,6 +69,17 @@ TEST(Kelvara3DPageTest, TheContextIsPrepared100MillisecondsAfterInitializeAndLat
   EXPECT_EQ(state.screenSize, (std::pair{1000.0, 600.0}));
 }
 
+TEST(Kelvara3DPageTest, DisposingThePageGivesItsTextureBackToThePlugIn) {
+  PageRig rig(1000, 600, 1, 7);
+  rig.driver.frames();
+  rig.loop.advance(std::chrono::milliseconds(100));
+  ASSERT_GE(rig.platform->calls.size(), 2u);
+  rig.page->state()->dispose();
+  rig.loop.runUntilIdle();
+  ASSERT_EQ(rig.platform->calls.back().method, "dispose");
+  EXPECT_EQ(rig.platform->calls.back().arguments, platform::Value(int64_t{7}));
+}
+
 TEST(Kelvara3DPageTest, WithoutATextureIdTheViewStaysEmptyAndNoRendererIsMade) {
   PageRig rig(1000, 600, 1, std::nullopt);
   rig.driver.frames();

@@ -123,6 +123,10 @@ TEST_F(Restart, InPrisonKeepsTheProgressAndTheCarriedTorchAndStartsTheWorldAfres
   state->scene->add(guard);
   terravox::BaseObject::addTimer(*guard, terravox::Timer::oneShot(3000, [&] { oldWorldFired = true; }));
   terravox::PlainDelays::start(3000, [&] { oldWorldFired = true; });
+  // An old-world attacker standing at the player, whose blows come every 5 s.
+  auto attacker = terravox_test::flatPiece("attacker", 0, 1, 2, 1, 2);
+  state->scene->add(attacker);
+  state->actorAttack(attacker);
   state->restart = true;
   page.world.advance(500);
 
@@ -152,6 +156,7 @@ TEST_F(Restart, InPrisonKeepsTheProgressAndTheCarriedTorchAndStartsTheWorldAfres
 
   page.world.advance(30'000);
   EXPECT_FALSE(oldWorldFired);
+  EXPECT_DOUBLE_EQ(state->health, 1.0) << "no blow of the old world's attacker lands";
   EXPECT_DOUBLE_EQ(state->gold, 200.0) << "the promised gold is paid once";
   EXPECT_TRUE(store->contains("posx")) << "the new world's pulse runs";
 }

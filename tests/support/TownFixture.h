@@ -24,9 +24,11 @@
 #include <utility>
 #include <vector>
 
+#include "kelvara3d/GuidanceController.h"
 #include "kelvara3d/InventoryButton.h"
 #include "kelvara3d/Kelvara3DPage.h"
 #include "kelvara3d/StateKelvara3D.h"
+#include "kelvara3d/world/World.h"
 #include "platform/Console.h"
 #include "platform/EventLoop.h"
 #include "platform/KeyValueStore.h"
@@ -58,6 +60,9 @@ struct TownOptions {
   std::vector<double> randoms;
   // Asset paths the recording audio back end knows, with their length in ms.
   std::vector<std::pair<std::string, int64_t>> sounds;
+  // Whether the guided tour of a first start is left showing; by default `start` waits for it and ends it, as a
+  // player who skips it, so that it covers no control the test presses.
+  bool tour = false;
   // Whether frames draw the scene. Off by default: every update still runs, but a drawn frame costs llvmpipe
   // about a second under the sanitizers, and the scripts' tests run minutes of game time.
   bool draw = false;
@@ -73,7 +78,7 @@ class TownFixture {
   static constexpr int width = 960;
   static constexpr int height = 600;
 
-  explicit TownFixture(Options options = {}) : driver(width, height) {
+  explicit TownFixture(Options options = {}) : driver(width, height), keepTour_(options.tour) {
     platform::KeyValueStore::setShared(nullptr);
     store = std::make_shared<platform::KeyValueStore>(storeFolder.path() / "store.json");
     for (const auto& [key, value] : options.store) store->set(key, value);
@@ -112,6 +117,17 @@ class TownFixture {
     settle([&] { return state->renderer != nullptr || state->disposed; }, std::chrono::milliseconds(100));
     if (!settle([&] { return state->_timer != nullptr; })) {
       throw std::runtime_error("TownFixture: the world start did not finish:\n" + console.text());
+    }
+    if (!keepTour_ && state->world && state->world->firstStart) {
+      const bool shown = settle(
+          [&] {
+            driver.frames();
+            return state->guidanceController->isShowing();
+          },
+          std::chrono::milliseconds(40));
+      if (!shown) throw std::runtime_error("TownFixture: the guided tour never showed:\n" + console.text());
+      state->guidanceController->stop();
+      driver.frames();
     }
   }
 
@@ -330,6 +346,7 @@ class TownFixture {
   }
 
   std::vector<Said> speech_;
+  bool keepTour_ = false;
 
   static std::unique_ptr<TownFixture>& sharedSlot() {
     static std::unique_ptr<TownFixture> slot;

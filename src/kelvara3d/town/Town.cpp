@@ -1,6 +1,8 @@
 #include "kelvara3d/town/Town.h"
 
+#include "kelvara3d/town/BeachStable.h"
 #include "kelvara3d/town/Coast.h"
+#include "kelvara3d/town/MarketQuarter.h"
 
 namespace kelvara3d {
 
@@ -15,8 +17,8 @@ platform::Future<void> nothingYet(StateKelvara3D&, World&) {
 
 const std::vector<Town::District>& Town::districts() {
   static const std::vector<District> list{
-      {"beach stable", nothingYet},
-      {"market quarter", nothingYet},
+      {"beach stable", BeachStable::place},
+      {"market quarter", placeMarketQuarter},
       {"newsroom quarter", nothingYet},
       {"taverns and shops", nothingYet},
       {"upper town", nothingYet},

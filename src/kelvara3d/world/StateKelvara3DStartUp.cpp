@@ -490,9 +490,10 @@ Future<void> loaded(StateKelvara3D& state, World&) {
 // 32. A first start shows the guided tour over the first drawn frame.
 Future<void> guidedTour(StateKelvara3D& state, World& world) {
   if (!world.firstStart) co_return;
-  std::weak_ptr<GuidanceController> guide = state.guidanceController;
-  world.afterNextFrame([guide] {
-    if (auto controller = guide.lock()) controller->start();
+  // The heads-up display fills the tour's steps from the anchors it places, then starts it.
+  std::weak_ptr<StateKelvara3D> page = state.weak_from_this();
+  world.afterNextFrame([page] {
+    if (auto self = page.lock()) self->startGuidedTour();
   });
 }
 

@@ -20,6 +20,8 @@ class PointerLockControls;
 
 namespace kelvara3d {
 
+struct MarketQuarter;
+
 // What one start of the game world creates and its handlers share for the life of that world: the terrain's three
 // detail layers, the default room and its pair flag, whether this is a first start, the town districts' script
 // state and templates, and every listener the start registered outside the page. `StateKelvara3D::initPage` makes
@@ -76,6 +78,10 @@ class World {
   // makes for the others (a template is found here by name, never through a global).
   platform::ValueMap scripts;
   std::map<std::string, Pointer> templates;
+
+  // ---- Market quarter (town/MarketQuarter.h): the handles its placement keeps for the quarter's scripts ----
+  std::shared_ptr<MarketQuarter> marketQuarter;
+  // ---- end of the market quarter ----
 
   // The mouse-look controller over the view; its listeners go with it.
   std::shared_ptr<terravox::addons::PointerLockControls> controls;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvara3d/GuidanceController.h"
 #include "kelvara3d/Kelvara3DPage.h"
 #include "kelvara3d/world/World.h"
 #include "platform/AssetBundle.h"
@@ -25,6 +26,7 @@
 #include "terravox/Space.h"
 #include "terravox/System.h"
 #include "terravox/Time.h"
+#include "terravox/Weather.h"
 #include "terravox/You.h"
 
 namespace kelvara3d {
@@ -55,7 +57,7 @@ std::vector<std::string> failures(const std::vector<std::string>& lines) {
 class FirstStartTest : public ::testing::Test {
  protected:
   static void TearDownTestSuite() { TownFixture::release(); }
-  TownFixture& town = TownFixture::shared();
+  TownFixture& town = TownFixture::shared({.tour = true});
 };
 
 TEST_F(FirstStartTest, TheStepsRunInOrderWithoutAFailureAndEndWithThePlayer) {
@@ -82,6 +84,19 @@ TEST_F(FirstStartTest, ThePlayerStandsAtTheDefaultPlaceOnTheGroundFacingHeading1
   EXPECT_EQ(town.state->weaponIcon, "icons/fist.png");
   ASSERT_NE(town.state->me, nullptr);
   EXPECT_EQ(town.state->me->parent(), town.state->camera.get());
+}
+
+TEST_F(FirstStartTest, TheTourShowsOverTheFirstFrameAndTheTickBeatsOnceASecond) {
+  ASSERT_TRUE(town.state->guidanceController);
+  town.driver.frames(2);
+  EXPECT_TRUE(town.state->guidanceController->isShowing());
+  // Asked for once: a tour the player moved on does not start again with later frames.
+  town.state->guidanceController->stop();
+  const int beats = town.state->beatCount;
+  town.advance(3.0);
+  town.driver.frames(2);
+  EXPECT_FALSE(town.state->guidanceController->isShowing());
+  EXPECT_EQ(town.state->beatCount, beats + 3);
 }
 
 TEST_F(FirstStartTest, TheTerrainMeshesShareThreeDetailLayers) {
@@ -121,9 +136,21 @@ TEST(SavedStartTest, ASavedPlaceAndSavedValuesAreTakenUpByTheNextStart) {
       {"whistle", true},
       {"mute", true},
       {"musicmute", true},
+      {"cloud", 0.25},
+      {"wind", 0.5},
+      {"rain", 0.75},
+      {"fog", 0.0},
   };
+  // High random numbers throughout, so the random weather switches nothing before the values are read back.
+  options.randoms.assign(5000, 0.999);
   TownFixture town(options);
   town.start();
+  EXPECT_FALSE(town.state->guidanceController->isShowing());
+  // Each saved weather value reaches its own setting (a mixed-up pair would swap them).
+  EXPECT_EQ(terravox::Weather::cloud, 0.25);
+  EXPECT_EQ(terravox::Weather::wind, 0.5);
+  EXPECT_EQ(terravox::Weather::rain, 0.75);
+  EXPECT_EQ(terravox::Weather::fog, 0.0);
   const auto& camera = *town.state->camera;
   EXPECT_DOUBLE_EQ(camera.position.x, 380);
   EXPECT_DOUBLE_EQ(-camera.position.z, 300);
@@ -147,6 +174,16 @@ TEST(SavedStartTest, ASavedPlaceAndSavedValuesAreTakenUpByTheNextStart) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Using default position"), 0);
 }
 
+TEST(SavedStartTest, SavedFogIsReadAfterTheCloudAndClearsIt) {
+  terravox_test::TownOptions options;
+  options.store = {{"cloud", 0.25}, {"fog", 0.125}};
+  options.randoms.assign(5000, 0.999);
+  TownFixture town(options);
+  town.start();
+  EXPECT_EQ(terravox::Weather::fog, 0.125);
+  EXPECT_EQ(terravox::Weather::cloud, 0.0);
+}
+
 // A start with gold that is no number and no saved hour, through its first second: the default room's trigger
 // comes on a second after the load and the next frame enters it.
 TEST(SavedStartTest, AfterALoadWithBadGoldTheDefaultRoomComesOnASecondLater) {
@@ -154,6 +191,8 @@ TEST(SavedStartTest, AfterALoadWithBadGoldTheDefaultRoomComesOnASecondLater) {
   terravox_test::TownOptions options;
   options.randoms = {0.25};
   options.store = {{"gold", std::string("abc")}};
+  // The second is counted from the load: the tour is left alone, so the start runs no frames of its own.
+  options.tour = true;
   TownFixture town(options);
   town.start();
   EXPECT_TRUE(town.state->loaded);
@@ -223,6 +262,25 @@ TEST(RestartTest, ARestartLeavesNothingOfTheOldWorldAndKeepsFiveViewHandlers) {
   EXPECT_EQ(town.state->viewHandlerCount(), 5u);
   EXPECT_TRUE(town.state->loaded);
   EXPECT_EQ(town.state->defaultspeed, 12);
+  EXPECT_EQ(failures(town.consoleLines()), std::vector<std::string>{});
+}
+
+TEST(RestartTest, TheRestartControlPutsAPlayerWhoMovedBackAtTheDefaultPlace) {
+  TownFixture town;
+  town.start();
+  town.walkTo(390, 300);
+  // The pulse saves the place the player walked to.
+  town.advance(1.0);
+  ASSERT_TRUE(town.store->contains("posx"));
+
+  auto restarting = town.state->restartGame();
+  ASSERT_TRUE(town.settle([&] { return restarting.isReady(); }));
+  restarting.get();
+  const auto& camera = *town.state->camera;
+  EXPECT_DOUBLE_EQ(camera.position.x, 379.08);
+  EXPECT_DOUBLE_EQ(-camera.position.z, 338.82);
+  EXPECT_TRUE(town.state->loaded);
+  EXPECT_EQ(town.state->viewHandlerCount(), 5u);
   EXPECT_EQ(failures(town.consoleLines()), std::vector<std::string>{});
 }
 
