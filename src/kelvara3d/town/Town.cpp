@@ -2,6 +2,7 @@
 
 #include "kelvara3d/town/BanditHideout.h"
 #include "kelvara3d/town/BeachStable.h"
+#include "kelvara3d/town/Coast.h"
 #include "kelvara3d/town/MarketQuarter.h"
 #include "kelvara3d/town/NewsroomQuarter.h"
 
@@ -24,7 +25,7 @@ const std::vector<Town::District>& Town::districts() {
       {"taverns and shops", nothingYet},
       {"upper town", nothingYet},
       {"bandit's hideout", BanditHideout::place},
-      {"coast", nothingYet},
+      {"coast", Coast::place},
   };
   return list;
 }
