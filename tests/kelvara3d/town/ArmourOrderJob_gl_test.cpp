@@ -46,6 +46,9 @@ class ArmourOrderJobTest : public ::testing::Test {
   void build(std::vector<std::pair<std::string, platform::KeyValueStore::StoredValue>> store) {
     TownFixture::Options options;
     options.store = std::move(store);
+    // A saved place: not a first start, so no guided tour covers the display's controls.
+    options.store.emplace_back("posx", away.first);
+    options.store.emplace_back("posy", away.second);
     town = std::make_unique<TownFixture>(std::move(options));
     town->start();
     placeUpperTown(*town);

@@ -105,8 +105,7 @@ TEST_F(BankTest, MoreThanIsAvailableIsRefusedWithTheTypedAmount) {
   state.setGold(500);
   choose("Withdraw");
   const auto texts = promptWidgets("text");
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "Enter amount to withdraw out of your total of $100.0"),
-            texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Enter amount to withdraw out of your total of $100.0"), texts.end());
   town.answerPrompt("150");
   EXPECT_EQ(speechOf(bank->manager), std::vector<std::string>{"$150 is more than you have deposited"});
   EXPECT_EQ(state.bank, 100);
