@@ -24,9 +24,11 @@
 #include <utility>
 #include <vector>
 
+#include "kelvara3d/GuidanceController.h"
 #include "kelvara3d/InventoryButton.h"
 #include "kelvara3d/Kelvara3DPage.h"
 #include "kelvara3d/StateKelvara3D.h"
+#include "kelvara3d/world/World.h"
 #include "platform/Console.h"
 #include "platform/EventLoop.h"
 #include "platform/KeyValueStore.h"
@@ -58,6 +60,9 @@ struct TownOptions {
   std::vector<double> randoms;
   // Asset paths the recording audio back end knows, with their length in ms.
   std::vector<std::pair<std::string, int64_t>> sounds;
+  // Whether the guided tour of a first start is left showing; by default `start` waits for it and ends it, as a
+  // player who skips it, so that it covers no control the test presses.
+  bool tour = false;
   // Whether frames draw the scene. Off by default: every update still runs, but a drawn frame costs llvmpipe
   // about a second under the sanitizers, and the scripts' tests run minutes of game time.
   bool draw = false;
@@ -73,7 +78,7 @@ class TownFixture {
   static constexpr int width = 960;
   static constexpr int height = 600;
 
-  explicit TownFixture(Options options = {}) : driver(width, height) {
+  explicit TownFixture(Options options = {}) : driver(width, height), keepTour_(options.tour) {
     platform::KeyValueStore::setShared(nullptr);
     store = std::make_shared<platform::KeyValueStore>(storeFolder.path() / "store.json");
     for (const auto& [key, value] : options.store) store->set(key, value);
@@ -113,6 +118,17 @@ class TownFixture {
     if (!settle([&] { return state->_timer != nullptr; })) {
       throw std::runtime_error("TownFixture: the world start did not finish:\n" + console.text());
     }
+    if (!keepTour_ && state->world && state->world->firstStart) {
+      const bool shown = settle(
+          [&] {
+            driver.frames();
+            return state->guidanceController->isShowing();
+          },
+          std::chrono::milliseconds(40));
+      if (!shown) throw std::runtime_error("TownFixture: the guided tour never showed:\n" + console.text());
+      state->guidanceController->stop();
+      driver.frames();
+    }
   }
 
   // Runs the loop (and, when `step` is given, moves the virtual clock on by it each round) until `done` holds or
@@ -143,10 +159,16 @@ class TownFixture {
   // Turns the view to `object`, then presses at the projected centre of its bounds and releases 0.2 s later, through
   // the shell's events and the view's handlers.
   void tap(const std::shared_ptr<terravox::engine::Object3D>& object) {
-    terravox::Camera::setTurn(terravox::Space::getAngleBetweensObjs(*state->camera, *object));
+    // Aimed at the bounds' centre in the scene, so an object carried by another (a saddle on a horse) is aimed at
+    // where it stands, not at its place inside its carrier.
+    state->scene->updateMatrixWorld();
+    terravox::engine::Vector3 centre = boundsCentre(*object);
+    const auto& eye = state->camera->position;
+    terravox::Camera::setTurn(
+        terravox::Math::getAngleBetweenPoints(terravox::Space::localToWorld(eye.x, eye.y, eye.z),
+                                              terravox::Space::localToWorld(centre.x, centre.y, centre.z)));
     state->scene->updateMatrixWorld();
     if (state->camera->parent() == nullptr) state->camera->updateMatrixWorld();
-    terravox::engine::Vector3 centre = boundsCentre(*object);
     centre.applyMatrix4(state->camera->matrixWorldInverse).applyMatrix4(state->camera->projectionMatrix);
     const int x = static_cast<int>(std::lround((centre.x + 1) / 2 * width));
     const int y = static_cast<int>(std::lround((1 - centre.y) / 2 * height));
@@ -330,6 +352,7 @@ class TownFixture {
   }
 
   std::vector<Said> speech_;
+  bool keepTour_ = false;
 
   static std::unique_ptr<TownFixture>& sharedSlot() {
     static std::unique_ptr<TownFixture> slot;

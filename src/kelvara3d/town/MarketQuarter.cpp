@@ -1,5 +1,6 @@
 #include "kelvara3d/town/MarketQuarter.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>

@@ -226,7 +226,8 @@ TEST_F(BeachScriptsTest, AFishSwimsWhenThePlayerComesNear) {
   EXPECT_FALSE((fish.front()->position.distanceTo(first) == 0));
   // It swims at its own height above the sea floor.
   const auto now = Space::localToWorldObj(*fish.front());
-  EXPECT_NEAR(fish.front()->position.y - Space::worldIntersectSurface(now.x, now.y), 0.1, 1e-6);
+  // (between its legs' ends it moves in a straight line, so only about).
+  EXPECT_NEAR(fish.front()->position.y - Space::worldIntersectSurface(now.x, now.y), 0.1, 0.01);
   town.walkTo(370, 339);
 }
 

@@ -12,9 +12,11 @@
 #include "kelvara3d/town/BeachStable.h"
 #include "kelvara3d/town/HorseRides.h"
 #include "kelvara3d/world/World.h"
+#include "platform/AudioPlayer.h"
 #include "platform/BuildContext.h"
 #include "platform/PointerEvent.h"
 #include "platform/ViewHost.h"
+#include "support/RecordingAudio.h"
 #include "support/TownFixture.h"
 #include "terravox/BaseObject.h"
 #include "terravox/ObjectExtra.h"
@@ -73,13 +75,23 @@ inline int64_t spoken(const terravox::engine::Object3D& character) {
   return held != nullptr && held->isNumber() ? static_cast<int64_t>(held->asDouble()) : 0;
 }
 
-// How many times plays of the sound started.
-inline int plays(const TownFixture& town, const std::string& source) {
+// How many players play the sound now. The recording back end never ends a play by itself, so a play counts until
+// `endPlays`.
+inline int playing(const TownFixture& town, const std::string& source) {
   int count = 0;
   for (const auto& player : town.audio.players()) {
-    if (player->source == source) count += player->resumes;
+    if (player->source == source && player->state() == platform::AudioPlayer::State::Playing) ++count;
   }
   return count;
+}
+
+// Ends every play of the sound, as the end of the sound would.
+inline void endPlays(const TownFixture& town, const std::string& source) {
+  for (const auto& player : town.audio.players()) {
+    if (player->source == source && player->state() == platform::AudioPlayer::State::Playing) {
+      terravox_test::RecordingAudio::end(player);
+    }
+  }
 }
 
 }  // namespace kelvara3d::beach_test

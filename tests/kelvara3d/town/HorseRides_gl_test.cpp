@@ -25,7 +25,8 @@
 namespace kelvara3d {
 namespace {
 
-using beach_test::plays;
+using beach_test::endPlays;
+using beach_test::playing;
 using beach_test::rides;
 using beach_test::speech;
 using terravox::Space;
@@ -79,7 +80,8 @@ TownFixture::Options rideWorld() {
   return options;
 }
 
-class HorseRidesTest : public ::testing::Test {
+// The stable with the guide and the hired horse; each suite starts its own page.
+class StableTest : public ::testing::Test {
  protected:
   static void TearDownTestSuite() { TownFixture::release(); }
 
@@ -137,19 +139,35 @@ class HorseRidesTest : public ::testing::Test {
     return passed;
   }
 
+  // Ends the jokes' plays, so a test counts its own.
+  void quietJokes() {
+    endPlays(town, "sounds/fart2.mp3");
+    endPlays(town, "sounds/fart.wav");
+  }
+
+  int jokes() const { return playing(town, "sounds/fart2.mp3") + playing(town, "sounds/fart.wav"); }
+
   TownFixture& town = TownFixture::shared(rideWorld());
 };
 
-TEST_F(HorseRidesTest, TheGuideGreetsLineByLineAndTheHorseJokesAfterAMinute) {
+// The guide's greeting and the saddle's hints, with the horse at the stable and the player never far from it.
+class GreetingTest : public StableTest {};
+
+// The rides between the stops.
+class HorseRidesTest : public StableTest {};
+
+TEST_F(GreetingTest, TheGuideGreetsLineByLineAndTheHorseJokesAfterAMinute) {
   leaveStable();
+  quietJokes();
   const size_t heard = town.speech().size();
-  const int before = plays(town, "sounds/fart2.mp3") + plays(town, "sounds/fart.wav");
   randomsAll(0);
+  const int64_t greeted = town.game.now();
   town.walkTo(379.08, 338.82);
   town.advance(59.8);
-  EXPECT_EQ(plays(town, "sounds/fart2.mp3") + plays(town, "sounds/fart.wav"), before);
+  EXPECT_EQ(jokes(), 0);
   town.advance(0.3);
-  EXPECT_EQ(plays(town, "sounds/fart2.mp3"), 1);
+  EXPECT_EQ(playing(town, "sounds/fart2.mp3"), 1);
+  EXPECT_EQ(jokes(), 1);
   town.advance(15);
   terravox::Math::reset();
 
@@ -157,48 +175,52 @@ TEST_F(HorseRidesTest, TheGuideGreetsLineByLineAndTheHorseJokesAfterAMinute) {
   std::vector<std::string> expected = HorseRides::greetingLines();
   expected.insert(expected.end(), HorseRides::jokeLines().begin(), HorseRides::jokeLines().end());
   ASSERT_EQ(texts(said), expected);
-  // With the characters' update on every frame, each line shows within a frame of its time: line k of the
-  // greeting at 5 (k - 1) s, the joke's lines from 61 s, 5 s apart.
-  for (size_t k = 0; k < said.size(); ++k) {
+  // Bubbles show on the frame loop's character update, every tenth frame (0.4 s) here, and each next line is due
+  // 5 s after the previous one showed: the greeting's first line at its start, the joke's from 61 s.
+  const auto after = [&](size_t k, int64_t from) { return static_cast<double>(said[k].time - from); };
+  EXPECT_NEAR(after(0, greeted), 220, 220);
+  EXPECT_NEAR(after(10, greeted), 61220, 220);
+  for (size_t k = 1; k < said.size(); ++k) {
+    if (k == 10) continue;
     SCOPED_TRACE(said[k].text);
-    const int64_t due = k < 10 ? 5000 * static_cast<int64_t>(k) : 61000 + 5000 * static_cast<int64_t>(k - 10);
-    EXPECT_NEAR(static_cast<double>(said[k].time - said[0].time), static_cast<double>(due), 40);
+    EXPECT_NEAR(after(k, said[k - 1].time), 5200, 200);
   }
   leaveStable();
 }
 
-TEST_F(HorseRidesTest, TheJokeComesAtTheLatestTwentySecondsLater) {
+TEST_F(GreetingTest, TheJokeComesAtTheLatestTwentySecondsLater) {
   leaveStable();
-  const int before = plays(town, "sounds/fart.wav");
+  quietJokes();
   randomsAll(0.999);
   town.walkTo(379.08, 338.82);
   town.advance(79.9);
-  EXPECT_EQ(plays(town, "sounds/fart.wav"), before);
+  EXPECT_EQ(jokes(), 0);
   EXPECT_EQ(speech(*town.state->amon), HorseRides::greetingLines());
   town.advance(0.15);
-  EXPECT_EQ(plays(town, "sounds/fart.wav"), before + 1);
+  EXPECT_EQ(playing(town, "sounds/fart.wav"), 1);
+  EXPECT_EQ(jokes(), 1);
   town.advance(1);
   EXPECT_EQ(speech(*town.state->amon), HorseRides::jokeLines());
   terravox::Math::reset();
   leaveStable();
 }
 
-TEST_F(HorseRidesTest, NoJokeAfterThePlayerLeftTheGuide) {
+TEST_F(GreetingTest, NoJokeAfterThePlayerLeftTheGuide) {
   leaveStable();
+  quietJokes();
   const size_t heard = town.speech().size();
-  const int before = plays(town, "sounds/fart2.mp3") + plays(town, "sounds/fart.wav");
   randomsAll(0);
   town.walkTo(379.08, 338.82);
   town.advance(59);
   town.walkTo(372, 339);
   town.advance(30);
   terravox::Math::reset();
-  EXPECT_EQ(plays(town, "sounds/fart2.mp3") + plays(town, "sounds/fart.wav"), before);
+  EXPECT_EQ(jokes(), 0);
   EXPECT_EQ(texts(amonSaid(heard)), HorseRides::greetingLines());
   EXPECT_TRUE(terravox::BaseObject::getTimers(*town.state->amon).empty());
 }
 
-TEST_F(HorseRidesTest, TheGuideAwayFromTheStableDoesNotGreet) {
+TEST_F(GreetingTest, TheGuideAwayFromTheStableDoesNotGreet) {
   leaveStable();
   const auto amon = town.state->amon;
   amon->extra.erase(terravox::ObjectExtra::speech);
@@ -215,7 +237,7 @@ TEST_F(HorseRidesTest, TheGuideAwayFromTheStableDoesNotGreet) {
   town.advance(0.5);
 }
 
-TEST_F(HorseRidesTest, HintsAppearEveryFiveSecondsAndEachReplacedOneIsDisposed) {
+TEST_F(GreetingTest, HintsAppearEveryFiveSecondsAndEachReplacedOneIsDisposed) {
   leaveStable();
   const auto saddle = rides(town)->saddle;
   // The last hint of an earlier visit stays until it is replaced.
@@ -306,10 +328,10 @@ TEST_F(HorseRidesTest, ARideFromTheBeachCarriesThePlayerToTheTown) {
   leaveStable();
   standAt("beach");
   town.advance(5.2);
-  EXPECT_NE(rides(town)->hintShown(), nullptr);
+  // The hint's text is drawn in the background.
+  EXPECT_TRUE(town.settle([&] { return rides(town)->hintShown() != nullptr; }));
   town.console.clear();
-  const int clopsBefore = plays(town, "sounds/horseclop.mp3");
-  const int neighsBefore = plays(town, "sounds/horse.mp3");
+  endPlays(town, "sounds/horse.mp3");
   ride("Ride to Marenta");
   EXPECT_EQ(rides(town)->hiredHorseStop, "marenta");
   EXPECT_TRUE(terravox::You::immobile);
@@ -320,13 +342,15 @@ TEST_F(HorseRidesTest, ARideFromTheBeachCarriesThePlayerToTheTown) {
   EXPECT_FALSE(outline->visible);
   EXPECT_EQ(terravox::Camera::cameraoffset, 0.55);
 
-  // The hoof beats start with the walk, 4 s later, looping.
-  town.advance(3.9);
-  EXPECT_EQ(plays(town, "sounds/horseclop.mp3"), clopsBefore);
-  town.advance(0.2);
-  EXPECT_EQ(plays(town, "sounds/horseclop.mp3"), clopsBefore + 1);
+  // The hoof beats start with the walk, 4 s later, looping, on a player the ride keeps.
   const auto clop = rides(town)->clop();
   ASSERT_NE(clop, nullptr);
+  town.advance(3.9);
+  EXPECT_NE(clop->state(), platform::AudioPlayer::State::Playing);
+  EXPECT_EQ(playing(town, "sounds/horseclop.mp3"), 0);
+  town.advance(0.2);
+  EXPECT_EQ(clop->state(), platform::AudioPlayer::State::Playing);
+  EXPECT_EQ(playing(town, "sounds/horseclop.mp3"), 1);
   EXPECT_EQ(RecordingAudio::of(clop).source, "sounds/horseclop.mp3");
   EXPECT_EQ(clop->releaseMode(), platform::AudioPlayer::ReleaseMode::Loop);
   EXPECT_FALSE(town.state->ridingHorse2);
@@ -338,6 +362,8 @@ TEST_F(HorseRidesTest, ARideFromTheBeachCarriesThePlayerToTheTown) {
   ride("Ride to Acropolis");
   EXPECT_EQ(rides(town)->hiredHorseStop, "marenta");
   EXPECT_TRUE(terravox::You::immobile);
+  EXPECT_EQ(rides(town)->clop(), clop);
+  EXPECT_EQ(playing(town, "sounds/horseclop.mp3"), 1);
 
   // The arrival: the player may move again and the hoof beats stop.
   const double ridden = 10 + advanceUntil([] { return !terravox::You::immobile; }, 60);
@@ -345,13 +371,13 @@ TEST_F(HorseRidesTest, ARideFromTheBeachCarriesThePlayerToTheTown) {
   EXPECT_GT(ridden, 20);
   EXPECT_EQ(RecordingAudio::of(clop).state(), platform::AudioPlayer::State::Stopped);
   EXPECT_FALSE(town.state->ridingHorse2);
-  EXPECT_EQ(plays(town, "sounds/horseclop.mp3"), clopsBefore + 1);
+  EXPECT_EQ(playing(town, "sounds/horseclop.mp3"), 0);
 
   // One second later the horse neighs and the player stands on foot.
   town.advance(0.9);
-  EXPECT_EQ(plays(town, "sounds/horse.mp3"), neighsBefore);
+  EXPECT_EQ(playing(town, "sounds/horse.mp3"), 0);
   town.advance(0.2);
-  EXPECT_EQ(plays(town, "sounds/horse.mp3"), neighsBefore + 1);
+  EXPECT_EQ(playing(town, "sounds/horse.mp3"), 1);
   EXPECT_EQ(terravox::Camera::cameraoffset, 0.35);
   EXPECT_TRUE(outline->visible);
   EXPECT_FALSE(rides(town)->rideUnderWay());

@@ -37,23 +37,6 @@ TEST(NewsroomQuarterSlotTest, TheQuarterAndTheHideoutFillTheirSlotsAfterTheMarke
   EXPECT_LT(position("bandit's hideout"), position("coast"));
 }
 
-// Placed by the world start after the districts that make its templates, the quarter uses theirs and builds every
-// place; they also leave the beggar that the hideout copies.
-TEST(NewsroomQuarterStartTest, TheWorldStartPlacesTheQuarterOnTheEarlierDistrictsTemplates) {
-  TownFixture town(TownOptions{.districts = 3, .randoms = {}, .sounds = {}, .store = {}});
-  town.start();
-  const auto lines = town.consoleLines();
-  std::vector<std::string> quarter;
-  for (const auto& line : failures(lines)) {
-    if (line.find("newsroom quarter") != std::string::npos) quarter.push_back(line);
-  }
-  EXPECT_EQ(quarter, std::vector<std::string>{});
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "put jounalist2 in newsroom"), 1);
-  ASSERT_TRUE(town.state->journalist2);
-  EXPECT_TRUE(town.state->guard2);
-  EXPECT_TRUE(town.state->world->templates.contains("assets/actors/citizen4.glb"));
-}
-
 // Simon's place follows the saved flags: his desk, the beach, or one unit north of the bandit.
 TEST(SimonPlacementTest, TheSavedFlagsChooseHisPlaceTriggerAndLine) {
   struct Row {
@@ -100,7 +83,12 @@ TEST(SimonPlacementTest, TheSavedFlagsChooseHisPlaceTriggerAndLine) {
 
 using NewsroomTownTest = NewsroomSharedTest;
 
-TEST_F(NewsroomTownTest, LeavesTheTemplatesOfLaterDistrictsAndRegistersNoPrisoner) {
+// Placed by the world start after the districts that make its templates, the quarter uses theirs and builds every
+// place, and leaves its own for the districts after it.
+TEST_F(NewsroomTownTest, StandsOnTheEarlierTemplatesLeavesItsOwnAndRegistersNoPrisoner) {
+  const auto lines = town.town.consoleLines();
+  EXPECT_EQ(failures(lines), std::vector<std::string>{});
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "put jounalist2 in newsroom"), 1);
   const auto& templates = town.state().world->templates;
   for (const char* key : {"assets/actors/citizenf4.glb", "assets/models/bag.glb", "assets/models/sword.glb",
                           "assets/actors/citizen25.jpg"}) {
@@ -120,7 +108,6 @@ TEST_F(NewsroomTownTest, LeavesTheTemplatesOfLaterDistrictsAndRegistersNoPrisone
   const Pointer child = town.npc("child");
   ASSERT_TRUE(child);
   EXPECT_DOUBLE_EQ(child->scale.x, 0.0036);
-  EXPECT_EQ(failures(town.town.consoleLines()), std::vector<std::string>{});
 }
 
 TEST_F(NewsroomTownTest, TheMessagePlaneStaysHiddenWhileItsBackRoomCopyShowsNearby) {

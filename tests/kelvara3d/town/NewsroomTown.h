@@ -18,6 +18,7 @@
 #include "kelvara3d/StateKelvara3D.h"
 #include "kelvara3d/town/BanditHideout.h"
 #include "kelvara3d/town/NewsroomQuarter.h"
+#include "kelvara3d/town/Town.h"
 #include "kelvara3d/world/World.h"
 #include "support/TownFixture.h"
 #include "terravox/Actor.h"
@@ -41,6 +42,8 @@ using terravox_test::TownOptions;
 struct NewsroomOptions {
   TownOptions town;
   bool hideout = true;
+  // Placed by the world start after the districts before it (with their templates) rather than on its own.
+  bool throughStart = false;
 };
 
 // Options with only the store's contents (and sounds the fake audio knows).
@@ -54,10 +57,10 @@ inline NewsroomOptions withStore(std::vector<std::pair<std::string, platform::Ke
 
 class NewsroomTown {
  public:
-  explicit NewsroomTown(NewsroomOptions options = {}) : town(std::move(options.town)) {
+  explicit NewsroomTown(NewsroomOptions options = {}) : town(startOptions(options)) {
     town.start();
     makeTemplates();
-    run(NewsroomQuarter::place(*town.state, *town.state->world));
+    if (!options.throughStart) run(NewsroomQuarter::place(*town.state, *town.state->world));
     if (options.hideout) run(BanditHideout::place(*town.state, *town.state->world));
     town.advance(0.1);
   }
@@ -177,6 +180,20 @@ class NewsroomTown {
   TownFixture town;
 
  private:
+  static TownOptions startOptions(NewsroomOptions& options) {
+    TownOptions town = std::move(options.town);
+    if (options.throughStart) town.districts = newsroomDistricts();
+    return town;
+  }
+  // The districts up to and including the newsroom quarter.
+  static size_t newsroomDistricts() {
+    const auto& districts = Town::districts();
+    for (size_t i = 0; i < districts.size(); ++i) {
+      if (districts[i].name == "newsroom quarter") return i + 1;
+    }
+    return 0;
+  }
+
   Pointer load(platform::Future<Pointer> loading) { return await(std::move(loading)); }
 
   // The templates of the earlier districts, as they make them, when none is there yet; the ending's stand-ins.
@@ -212,8 +229,9 @@ class NewsroomTown {
   }
 };
 
-// One newsroom town (flags unset, hideout placed, sounds the scripts play known to the fake audio) for the tests
-// that can share it: built by the first test, dropped after the suite.
+// One newsroom town placed by the world start on the earlier districts (flags unset, hideout placed, sounds the
+// scripts play known to the fake audio) for the tests that can share it: built by the first test, dropped after the
+// suite.
 class NewsroomSharedTest : public ::testing::Test {
  protected:
   static std::unique_ptr<NewsroomTown>& held() {
@@ -227,7 +245,9 @@ class NewsroomSharedTest : public ::testing::Test {
                                "sounds/laugh.wav", "sounds/die.mp3", "sounds/punch.mp3", "sounds/struck.mp3"}) {
         sounds.emplace_back(path, 1000);
       }
-      held() = std::make_unique<NewsroomTown>(withStore({}, sounds));
+      NewsroomOptions options = withStore({}, sounds);
+      options.throughStart = true;
+      held() = std::make_unique<NewsroomTown>(options);
     }
     return *held();
   }

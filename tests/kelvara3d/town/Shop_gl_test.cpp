@@ -167,6 +167,17 @@ TEST_F(ShopTest, TheHardwareStoreListsItsGoodsAndSellsEachOnceThenBuysItBack) {
   EXPECT_EQ(state().gold, 98);
 }
 
+TEST_F(ShopTest, ATapOnTheCounterInTheViewOpensItsMenuAndARowBuys) {
+  const Pointer counter = quarter().hardwareCounter;
+  town.walkTo(380.34, 257.4);
+  town.tap(counter);
+  ASSERT_EQ(state().menuobj, counter);
+  EXPECT_EQ(town.menu().front(), "Buy");
+  town.choose("Broom: 24.00");
+  EXPECT_EQ(carried(), std::vector<std::string>{"broom"});
+  EXPECT_EQ(state().gold, 76);
+}
+
 TEST_F(ShopTest, GoldEqualToThePriceBuysAndLessIsRefusedWithoutAHandOver) {
   const Pointer counter = quarter().hardwareCounter;
   const Pointer storeman = quarter().storeman;

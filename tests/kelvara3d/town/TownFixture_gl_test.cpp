@@ -21,7 +21,11 @@ using terravox_test::TownFixture;
 class TownFixtureTest : public ::testing::Test {
  protected:
   static void TearDownTestSuite() { TownFixture::release(); }
-  static TownFixture& town() { return TownFixture::shared({.sounds = {{"sounds/punch.mp3", 300}}}); }
+  static TownFixture& town() {
+    terravox_test::TownOptions options;
+    options.sounds = {{"sounds/punch.mp3", 300}};
+    return TownFixture::shared(options);
+  }
 };
 
 TEST_F(TownFixtureTest, APromptGetsTheTypedTextOverTheWholeFieldOrNothingOnCancel) {

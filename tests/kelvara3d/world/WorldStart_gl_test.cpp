@@ -57,7 +57,12 @@ std::vector<std::string> failures(const std::vector<std::string>& lines) {
 class FirstStartTest : public ::testing::Test {
  protected:
   static void TearDownTestSuite() { TownFixture::release(); }
-  TownFixture& town = TownFixture::shared();
+  static TownFixture& started() {
+    terravox_test::TownOptions options;
+    options.tour = true;
+    return TownFixture::shared(options);
+  }
+  TownFixture& town = started();
 };
 
 TEST_F(FirstStartTest, TheStepsRunInOrderWithoutAFailureAndEndWithThePlayer) {
@@ -174,8 +179,6 @@ TEST(SavedStartTest, ASavedPlaceAndSavedValuesAreTakenUpByTheNextStart) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Using default position"), 0);
 }
 
-// A start with gold that is no number and no saved hour, through its first second: the default room's trigger
-// comes on a second after the load and the next frame enters it.
 TEST(SavedStartTest, SavedFogIsReadAfterTheCloudAndClearsIt) {
   terravox_test::TownOptions options;
   options.store = {{"cloud", 0.25}, {"fog", 0.125}};
@@ -186,11 +189,15 @@ TEST(SavedStartTest, SavedFogIsReadAfterTheCloudAndClearsIt) {
   EXPECT_EQ(terravox::Weather::cloud, 0.0);
 }
 
+// A start with gold that is no number and no saved hour, through its first second: the default room's trigger
+// comes on a second after the load and the next frame enters it.
 TEST(SavedStartTest, AfterALoadWithBadGoldTheDefaultRoomComesOnASecondLater) {
   // The first random number of the start is the hour's.
   terravox_test::TownOptions options;
   options.randoms = {0.25};
   options.store = {{"gold", std::string("abc")}};
+  // The second is counted from the load: the tour is left alone, so the start runs no frames of its own.
+  options.tour = true;
   TownFixture town(options);
   town.start();
   EXPECT_TRUE(town.state->loaded);
