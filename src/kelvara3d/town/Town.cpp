@@ -5,6 +5,7 @@
 #include "kelvara3d/town/BanditHideout.h"
 #include "kelvara3d/town/Bank.h"
 #include "kelvara3d/town/BeachStable.h"
+#include "kelvara3d/town/Coast.h"
 #include "kelvara3d/town/MarketQuarter.h"
 #include "kelvara3d/town/MarketTownsfolk.h"
 #include "kelvara3d/town/NewsroomQuarter.h"
@@ -48,7 +49,7 @@ const std::vector<Town::District>& Town::districts() {
       {"taverns and shops", TavernsQuarter::place},
       {"upper town", UpperTown::place},
       {"bandit's hideout", BanditHideout::place},
-      {"coast", nothingYet},
+      {"coast", Coast::place},
   };
   return list;
 }

@@ -66,13 +66,14 @@ TEST_F(TownFixtureTest, ChoosingAMenuRowSendsItsCommandToTheMenusObject) {
 }
 
 TEST_F(TownFixtureTest, WhatCharactersSayIsRecordedWithItsSpeaker) {
+  TownFixture& fixture = town();
   auto character = std::make_shared<terravox::engine::Object3D>();
   terravox::Mob::setName(*character, "amon");
   auto shown = terravox::Mob::setText(character, "Welcome", 20);
-  ASSERT_FALSE(town().speech().empty());
-  EXPECT_EQ(town().speech().back().name, "amon");
-  EXPECT_EQ(town().speech().back().text, "Welcome");
-  town().settle([&] { return shown.isReady(); });
+  ASSERT_FALSE(fixture.speech().empty());
+  EXPECT_EQ(fixture.speech().back().name, "amon");
+  EXPECT_EQ(fixture.speech().back().text, "Welcome");
+  fixture.settle([&] { return shown.isReady(); });
 }
 
 }  // namespace

@@ -1,0 +1,492 @@
+// Measures a frame of the game page with the town, headless at 1440 x 900 on its 4-sample render target, from two
+// places: the default start and the ride hub, at noon. A frame is every per-frame update of the page and its render
+// step up to the texture update, then glFinish. Beside each town frame the same page draws an empty scene, in
+// alternating rounds, and the program prints both medians and their ratio. Our own work per frame is the same
+// frame on the counting gl object of the benchmarks (its programs report the uniforms and attributes that the real
+// driver reports for the same sources, so the renderer uploads what it would upload), measured with Google
+// Benchmark. The start-up (from the world start to the loaded page, as the page itself reports it with a real
+// clock) is the median of five fresh pages. Every town district that exists is placed.
+//
+// Run it as LP_NUM_THREADS=2 taskset -c 0,1 town_frame_bench; the program sets both itself when they are unset, so
+// a plain run measures the same. Goals: our work under 2 ms, the whole frame on llvmpipe under 100 ms and the
+// start-up under 3 s, each a median.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "CountingGl.h"
+#include "RatioReporter.h"
+#include "kelvara3d/Kelvara3DPage.h"
+#include "kelvara3d/StateKelvara3D.h"
+#include "kelvara3d/world/World.h"
+#include "platform/Console.h"
+#include "platform/KeyValueStore.h"
+#include "support/GameWorld.h"
+#include "support/TempFolder.h"
+#include "support/UiDriver.h"
+#include "terravox/Camera.h"
+#include "terravox/Space.h"
+#include "terravox/System.h"
+#include "terravox/Time.h"
+#include "terravox/VirtualJoystick.h"
+#include "terravox/engine/renderers/WebGLMultisampleRenderTarget.h"
+#include "terravox/engine/renderers/WebGLRenderTargetOptions.h"
+#include "terravox/engine/renderers/WebGLRenderer.h"
+#include "terravox/engine/scenes/Scene.h"
+#include "terravox_gl_platform_interface/MethodChannelTerravoxGl.h"
+#include "terravox_gl_platform_interface/TerravoxGlPlugin.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using kelvara3d::StateKelvara3D;
+using terravox::engine::WebGLRenderer;
+using terravox_gl::OpenGLContextDesktop;
+
+constexpr int kWidth = 1440;
+constexpr int kHeight = 900;
+constexpr int kActiveUniforms = 35718;
+constexpr int kActiveAttributes = 35721;
+constexpr int kLinkStatus = 35714;
+
+constexpr double kOwnWorkGoalMs = 2;
+constexpr double kWholeFrameGoalMs = 100;
+constexpr double kStartUpGoalS = 3;
+constexpr int kStartUps = 5;
+constexpr int kRounds = 15;
+
+// A place to look from: world x, y and heading.
+struct View {
+  std::string name;
+  double x;
+  double y;
+  double heading;
+};
+const std::vector<View>& views() {
+  static const std::vector<View> list{{"default start", 379.08, 338.82, 100}, {"ride hub", 385.54, 279.69, 0}};
+  return list;
+}
+
+double milliseconds(Clock::duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// glFinish of the library the GL binding has loaded.
+void glFinishNow() {
+  using Finish = void (*)();
+  static const Finish finish = [] {
+    for (const char* name : {"libGL.so.1", "libOpenGL.so.0"}) {
+      if (void* library = dlopen(name, RTLD_NOW | RTLD_NOLOAD)) {
+        if (void* symbol = dlsym(library, "glFinish")) return reinterpret_cast<Finish>(symbol);
+      }
+    }
+    throw std::runtime_error("town_frame_bench: glFinish not found in the loaded GL library");
+  }();
+  finish();
+}
+
+// The counting gl object whose programs answer queries as the real driver does for the same sources: each program
+// linked here is also compiled and linked on the real context (once, at set-up), and the program's queries are
+// asked of that twin. Everything else only counts.
+class MirroredCountingGl : public terravox_bench::CountingGl {
+ public:
+  explicit MirroredCountingGl(std::shared_ptr<OpenGLContextDesktop> real) : real_(std::move(real)) {}
+  ~MirroredCountingGl() override {
+    for (const auto& [program, twin] : twins_) real_->deleteProgram(twin);
+  }
+  MirroredCountingGl(const MirroredCountingGl&) = delete;
+  MirroredCountingGl& operator=(const MirroredCountingGl&) = delete;
+
+  uint32_t createShader(int type) override {
+    const uint32_t shader = CountingGl::createShader(type);
+    shaderTypes_[shader] = type;
+    return shader;
+  }
+  void shaderSource(uint32_t shader, const std::string& source) override {
+    CountingGl::shaderSource(shader, source);
+    sources_[shader] = source;
+  }
+  void attachShader(uint32_t program, uint32_t shader) override {
+    CountingGl::attachShader(program, shader);
+    attached_[program].push_back(shader);
+  }
+  void bindAttribLocation(uint32_t program, int index, const std::string& name) override {
+    CountingGl::bindAttribLocation(program, index, name);
+    bound_[program].emplace_back(index, name);
+  }
+  void linkProgram(uint32_t program) override {
+    CountingGl::linkProgram(program);
+    const uint32_t twin = real_->createProgram();
+    for (const uint32_t shader : attached_[program]) {
+      const uint32_t realShader = real_->createShader(shaderTypes_[shader]);
+      real_->shaderSource(realShader, sources_[shader]);
+      real_->compileShader(realShader);
+      real_->attachShader(twin, realShader);
+      // Goes with its program.
+      real_->deleteShader(realShader);
+    }
+    for (const auto& [index, name] : bound_[program]) real_->bindAttribLocation(twin, index, name);
+    real_->linkProgram(twin);
+    twins_[program] = twin;
+  }
+  int getProgramParameter(uint32_t program, int name) override {
+    CountingGl::getProgramParameter(program, name);
+    if (name == kActiveUniforms || name == kActiveAttributes || name == kLinkStatus) {
+      return real_->getProgramParameter(twin(program), name);
+    }
+    return CountingGl::getProgramParameter(program, name);
+  }
+  terravox_gl::ActiveInfo getActiveUniform(uint32_t program, int index) override {
+    CountingGl::getActiveUniform(program, index);
+    return real_->getActiveUniform(twin(program), index);
+  }
+  terravox_gl::ActiveInfo getActiveAttrib(uint32_t program, int index) override {
+    CountingGl::getActiveAttrib(program, index);
+    return real_->getActiveAttrib(twin(program), index);
+  }
+  int getUniformLocation(uint32_t program, const std::string& name) override {
+    CountingGl::getUniformLocation(program, name);
+    return real_->getUniformLocation(twin(program), name);
+  }
+  int getAttribLocation(uint32_t program, const std::string& name) override {
+    CountingGl::getAttribLocation(program, name);
+    return real_->getAttribLocation(twin(program), name);
+  }
+  // Limits and extensions are those of the real context.
+  platform::Value getParameter(int name) override { return real_->getParameter(name); }
+  std::vector<std::string> getExtension(const std::string& name) override { return real_->getExtension(name); }
+
+ private:
+  uint32_t twin(uint32_t program) const {
+    const auto found = twins_.find(program);
+    return found == twins_.end() ? 0 : found->second;
+  }
+
+  std::shared_ptr<OpenGLContextDesktop> real_;
+  std::map<uint32_t, int> shaderTypes_;
+  std::map<uint32_t, std::string> sources_;
+  std::map<uint32_t, std::vector<uint32_t>> attached_;
+  std::map<uint32_t, std::vector<std::pair<int, std::string>>> bound_;
+  std::map<uint32_t, uint32_t> twins_;
+};
+
+// The game page on the GL plug-in's headless back end at 1440 x 900, its key-value store in a temporary folder, a
+// UI shell without a window and the game layer's virtual loop: timers stay put, so the frames measured are the
+// ones this program asks for. The page's console lines are kept, not printed.
+class BenchPage {
+ public:
+  BenchPage() : driver(kWidth, kHeight) {
+    platform::KeyValueStore::setShared(nullptr);
+    store = std::make_shared<platform::KeyValueStore>(storeFolder.path() / "store.json");
+    platform::KeyValueStore::setShared(store);
+    startHeadlessBackend();
+    page = std::make_shared<kelvara3d::Kelvara3DPage>();
+    state = page->state();
+    driver.shell.navigator().push(page);
+  }
+  ~BenchPage() {
+    auto closing = state->close(false);
+    game.loop.runUntilIdle();
+    state->dispose();
+    game.loop.runUntilIdle();
+    platform::KeyValueStore::setShared(nullptr);
+  }
+  BenchPage(const BenchPage&) = delete;
+  BenchPage& operator=(const BenchPage&) = delete;
+
+  // Starts the page and answers the start-up in seconds as the page reports it ("time to load"), timed with a real
+  // clock; afterwards the game clock is the virtual one again.
+  double start() {
+    const auto origin = Clock::now();
+    terravox::System::setMillisecondsSource([origin] {
+      return static_cast<int64_t>(milliseconds(Clock::now() - origin)) + terravox_test::GameWorld::startMilliseconds;
+    });
+    driver.frames();
+    settle([&] { return state->renderer != nullptr || state->disposed; }, std::chrono::milliseconds(100));
+    if (!settle([&] { return state->_timer != nullptr; })) {
+      throw std::runtime_error("town_frame_bench: the world start did not finish:\n" + console.text());
+    }
+    terravox::System::setMillisecondsSource([this] { return game.now(); });
+    double seconds = -1;
+    for (const auto& line : console.lines()) {
+      if (line.rfind("time to load", 0) == 0) seconds = std::stod(line.substr(12));
+    }
+    if (seconds < 0) throw std::runtime_error("town_frame_bench: the start printed no load time");
+    return seconds;
+  }
+
+  // The lines reporting a failed start-up step.
+  std::vector<std::string> failures() const {
+    std::vector<std::string> found;
+    for (const auto& line : console.lines()) {
+      if (line.find("failed") != std::string::npos) found.push_back(line);
+    }
+    return found;
+  }
+
+  // Puts the player on the ground at the view, at noon, and lets hiding by distance (every tenth frame) catch up.
+  void look(const View& view) {
+    terravox::Space::worldToLocalSurfaceObj(state->camera, view.x, view.y, terravox::Camera::cameraoffset);
+    terravox::Camera::setTurn(view.heading);
+    terravox::Time::setTime(12);
+    for (int i = 0; i < 20; ++i) frame();
+  }
+
+  // One frame: the page's frame steps (its render step included), then glFinish.
+  void frame() {
+    state->animate();
+    glFinishNow();
+    // What the frame posted (the texture update's answer) is delivered outside the measured time.
+    game.loop.runUntilIdle();
+  }
+  double timedFrame() {
+    const auto start = Clock::now();
+    state->animate();
+    glFinishNow();
+    const auto end = Clock::now();
+    game.loop.runUntilIdle();
+    return milliseconds(end - start);
+  }
+
+  bool settle(const std::function<bool()>& done, std::chrono::milliseconds step = std::chrono::milliseconds(0)) {
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    while (!done()) {
+      if (Clock::now() > deadline) return false;
+      size_t ran = game.loop.runUntilIdle();
+      if (step.count() > 0) {
+        game.loop.advance(step);
+        ++ran;
+      }
+      if (ran == 0) std::this_thread::yield();
+    }
+    return true;
+  }
+
+  terravox_test::GameWorld game;
+  terravox_test::TempFolder storeFolder;
+  std::shared_ptr<platform::KeyValueStore> store;
+  platform::Console::Capture console;
+  terravox_test::UiDriver driver;
+  std::shared_ptr<kelvara3d::Kelvara3DPage> page;
+  std::shared_ptr<StateKelvara3D> state;
+
+ private:
+  void startHeadlessBackend() {
+    terravox_gl::MethodChannelTerravoxGl::registerNativePlugin();
+    terravox_gl::TerravoxGlPlugin warmUp;
+    auto initialized = warmUp.initialize(
+        platform::ValueMap{{"width", int64_t{1}}, {"height", int64_t{1}}, {"dpr", 1.0}, {"backend", "headless"}});
+    settle([&] { return initialized.isReady(); });
+    initialized.get();
+    auto disposed = warmUp.dispose();
+    settle([&] { return disposed.isReady(); });
+    disposed.get();
+  }
+};
+
+// While it lives, the page draws an empty scene instead of the town; everything else of the frame stays.
+class EmptyScene {
+ public:
+  explicit EmptyScene(StateKelvara3D& state) : state_(state), town_(state.scene) {
+    state_.scene = std::make_shared<terravox::engine::Scene>();
+  }
+  ~EmptyScene() { state_.scene = town_; }
+  EmptyScene(const EmptyScene&) = delete;
+  EmptyScene& operator=(const EmptyScene&) = delete;
+
+ private:
+  StateKelvara3D& state_;
+  std::shared_ptr<terravox::engine::Scene> town_;
+};
+
+// While it lives, the page's render step draws with a renderer of its own on the counting gl object, into a 4-sample
+// target of the same size, and skips the plug-in's flush and texture update; the rest of the step (the drawn-frame
+// work of the world, the joystick and the world updates after drawing) is the page's own.
+class CountingFrames {
+ public:
+  explicit CountingFrames(StateKelvara3D& state) : state_(state), gl_(state.glRender->gl()) {
+    renderer_ = std::make_unique<WebGLRenderer>(
+        gl_, platform::ValueMap{{"width", kWidth}, {"height", kHeight}, {"antialias", true}});
+    renderer_->setPixelRatio(1);
+    renderer_->setSize(kWidth, kHeight);
+    renderer_->shadowMap.enabled = true;
+    auto options = std::make_shared<terravox::engine::WebGLRenderTargetOptions>(platform::ValueMap{{"format", 1023}});
+    target_ = std::make_shared<terravox::engine::WebGLMultisampleRenderTarget>(kWidth, kHeight, options);
+    target_->samples = 4;
+    renderer_->setRenderTarget(target_);
+    for (auto& step : state_.frameSteps) {
+      if (step.name != "render") continue;
+      pageRender_ = step.run;
+      step.run = [this](StateKelvara3D& state, double) {
+        renderer_->render(state.scene, state.camera);
+        if (state.world) state.world->frameDrawn();
+        const double renderDelta = state.clock->getDelta();
+        if (state.joystick) state.joystick->update(renderDelta);
+        for (const auto& update : state.renderUpdates) update.run(state, renderDelta);
+      };
+    }
+    if (!pageRender_) throw std::runtime_error("town_frame_bench: the page has no render step");
+  }
+  ~CountingFrames() {
+    for (auto& step : state_.frameSteps) {
+      if (step.name == "render") step.run = pageRender_;
+    }
+  }
+  CountingFrames(const CountingFrames&) = delete;
+  CountingFrames& operator=(const CountingFrames&) = delete;
+
+  int64_t calls() const { return gl_.calls(); }
+  void resetCalls() { gl_.resetCalls(); }
+
+ private:
+  StateKelvara3D& state_;
+  MirroredCountingGl gl_;
+  std::unique_ptr<WebGLRenderer> renderer_;
+  std::shared_ptr<terravox::engine::WebGLMultisampleRenderTarget> target_;
+  std::function<void(StateKelvara3D&, double)> pageRender_;
+};
+
+// What the program reports per view.
+struct ViewResult {
+  double ownTown = 0;
+  double ownEmpty = 0;
+  double wholeTown = 0;
+  double wholeEmpty = 0;
+  double wholeRatio = 0;
+  int64_t callsPerFrame = 0;
+};
+
+// Our work per frame (counting gl), the town's or the empty scene's, for Google Benchmark.
+void ownWork(benchmark::State& run, BenchPage& page, bool empty) {
+  std::unique_ptr<EmptyScene> emptied = empty ? std::make_unique<EmptyScene>(*page.state) : nullptr;
+  // The first frame of an empty scene makes its own renderer state; a frame is measured once it exists.
+  page.state->animate();
+  for (auto _ : run) page.state->animate();
+  page.game.loop.runUntilIdle();
+}
+
+std::string verdict(bool holds) {
+  return holds ? "holds" : "MISSED";
+}
+
+std::string format(const char* pattern, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, pattern, value);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The measuring conditions: two llvmpipe threads on two cores, and no sound device.
+  setenv("LP_NUM_THREADS", "2", 0);
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  CPU_SET(0, &cores);
+  CPU_SET(1, &cores);
+  sched_setaffinity(0, sizeof cores, &cores);
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  std::vector<double> startUps;
+  std::vector<std::string> startFailures;
+  std::map<std::string, ViewResult> results;
+  RatioReporter reporter;
+  {
+    for (int i = 0; i < kStartUps - 1; ++i) {
+      BenchPage page;
+      startUps.push_back(page.start());
+    }
+    BenchPage page;
+    startUps.push_back(page.start());
+    startFailures = page.failures();
+
+    // Whole frames on llvmpipe: town and empty scene in alternating rounds.
+    for (const View& view : views()) {
+      page.look(view);
+      std::vector<double> town;
+      std::vector<double> empty;
+      std::vector<double> ratios;
+      for (int round = 0; round < kRounds; ++round) {
+        const double ours = page.timedFrame();
+        double theirs = 0;
+        {
+          EmptyScene emptied(*page.state);
+          theirs = page.timedFrame();
+        }
+        town.push_back(ours);
+        empty.push_back(theirs);
+        ratios.push_back(ours / theirs);
+      }
+      ViewResult& result = results[view.name];
+      result.wholeTown = medianOf(town);
+      result.wholeEmpty = medianOf(empty);
+      result.wholeRatio = medianOf(ratios);
+    }
+
+    // Our own work per frame, view by view.
+    for (const View& view : views()) {
+      page.look(view);
+      CountingFrames counting(*page.state);
+      // The first frames make the counting renderer's programs and buffers.
+      for (int i = 0; i < 3; ++i) page.state->animate();
+      counting.resetCalls();
+      page.state->animate();
+      results[view.name].callsPerFrame = counting.calls();
+      for (const bool empty : {false, true}) {
+        benchmark::RegisterBenchmark(((empty ? "EmptyOwnWork/" : "TownOwnWork/") + view.name).c_str(),
+                                     [&page, empty](benchmark::State& run) { ownWork(run, page, empty); })
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+      }
+      benchmark::RunSpecifiedBenchmarks(&reporter);
+      benchmark::ClearRegisteredBenchmarks();
+    }
+    benchmark::Shutdown();
+  }
+
+  const double startUp = medianOf(startUps);
+  platform::Console::print("");
+  platform::Console::print("town frame at " + std::to_string(kWidth) + " x " + std::to_string(kHeight) +
+                           ", 4 samples, LP_NUM_THREADS=" + std::getenv("LP_NUM_THREADS") + ", two cores");
+  for (const auto& line : startFailures) platform::Console::print("  start-up: " + line);
+  bool allHold = true;
+  for (const View& view : views()) {
+    ViewResult& result = results[view.name];
+    result.ownTown = reporter.time("TownOwnWork/" + view.name);
+    result.ownEmpty = reporter.time("EmptyOwnWork/" + view.name);
+    const bool ownHolds = result.ownTown < kOwnWorkGoalMs;
+    const bool wholeHolds = result.wholeTown < kWholeFrameGoalMs;
+    allHold = allHold && ownHolds && wholeHolds;
+    platform::Console::print(view.name + ":");
+    platform::Console::print("  our work per frame (counting gl), median: " + format("%.3f ms", result.ownTown) +
+                             " (empty scene " + format("%.3f ms", result.ownEmpty) + ", " +
+                             std::to_string(result.callsPerFrame) + " gl calls per town frame); goal < 2 ms " +
+                             verdict(ownHolds));
+    platform::Console::print("  whole frame on llvmpipe, median: " + format("%.1f ms", result.wholeTown) +
+                             "; empty scene " + format("%.1f ms", result.wholeEmpty) + "; ratio " +
+                             format("%.2f", result.wholeRatio) + "; goal < 100 ms " + verdict(wholeHolds));
+  }
+  const bool startHolds = startUp < kStartUpGoalS;
+  allHold = allHold && startHolds;
+  platform::Console::print("start-up from the world start to loaded, median of " + std::to_string(kStartUps) + ": " +
+                           format("%.3f s", startUp) + "; goal < 3 s " + verdict(startHolds));
+  platform::Console::print(allHold ? "every goal holds" : "not every goal holds");
+  return 0;
+}
