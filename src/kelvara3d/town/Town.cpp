@@ -10,6 +10,7 @@
 #include "kelvara3d/town/MarketTownsfolk.h"
 #include "kelvara3d/town/NewsroomQuarter.h"
 #include "kelvara3d/town/TavernsQuarter.h"
+#include "kelvara3d/town/UpperTown.h"
 #include "kelvara3d/world/World.h"
 
 namespace kelvara3d {
@@ -46,7 +47,7 @@ const std::vector<Town::District>& Town::districts() {
       {"market quarter", marketQuarter},
       {"newsroom quarter", NewsroomQuarter::place},
       {"taverns and shops", TavernsQuarter::place},
-      {"upper town", nothingYet},
+      {"upper town", UpperTown::place},
       {"bandit's hideout", BanditHideout::place},
       {"coast", Coast::place},
   };
