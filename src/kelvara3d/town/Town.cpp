@@ -17,11 +17,6 @@ namespace kelvara3d {
 
 namespace {
 
-// A district that places nothing yet.
-platform::Future<void> nothingYet(StateKelvara3D&, World&) {
-  co_return;
-}
-
 // The market quarter, then the bank's and the townsfolk's scripts on its triggers. They are attached to whatever
 // the quarter placed even when its placement stopped early; the failure is still reported as the step's.
 platform::Future<void> marketQuarter(StateKelvara3D& state, World& world) {
