@@ -42,9 +42,13 @@
 namespace kelvara3d {
 namespace {
 
+// The whole town starts and draws in software under the sanitizers, a frame taking seconds on a busy machine: the
+// wait for its first frames is only a guard against a hang.
+constexpr std::chrono::seconds kWorldStartLimit{600};
+
 using terravox_test::Image;
-using terravox_test::windowOnScreen;
 using terravox_test::pixelNear;
+using terravox_test::windowOnScreen;
 
 constexpr double kBackground[3] = {0.2, 0.4, 0.6};
 
@@ -284,16 +288,19 @@ TEST(GameWindowTest, BeginShowsTheTerrainAndTheUpArrowWalks) {
     ASSERT_EQ(std::system(click.c_str()), 0) << click;
 
     StateKelvara3D* state = nullptr;
-    ASSERT_TRUE(terravox_test::runLoopUntil(loop, [&] {
-      auto* page = dynamic_cast<Kelvara3DPage*>(shell.navigator().top());
-      state = page != nullptr ? page->state().get() : nullptr;
-      return state != nullptr && state->loaded && state->frameCount10 > 2;
-    }));
+    ASSERT_TRUE(terravox_test::runLoopUntil(
+        loop,
+        [&] {
+          auto* page = dynamic_cast<Kelvara3DPage*>(shell.navigator().top());
+          state = page != nullptr ? page->state().get() : nullptr;
+          return state != nullptr && state->loaded && state->frameCount10 > 2;
+        },
+        kWorldStartLimit));
     terravox_test::writePngAlways(*windowOnScreen(sdlWindow), "terrain");
     const auto start = terravox::You::getWorldPos();
     pushToWindow(terravox_test::keyEvent(true, SDLK_UP), sdlWindow);
-    EXPECT_TRUE(
-        terravox_test::runLoopUntil(loop, [&] { return terravox::You::getWorldPos().distanceTo(start) > 0.5; }));
+    EXPECT_TRUE(terravox_test::runLoopUntil(
+        loop, [&] { return terravox::You::getWorldPos().distanceTo(start) > 0.5; }, kWorldStartLimit));
     pushToWindow(terravox_test::keyEvent(false, SDLK_UP), sdlWindow);
     terravox_test::writePngAlways(*windowOnScreen(sdlWindow), "walked");
 

@@ -159,10 +159,16 @@ class TownFixture {
   // Turns the view to `object`, then presses at the projected centre of its bounds and releases 0.2 s later, through
   // the shell's events and the view's handlers.
   void tap(const std::shared_ptr<terravox::engine::Object3D>& object) {
-    terravox::Camera::setTurn(terravox::Space::getAngleBetweensObjs(*state->camera, *object));
+    // Aimed at the bounds' centre in the scene, so an object carried by another (a saddle on a horse) is aimed at
+    // where it stands, not at its place inside its carrier.
+    state->scene->updateMatrixWorld();
+    terravox::engine::Vector3 centre = boundsCentre(*object);
+    const auto& eye = state->camera->position;
+    terravox::Camera::setTurn(
+        terravox::Math::getAngleBetweenPoints(terravox::Space::localToWorld(eye.x, eye.y, eye.z),
+                                              terravox::Space::localToWorld(centre.x, centre.y, centre.z)));
     state->scene->updateMatrixWorld();
     if (state->camera->parent() == nullptr) state->camera->updateMatrixWorld();
-    terravox::engine::Vector3 centre = boundsCentre(*object);
     centre.applyMatrix4(state->camera->matrixWorldInverse).applyMatrix4(state->camera->projectionMatrix);
     const int x = static_cast<int>(std::lround((centre.x + 1) / 2 * width));
     const int y = static_cast<int>(std::lround((1 - centre.y) / 2 * height));

@@ -15,9 +15,8 @@ class World;
 
 // The town's districts in the order the world start places them. Later districts copy templates that earlier ones
 // make (through `World::templates`), and each district draws its randoms and registers its handlers in a fixed
-// order, so the list is fixed here, whatever district is written first: a district not written yet is a slot that
-// places nothing. The world start runs the slots in order, each as a step of its own whose failure is reported
-// while the next district is still placed. UI thread only.
+// order, so the list is fixed here. The world start runs the slots in order, each as a step of its own whose failure is
+// reported while the next district is still placed. UI thread only.
 class Town {
  public:
   // One district: its name (for the start's console lines) and its placement.

@@ -59,7 +59,8 @@ void WeaponsShop::room(bool entering) {
 void WeaponsShop::takeSword() {
   platform::Console::print("trigger remove sword3");
   const auto state = state_.lock();
-  if (!state || !displaySword) return;
+  // Hidden while the player holds a sword of his own: taps still reach it, but there is nothing to take.
+  if (!state || !displaySword || !displaySword->visible || swordTaken) return;
   terravox::Sound::play("sounds/bag.mp3", 0.2);
   terravox::BaseObject::highlight(displaySword, false);
   if (state->scene) state->scene->remove(displaySword);

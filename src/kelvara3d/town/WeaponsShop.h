@@ -45,7 +45,7 @@ class WeaponsShop {
   void trade(const platform::Value& command);
   // The shop room's trigger.
   void room(bool entering);
-  // The display sword's "triggermenu": the player takes it up.
+  // The display sword's "triggermenu": the player takes it up, unless it is hidden or in his hand already.
   void takeSword();
 
  private:

@@ -34,6 +34,9 @@ class AcropolisResidentsTest : public ::testing::Test {
                                "sounds/meow.mp3", "sounds/catfight.mp3"}) {
         options.sounds.emplace_back(path, 2000);
       }
+      // A saved place: not a first start, so no guided tour covers the display.
+      options.store.emplace_back("posx", outside.first);
+      options.store.emplace_back("posy", outside.second);
       made = &TownFixture::shared(std::move(options));
       placeUpperTown(*made);
     }

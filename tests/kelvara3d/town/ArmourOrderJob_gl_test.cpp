@@ -15,6 +15,7 @@
 #include "platform/KeyValueStore.h"
 #include "terravox/Camera.h"
 #include "terravox/TouchTrigger.h"
+#include "terravox/engine/animation/AnimationAction.h"
 
 namespace kelvara3d_test {
 namespace {
@@ -46,6 +47,9 @@ class ArmourOrderJobTest : public ::testing::Test {
   void build(std::vector<std::pair<std::string, platform::KeyValueStore::StoredValue>> store) {
     TownFixture::Options options;
     options.store = std::move(store);
+    // A saved place: not a first start, so no guided tour covers the display's controls.
+    options.store.emplace_back("posx", away.first);
+    options.store.emplace_back("posy", away.second);
     town = std::make_unique<TownFixture>(std::move(options));
     town->start();
     placeUpperTown(*town);
@@ -126,6 +130,12 @@ TEST_F(ArmourOrderJobTest, WithoutTheWhistleTheGrandStoaStartsTheBriefingWhichLe
   build({});
   ASSERT_FALSE(town->state->whistle);
 
+  // Without the whistle his own box does nothing.
+  enter(*town, byTheKnight, "jobknight in");
+  EXPECT_TRUE(printed(*town, "no whistle"));
+  EXPECT_TRUE(speech(*knight).empty());
+  go(away);
+
   // Left ten seconds after his first walk, he is far from his seat: no whistle, and back around the desk.
   int64_t entered = town->game.now();
   go(grandStoa);
@@ -164,8 +174,15 @@ TEST_F(ArmourOrderJobTest, WithoutTheWhistleTheGrandStoaStartsTheBriefingWhichLe
   EXPECT_EQ(speech(*knight), (std::vector<std::string>{"Here's a whistle", "If you ever need help",
                                                        "Amon the guide will come & help you"}));
 
-  // 20 s later he heads back, walking from 2 s on, and sits down at his seat.
+  // Until he heads back his own box is ignored, whistle or not.
   const auto [waitX, waitY] = placeOf(*knight);
+  go(farAway);
+  enter(*town, {waitX, waitY}, "jobknight in");
+  EXPECT_EQ(firstLine(*knight), "Here's a whistle");
+  // (Back within 6 of him: farther off he is hidden, and a hidden walker stops at the end of his leg.)
+  go(away);
+
+  // 20 s later he heads back, walking from 2 s on, and sits down at his seat.
   until(entered, t + 53 + 21.9);
   auto [stillX, stillY] = placeOf(*knight);
   EXPECT_NEAR(stillX, waitX, 1e-6);
@@ -263,6 +280,8 @@ TEST_F(ArmourOrderJobTest, WithTheWhistleTheJobGoesFromTheOfferThroughTheNodAndT
   EXPECT_EQ(state.gold, 20);
   EXPECT_TRUE(carries("receipt"));
   until(entered, 20.1);
+  const auto hand = terravox::Actor::getActionNow(knight, "hand", {});
+  EXPECT_TRUE(hand && hand->isRunningInMixer()) << "the second give gesture";
   EXPECT_EQ(state.gold, 120);
   EXPECT_EQ(saved("gold"), platform::KeyValueStore::StoredValue(120.0));
   EXPECT_FALSE(carries("receipt"));

@@ -10,6 +10,7 @@
 #include "TavernsTown.h"
 #include "kelvara3d/town/Bank.h"
 #include "kelvara3d/town/MarketQuarter.h"
+#include "terravox/Math.h"
 #include "terravox/Space.h"
 
 namespace kelvara3d::tavern_test {
@@ -19,6 +20,7 @@ using Stored = std::optional<platform::KeyValueStore::StoredValue>;
 
 class BankTest : public ::testing::Test {
  protected:
+  static void TearDownTestSuite() { releaseTown(); }
   void SetUp() override {
     ASSERT_EQ(placementFailures(town), std::vector<std::string>{});
     ASSERT_NE(bank, nullptr);
@@ -28,6 +30,7 @@ class BankTest : public ::testing::Test {
     state.setBank(0);
     forgetLines(bank->manager);
   }
+  void TearDown() override { terravox::Math::reset(); }
 
   // The prompt's widget of this kind (its text for a text, its content for the field), or none.
   std::vector<std::string> promptWidgets(const std::string& kind) {
@@ -105,8 +108,7 @@ TEST_F(BankTest, MoreThanIsAvailableIsRefusedWithTheTypedAmount) {
   state.setGold(500);
   choose("Withdraw");
   const auto texts = promptWidgets("text");
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "Enter amount to withdraw out of your total of $100.0"),
-            texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Enter amount to withdraw out of your total of $100.0"), texts.end());
   town.answerPrompt("150");
   EXPECT_EQ(speechOf(bank->manager), std::vector<std::string>{"$150 is more than you have deposited"});
   EXPECT_EQ(state.bank, 100);
@@ -131,7 +133,7 @@ TEST_F(BankTest, TheManagerGreetsWithOneOfThreeSpeechesTenSecondsAfterThePlayerS
   for (const auto& [random, first] : cases) {
     SCOPED_TRACE(first);
     forgetLines(bank->manager);
-    town.game.scriptRandoms({random});
+    scriptAll(town, random);
     town.walkTo(at.x, at.y + 0.3);
     town.advance(9.9);
     EXPECT_TRUE(speechOf(bank->manager).empty());
@@ -140,6 +142,7 @@ TEST_F(BankTest, TheManagerGreetsWithOneOfThreeSpeechesTenSecondsAfterThePlayerS
     EXPECT_EQ(speechOf(bank->manager).front(), first);
     town.walkTo(377.5, 256.5);
     town.advance(0.5);
+    terravox::Math::reset();
   }
 }
 

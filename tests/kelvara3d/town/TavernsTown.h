@@ -55,6 +55,12 @@ inline void tapOn(TownFixture& town, const Pointer& object, double x = 80, doubl
   town.advance(0.04);
 }
 
+// Every random number drawn from now on is `value` (whoever draws it: the weather and the lights draw on every
+// frame), until `terravox::Math::reset`.
+inline void scriptAll(TownFixture& town, double value) {
+  town.game.scriptRandoms(std::vector<double>(200000, value));
+}
+
 // The lines of a character's speech or chatter as last given (empty when none).
 inline std::vector<std::string> linesOf(const terravox::engine::Object3D& character, const char* key) {
   std::vector<std::string> lines;
@@ -117,20 +123,17 @@ inline TownFixture::Options townOptions() {
   return options;
 }
 
-// One started town for every suite of these tests (a start costs seconds under the sanitizers); dropped when the
-// test program ends. Tests set up the gold, health, inventory and the player's
-// place they need, and wait out what they start.
+// One started town shared by the tests of a suite (a start costs seconds under the sanitizers); each suite drops it
+// in its teardown (`releaseTown`), since the page allows one town at a time. Tests set up the gold, health,
+// inventory and the player's place they need, and wait out what they start.
 inline std::unique_ptr<TownFixture>& townSlot() {
   static std::unique_ptr<TownFixture> slot;
   return slot;
 }
-class TownRelease : public ::testing::Environment {
- public:
-  void TearDown() override { townSlot().reset(); }
-};
+inline void releaseTown() {
+  townSlot().reset();
+}
 inline TownFixture& tavernTown() {
-  static const bool registered = (::testing::AddGlobalTestEnvironment(new TownRelease), true);
-  (void)registered;
   auto& slot = townSlot();
   if (!slot) {
     slot = std::make_unique<TownFixture>(townOptions());

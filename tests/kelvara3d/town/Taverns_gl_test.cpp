@@ -1,5 +1,6 @@
-// The taverns, the soup kitchen and the second post office on their real placement: orders and their gold rules,
-// the walk to the seat, the meal's health, the guests' scenes, the soup kitchen's talk and the second mail.
+// The taverns quarter on the world started up to it: every step placed on the earlier districts' templates; the
+// taverns' orders and their gold rules, the walk to the seat, the meal's health, the guests' scenes; the soup
+// kitchen's talk and the second mail.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,9 +11,11 @@
 #include "TavernsTown.h"
 #include "kelvara3d/town/SecondPostOffice.h"
 #include "kelvara3d/town/Taverns.h"
+#include "kelvara3d/town/WeaponsShop.h"
 #include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
 #include "terravox/Space.h"
+#include "terravox/Updateables.h"
 #include "terravox/You.h"
 
 namespace kelvara3d::tavern_test {
@@ -22,6 +25,7 @@ using terravox::Space;
 
 class TavernsTest : public ::testing::Test {
  protected:
+  static void TearDownTestSuite() { releaseTown(); }
   void SetUp() override {
     ASSERT_EQ(placementFailures(town), std::vector<std::string>{});
     // The player stands clear of every trigger of the quarter, free to walk, with no dish on either table.
@@ -39,6 +43,35 @@ class TavernsTest : public ::testing::Test {
   StateKelvara3D& state = *town.state;
   Taverns& taverns = *quarterOf(town).taverns;
 };
+
+TEST_F(TavernsTest, TheWorldStartPlacesEveryStepOfTheQuarterOnTheEarlierDistrictsTemplates) {
+  std::vector<std::string> failed;
+  for (const auto& line : town.consoleLines()) {
+    if (line.find("failed") != std::string::npos) failed.push_back(line);
+  }
+  EXPECT_EQ(failed, std::vector<std::string>{});
+
+  const World& world = *town.state->world;
+  const auto quarter = TavernsQuarter::of(world);
+  ASSERT_NE(quarter, nullptr);
+  EXPECT_NE(quarter->weaponsShop->battleaxe, nullptr);
+  EXPECT_EQ(world.templates.at("assets/actors/knight2.glb"), quarter->knight);
+
+  const auto& updated = terravox::Updateables::updateables();
+  EXPECT_NE(std::find(updated.begin(), updated.end(), quarter->forgeFire), updated.end());
+  EXPECT_NE(quarter->forgeFire->mesh()->parent(), nullptr);
+
+  const Taverns& taverns = *quarter->taverns;
+  for (const Taverns::Tavern* tavern : {&taverns.shepherdsBaah, &taverns.smellyBottle}) {
+    EXPECT_FALSE(tavern->soupBowl->visible);
+    EXPECT_FALSE(tavern->cheese->visible);
+  }
+  const auto& facing = terravox::Space::faceObjects();
+  EXPECT_NE(std::find_if(
+                facing.begin(), facing.end(),
+                [&](const auto& pair) { return pair.first == taverns.barmaid && pair.second == town.state->camera; }),
+            facing.end());
+}
 
 TEST_F(TavernsTest, EachTavernServesByItsOwnGoldRule) {
   struct Case {
@@ -258,6 +291,9 @@ TEST_F(TavernsTest, TheSecondPostieTalksAfter5sAndHandsOverTheSecondMail) {
   EXPECT_DOUBLE_EQ(state.popupX, state.width / 3);
   EXPECT_DOUBLE_EQ(state.popupY, 40);
   EXPECT_EQ(state.menuobj, office.bag);
+  // The hand-over: she turns to the player as she holds the mail out.
+  const auto& turning = Space::lerpTurnObjects();
+  EXPECT_NE(std::find(turning.begin(), turning.end(), office.postie), turning.end());
   town.walkTo(388.5, 262);
   town.advance(0.5);
 }

@@ -63,8 +63,8 @@ TEST_F(NewsroomTownTest, TheNewspaperAndTheFirstMailReadAgainAndAgainAtAThirdOfT
     double y;
     std::vector<std::string> lines;
     const char* postie;
-    // Through the view's tap test, or straight to the object's touch trigger (the tap aims at the centre of what the
-    // object holds, and the bag's label hangs well above the small bag, so that aim passes between them).
+    // Through the view's tap test, or straight to the object's touch trigger: the bag stands sunk a little into the
+    // ground and its label hangs well above it, so the tap's aim at it passes beside the small bag.
     bool viaView;
   };
   const std::vector<Row> rows{

@@ -21,7 +21,11 @@ using terravox_test::TownFixture;
 class TownFixtureTest : public ::testing::Test {
  protected:
   static void TearDownTestSuite() { TownFixture::release(); }
-  static TownFixture& town() { return TownFixture::shared({.sounds = {{"sounds/punch.mp3", 300}}}); }
+  static TownFixture& town() {
+    terravox_test::TownOptions options;
+    options.sounds = {{"sounds/punch.mp3", 300}};
+    return TownFixture::shared(options);
+  }
 };
 
 TEST_F(TownFixtureTest, APromptGetsTheTypedTextOverTheWholeFieldOrNothingOnCancel) {
@@ -62,13 +66,14 @@ TEST_F(TownFixtureTest, ChoosingAMenuRowSendsItsCommandToTheMenusObject) {
 }
 
 TEST_F(TownFixtureTest, WhatCharactersSayIsRecordedWithItsSpeaker) {
+  TownFixture& fixture = town();
   auto character = std::make_shared<terravox::engine::Object3D>();
   terravox::Mob::setName(*character, "amon");
   auto shown = terravox::Mob::setText(character, "Welcome", 20);
-  ASSERT_FALSE(town().speech().empty());
-  EXPECT_EQ(town().speech().back().name, "amon");
-  EXPECT_EQ(town().speech().back().text, "Welcome");
-  town().settle([&] { return shown.isReady(); });
+  ASSERT_FALSE(fixture.speech().empty());
+  EXPECT_EQ(fixture.speech().back().name, "amon");
+  EXPECT_EQ(fixture.speech().back().text, "Welcome");
+  fixture.settle([&] { return shown.isReady(); });
 }
 
 }  // namespace

@@ -25,13 +25,10 @@ class UpperTownTest : public ::testing::Test {
  protected:
   static void TearDownTestSuite() { TownFixture::release(); }
 
+  // The shared world with the upper town placed (the job knight comes last).
   static TownFixture& placed() {
-    static bool done = false;
     TownFixture& town = TownFixture::shared();
-    if (!done) {
-      done = true;
-      placeUpperTown(town);
-    }
+    if (!town.state->jobknight) placeUpperTown(town);
     return town;
   }
 };

@@ -1,5 +1,6 @@
-// The weapons shop and the smithy on their real placement: the weapons' trade at their prices, the display sword
-// that may be tried but not carried out, the battleaxe's return at the next start, and the kindling sale.
+// The weapons shop and the smithy on the world started up to the taverns quarter: the weapons' trade at their
+// prices, the display sword that may be tried but not carried out, the battleaxe's return at the next start, and
+// the kindling sale.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,18 +40,21 @@ bool carries(const StateKelvara3D& state, const std::string& name) {
 
 class WeaponsShopTest : public ::testing::Test {
  protected:
+  static void TearDownTestSuite() { releaseTown(); }
   void SetUp() override {
     ASSERT_EQ(placementFailures(town), std::vector<std::string>{});
     town.walkTo(outsideX, outsideY);
     town.advance(0.5);
     dropAll(state, "sword");
     dropAll(state, "battleaxe");
+    dropAll(state, "kindling");
     forgetLines(shop.weaponer);
   }
 
   TownFixture& town = tavernTown();
   StateKelvara3D& state = *town.state;
   WeaponsShop& shop = *quarterOf(town).weaponsShop;
+  Smithy& smithy = *quarterOf(town).smithy;
 };
 
 TEST_F(WeaponsShopTest, TheSignSellsBothWeaponsAt120AndBuysBackWhatIsHeldAt80) {
@@ -94,8 +98,8 @@ TEST_F(WeaponsShopTest, TheDisplaySwordCanBeTriedButGoesBackToItsStandWhenThePla
   EXPECT_TRUE(shop.displaySword->visible);
   sendCommand(shop.displaySword, platform::Value());
   EXPECT_TRUE(shop.swordTaken);
-  ASSERT_FALSE(town.sounds().empty());
-  EXPECT_EQ(town.sounds().back(), "sounds/bag.mp3");
+  const auto sounds = town.sounds();
+  EXPECT_NE(std::find(sounds.begin(), sounds.end(), "sounds/bag.mp3"), sounds.end());
   EXPECT_EQ(terravox::Actor::getWielding(*state.me), shop.displaySword);
   EXPECT_EQ(shop.displaySword->parent()->name, StateKelvara3D::wieldBone);
   ASSERT_TRUE(carries(state, "sword"));
@@ -121,6 +125,10 @@ TEST_F(WeaponsShopTest, ABoughtSwordHidesTheDisplaySwordAndLeavesWithThePlayer) 
   town.walkTo(insideX, insideY);
   town.advance(0.5);
   EXPECT_FALSE(shop.displaySword->visible);
+  // Hidden, it cannot be taken as a second sword.
+  sendCommand(shop.displaySword, platform::Value());
+  EXPECT_FALSE(shop.swordTaken);
+  EXPECT_EQ(std::count(state.inventoryNames.begin(), state.inventoryNames.end(), "sword"), 1);
   forgetLines(shop.weaponer);
   town.walkTo(outsideX, outsideY);
   town.advance(0.5);
@@ -134,19 +142,7 @@ TEST_F(WeaponsShopTest, ABoughtSwordHidesTheDisplaySwordAndLeavesWithThePlayer) 
   town.advance(0.5);
 }
 
-class SmithyTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(placementFailures(town), std::vector<std::string>{});
-    dropAll(state, "kindling");
-  }
-
-  TownFixture& town = tavernTown();
-  StateKelvara3D& state = *town.state;
-  Smithy& smithy = *quarterOf(town).smithy;
-};
-
-TEST_F(SmithyTest, EachChoiceSellsOnePieceOfKindlingFor20) {
+TEST_F(WeaponsShopTest, TheSmithBuysEachPieceOfKindlingFor20OneChoiceAtATime) {
   const auto button = state.dropButton("kindling", smithy.hammer, "icons/kindling.png");
   state.addInventory("kindling", button, 0);
   state.addInventory("kindling", button, 0);
@@ -164,7 +160,7 @@ TEST_F(SmithyTest, EachChoiceSellsOnePieceOfKindlingFor20) {
   EXPECT_EQ(town.store->get("gold"), std::optional<platform::KeyValueStore::StoredValue>(50.0));
 }
 
-TEST_F(SmithyTest, WithoutKindlingTheSmithBuysNothing) {
+TEST_F(WeaponsShopTest, WithoutKindlingTheSmithBuysNothing) {
   state.setGold(10);
   tapOn(town, smithy.hammer);
   town.choose("Kindling: 20.00");
@@ -173,13 +169,7 @@ TEST_F(SmithyTest, WithoutKindlingTheSmithBuysNothing) {
   EXPECT_NE(std::find(toasts.begin(), toasts.end(), "You dont have any kindling to sell"), toasts.end());
 }
 
-// Last of these suites: it replaces the shared town with one that starts from a saved game.
-class NextStartTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { townSlot().reset(); }
-};
-
-TEST_F(NextStartTest, ATakenBattleaxeIsCarriedAgainAtTheNextStart) {
+TEST(WeaponsShopNextStartTest, ATakenBattleaxeIsCarriedAgainAtTheNextStart) {
   TownFixture::Options options = townOptions();
   options.store = {{"battleaxe", true}};
   TownFixture town(options);

@@ -57,7 +57,12 @@ std::vector<std::string> failures(const std::vector<std::string>& lines) {
 class FirstStartTest : public ::testing::Test {
  protected:
   static void TearDownTestSuite() { TownFixture::release(); }
-  TownFixture& town = TownFixture::shared({.tour = true});
+  static TownFixture& started() {
+    terravox_test::TownOptions options;
+    options.tour = true;
+    return TownFixture::shared(options);
+  }
+  TownFixture& town = started();
 };
 
 TEST_F(FirstStartTest, TheStepsRunInOrderWithoutAFailureAndEndWithThePlayer) {
