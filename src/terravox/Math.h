@@ -14,8 +14,8 @@ namespace terravox {
 // the scripts is drawn here.
 //
 // Randomness comes from one generator per thread, seeded once from std::random_device; tests replace it with a
-// scripted sequence, or seed it with a number of their own for a run that repeats. UI thread only. `randInt` throws std::invalid_argument for n < 1; a scripted sequence that
-// runs out throws std::logic_error.
+// scripted sequence, or seed it with a number of their own for a run that repeats. UI thread only. `randInt` throws
+// std::invalid_argument for n < 1; a scripted sequence that runs out throws std::logic_error.
 class Math {
  public:
   // Uniform in [0, 1).

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "support/GameWorld.h"
 
@@ -60,6 +61,19 @@ TEST(Math, ScriptedRandomsReplaceTheGenerator) {
     ASSERT_GE(pick, 0);
     ASSERT_LT(pick, 3);
   }
+}
+
+TEST(Math, ASeedRepeatsTheDrawsAndEndsAScriptedSequence) {
+  terravox_test::GameWorld world;
+  world.scriptRandoms({0.25});
+  Math::seed(1522);
+  std::vector<double> first;
+  for (int i = 0; i < 5; ++i) first.push_back(Math::random());
+  EXPECT_NE(first.front(), 0.25);
+  Math::seed(1522);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Math::random(), first[static_cast<size_t>(i)]) << i;
+  Math::seed(1523);
+  EXPECT_NE(Math::random(), first.front());
 }
 
 }  // namespace

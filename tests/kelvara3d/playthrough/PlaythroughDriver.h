@@ -38,8 +38,8 @@
 #include "kelvara3d/GuidanceController.h"
 #include "kelvara3d/Kelvara3DPage.h"
 #include "kelvara3d/MyApp.h"
-#include "kelvara3d/StateKelvara3D.h"
 #include "kelvara3d/Startup.h"
+#include "kelvara3d/StateKelvara3D.h"
 #include "platform/Console.h"
 #include "platform/EventLoop.h"
 #include "platform/KeyValueStore.h"
@@ -169,7 +169,8 @@ class PlaythroughDriver {
   // Clicks the widget of that label or tooltip: the pointer moved there, pressed and released one frame step
   // later (well under the view's tap time, so nothing beneath is tapped). Waits a second of game time for it.
   void click(const std::string& labelOrTooltip) {
-    waitFor("a widget \"" + labelOrTooltip + "\"", [&] { return shows(labelOrTooltip); }, 1);
+    waitFor(
+        "a widget \"" + labelOrTooltip + "\"", [&] { return shows(labelOrTooltip); }, 1);
     const auto record = *find(labelOrTooltip);
     // The centre; in a small window where controls overlap, the point of the widget farthest from every other
     // control (their panels reach a little beyond their buttons).
@@ -251,8 +252,8 @@ class PlaythroughDriver {
   double clearance(int x, int y, const platform::ui::WidgetRecord& widget) const {
     double nearest = 1e9;
     for (const auto& record : shell_->widgets()) {
-      if (!isControl(record) || (record.kind == widget.kind && record.label == widget.label &&
-                                 record.tooltip == widget.tooltip)) {
+      if (!isControl(record) ||
+          (record.kind == widget.kind && record.label == widget.label && record.tooltip == widget.tooltip)) {
         continue;
       }
       const double dx = std::max({record.box.left - x, 0.0, x - (record.box.left + record.box.width)});
@@ -315,7 +316,8 @@ class PlaythroughDriver {
     down.key.keysym.scancode = SDL_SCANCODE_UP;
     push(down);
     try {
-      waitFor("the walk up to an object", [&] { return distanceTo(object) <= distance; }, seconds);
+      waitFor(
+          "the walk up to an object", [&] { return distanceTo(object) <= distance; }, seconds);
     } catch (...) {
       SDL_Event up = keyEvent(false, SDLK_UP);
       up.key.keysym.scancode = SDL_SCANCODE_UP;
@@ -388,7 +390,8 @@ class PlaythroughDriver {
 
   // Presses "Begin" and waits for the world; steps through the guided tour of a first start.
   void begin() {
-    waitFor("the splash page", [&] { return shows("Begin"); }, 30);
+    waitFor(
+        "the splash page", [&] { return shows("Begin"); }, 30);
     click("Begin");
     waitFor(
         "the world start",
@@ -403,7 +406,8 @@ class PlaythroughDriver {
 
   void stepThroughTour() {
     int steps = 0;
-    waitFor("the tour", [&] { return state_->guidanceController->isShowing(); }, 5);
+    waitFor(
+        "the tour", [&] { return state_->guidanceController->isShowing(); }, 5);
     while (state_->guidanceController->isShowing()) {
       click("Next tip");
       if (++steps > 10) throw std::runtime_error("the tour does not end");
@@ -494,8 +498,7 @@ class PlaythroughDriver {
 
   // The recording back end knows every sound of the pack, each as long as its file.
   void addPackSounds() {
-    const std::filesystem::path folder = std::filesystem::path(SDL_GetBasePath() ? SDL_GetBasePath() : "") /
-                                         "assets";
+    const std::filesystem::path folder = std::filesystem::path(SDL_GetBasePath() ? SDL_GetBasePath() : "") / "assets";
     std::error_code error;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "sounds", error)) {
       if (!entry.is_regular_file()) continue;

@@ -76,9 +76,10 @@ void rideTo(PlaythroughDriver& play, HorseRides& rides, const std::string& entry
   play.travelTo(rides.saddle, 2.5);
   play.tap(rides.saddle);
   play.click(entry);
-  play.waitFor("the ride to start", [&] { return play.state()->ridingHorse2; }, 10);
-  play.waitFor("the ride to " + stop,
-               [&] { return !play.state()->ridingHorse2 && !terravox::You::immobile; }, 300);
+  play.waitFor(
+      "the ride to start", [&] { return play.state()->ridingHorse2; }, 10);
+  play.waitFor(
+      "the ride to " + stop, [&] { return !play.state()->ridingHorse2 && !terravox::You::immobile; }, 300);
   // The step off beside the horse takes two seconds more.
   play.advance(3);
   if (rides.hiredHorseStop != stop) throw std::runtime_error("the hired horse stands at " + rides.hiredHorseStop);
@@ -102,7 +103,8 @@ void armourShop(PlaythroughDriver& play, double& gold) {
   play.tap(sign);
   play.click("Helmet: 96.00");
   gold -= 96;
-  play.waitFor("the helmet", [&] { return carries(state, "helmet"); }, 2);
+  play.waitFor(
+      "the helmet", [&] { return carries(state, "helmet"); }, 2);
   expectGold(play, gold);
   if (!storedTrue(*play.storeOnDisk(), "helmet")) throw std::runtime_error("the store does not hold the helmet");
   PlaythroughDriver::note("bought a helmet");
@@ -119,12 +121,14 @@ void butcher(PlaythroughDriver& play, double& gold) {
     play.click("Punch");
     play.advance(1.2);
   }
-  play.waitFor("the crab's body", [&] { return terravox::BaseObject::getTouchTrigger(*crab) != nullptr; }, 6);
+  play.waitFor(
+      "the crab's body", [&] { return terravox::BaseObject::getTouchTrigger(*crab) != nullptr; }, 6);
   play.advance(1);
   play.travelTo(crab, 1.5);
   play.tap(crab);
   play.click("Take");
-  play.waitFor("the crab's body carried", [&] { return carries(state, "corpse_crab"); }, 2);
+  play.waitFor(
+      "the crab's body carried", [&] { return carries(state, "corpse_crab"); }, 2);
   PlaythroughDriver::note("killed a crab");
   if (!state.world->marketQuarter) throw std::runtime_error("no market quarter");
   const Pointer counter = state.world->marketQuarter->butcherShop->counter();
@@ -132,7 +136,8 @@ void butcher(PlaythroughDriver& play, double& gold) {
   play.tap(counter);
   play.click("Crab: 15");
   gold += 15;
-  play.waitFor("the sale", [&] { return !carries(state, "corpse_crab"); }, 2);
+  play.waitFor(
+      "the sale", [&] { return !carries(state, "corpse_crab"); }, 2);
   expectGold(play, gold);
   PlaythroughDriver::note("sold the crab");
 }
@@ -164,7 +169,8 @@ void kindling(PlaythroughDriver& play, double& gold, double& health) {
     play.click("Take");
     // The marksman's shot comes 4 to 16 s later and costs a tenth of the health.
     const double before = state.health;
-    play.waitFor("the shot", [&] { return state.health != before; }, 20);
+    play.waitFor(
+        "the shot", [&] { return state.health != before; }, 20);
     health *= 0.9;
     if (std::abs(state.health - health) > 1e-9) {
       throw std::runtime_error("health " + PlaythroughDriver::formatted(state.health) + " after a theft");
@@ -196,13 +202,15 @@ void tavern(PlaythroughDriver& play, double& gold, double& health) {
   gold -= 10;
   const Taverns::Dish* stew = Taverns::dish("skylos");
   const Pointer bowl = Taverns::dishNode(smellyBottle, *stew);
-  play.waitFor("the stew on the table", [&] { return bowl && bowl->visible; }, 20);
+  play.waitFor(
+      "the stew on the table", [&] { return bowl && bowl->visible; }, 20);
   // Seated at the table.
   play.advance(8);
   play.tap(smellyBottle.table);
   play.click("Eat");
   health = std::clamp(health * stew->factor + stew->bonus, 0.0, 1.0);
-  play.waitFor("the meal", [&] { return std::abs(state.health - health) < 1e-9; }, 5);
+  play.waitFor(
+      "the meal", [&] { return std::abs(state.health - health) < 1e-9; }, 5);
   expectGold(play, gold);
   PlaythroughDriver::note("ate Skylos stew in The Smelly Bottle");
 }
@@ -266,7 +274,8 @@ TEST(Playthrough, EveryPlacedQuestFromANewGameThenARelaunch) {
       PlaythroughDriver::note("gold " + PlaythroughDriver::formatted(gold) + " health " +
                               PlaythroughDriver::formatted(health));
       play.click("Exit game");
-      play.waitFor("the splash page again", [&] { return play.shows("Begin"); }, 10);
+      play.waitFor(
+          "the splash page again", [&] { return play.shows("Begin"); }, 10);
     } catch (const std::exception& error) {
       reportFailure(play, error.what());
       printTranscript(play);
@@ -277,8 +286,8 @@ TEST(Playthrough, EveryPlacedQuestFromANewGameThenARelaunch) {
 
   // A second process on the same store.
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string command = std::string(kRelaunchData) + "='" + data.path().string() + "' GOLD=" +
-                              PlaythroughDriver::formatted(gold) + " '" + self +
+  const std::string command = std::string(kRelaunchData) + "='" + data.path().string() +
+                              "' GOLD=" + PlaythroughDriver::formatted(gold) + " '" + self +
                               "' --gtest_filter=PlaythroughRelaunch.*";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
