@@ -2,8 +2,8 @@
 
 // The whole game in this process, played through its real window: the GL plug-in's window back end on a private X
 // server (1024 x 768) with the window at 480 x 300, the application started as the executable starts it, and every
-// input handed to SDL's queue for that window as the X server would deliver it (held keys, clicks on the widgets
-// the shell records, taps on objects at their projected centre, typed text).
+// input handed to SDL's queue for that window as the X server would deliver it (clicks on the widgets
+// the shell records, taps on objects at their projected centre).
 //
 // One virtual clock drives the event loop, the frame clock and the game's milliseconds (GameWorld); the driver
 // moves it on in frame steps, and only once no worker job is left undelivered, so a run repeats exactly. The game's
@@ -297,39 +297,6 @@ class PlaythroughDriver {
     return false;
   }
 
-  // Holds the key down for `seconds` of game time.
-  void holdKey(SDL_Keycode key, SDL_Scancode scancode, double seconds) {
-    SDL_Event down = keyEvent(true, key);
-    down.key.keysym.scancode = scancode;
-    push(down);
-    advance(seconds);
-    SDL_Event up = keyEvent(false, key);
-    up.key.keysym.scancode = scancode;
-    push(up);
-    step();
-  }
-
-  // Holds the up arrow until the player stands within `distance` of the object, facing it (at most `seconds`).
-  void walkUpTo(const Pointer& object, double distance, double seconds = 3) {
-    terravox::Camera::setTurn(terravox::Space::getAngleBetweensObjs(*state_->camera, placed(*object)));
-    SDL_Event down = keyEvent(true, SDLK_UP);
-    down.key.keysym.scancode = SDL_SCANCODE_UP;
-    push(down);
-    try {
-      waitFor(
-          "the walk up to an object", [&] { return distanceTo(object) <= distance; }, seconds);
-    } catch (...) {
-      SDL_Event up = keyEvent(false, SDLK_UP);
-      up.key.keysym.scancode = SDL_SCANCODE_UP;
-      push(up);
-      throw;
-    }
-    SDL_Event up = keyEvent(false, SDLK_UP);
-    up.key.keysym.scancode = SDL_SCANCODE_UP;
-    push(up);
-    step();
-  }
-
   // A journey: the player is set down `distance` units south of (x, y), facing north, as a logged travel step.
   // (Held keys move the player by the render step's share of the frame time, which a virtual clock leaves at
   // zero, so the driver does not walk by keys.)
@@ -364,26 +331,6 @@ class PlaythroughDriver {
     const auto at = worldPosition(*object);
     const auto me = terravox::You::getWorldPos();
     return std::hypot(at.x - me.x, at.y - me.y);
-  }
-
-  // Types `text` into the focused field after selecting all it holds.
-  void typeOver(const std::string& text) {
-    SDL_SetModState(KMOD_LCTRL);
-    SDL_Event selectAll = keyEvent(true, SDLK_a);
-    selectAll.key.keysym.scancode = SDL_SCANCODE_A;
-    selectAll.key.keysym.mod = KMOD_LCTRL;
-    push(selectAll);
-    step();
-    selectAll.type = SDL_KEYUP;
-    selectAll.key.state = SDL_RELEASED;
-    push(selectAll);
-    step();
-    SDL_SetModState(KMOD_NONE);
-    SDL_Event typed{};
-    typed.type = SDL_TEXTINPUT;
-    text.copy(typed.text.text, sizeof typed.text.text - 1);
-    push(typed);
-    step();
   }
 
   // ---- The game ---------------------------------------------------------------------------------------------
