@@ -7,6 +7,7 @@
 
 #include "kelvara3d/InventoryButton.h"
 #include "kelvara3d/StateKelvara3D.h"
+#include "kelvara3d/town/detail/Guarded.h"
 #include "kelvara3d/world/World.h"
 #include "platform/Console.h"
 #include "terravox/Actor.h"
@@ -19,6 +20,9 @@
 namespace kelvara3d {
 
 namespace {
+
+using detail::guarded;
+using detail::report;
 
 using platform::Console;
 using terravox::Actor;
@@ -39,25 +43,6 @@ terravox::SpeechOptions casualSpeech() {
 
 void chatter(const AcropolisResidents::Pointer& character, std::vector<std::string> lines) {
   Mob::setChatter(character, std::move(lines), 300, speechHeight, {.delay = std::nullopt, .scale = 0.4});
-}
-
-template <typename T>
-void report(const std::string& what, const platform::Future<T>& work) {
-  work.onComplete([what](const platform::Future<T>& done) {
-    try {
-      done.get();
-    } catch (const std::exception& error) {
-      Console::print(what + " failed: " + error.what());
-    }
-  });
-}
-
-void guarded(const std::string& what, const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    Console::print(what + " failed: " + error.what());
-  }
 }
 
 terravox::Waypoints loop(const std::vector<std::pair<double, double>>& points) {

@@ -9,6 +9,7 @@
 
 #include "kelvara3d/InventoryButton.h"
 #include "kelvara3d/StateKelvara3D.h"
+#include "kelvara3d/town/detail/Guarded.h"
 #include "kelvara3d/world/World.h"
 #include "platform/Console.h"
 #include "terravox/Actor.h"
@@ -25,6 +26,9 @@
 namespace kelvara3d {
 
 namespace {
+
+using detail::guarded;
+using detail::report;
 
 using platform::Console;
 using terravox::Actor;
@@ -60,27 +64,6 @@ terravox::Waypoints route(std::initializer_list<std::pair<double, double>> point
   auto list = std::make_shared<std::vector<std::vector<double>>>();
   for (const auto& [x, y] : points) list->push_back({x, y, 0, walkSpeed});
   return list;
-}
-
-// Prints what a handler's asynchronous work fails with, as the page does for its own steps.
-template <typename T>
-void report(const std::string& what, const platform::Future<T>& work) {
-  work.onComplete([what](const platform::Future<T>& done) {
-    try {
-      done.get();
-    } catch (const std::exception& error) {
-      Console::print(what + " failed: " + error.what());
-    }
-  });
-}
-
-// Runs a handler, printing what it throws: a failing script must not stop the frame that raised its trigger.
-void guarded(const std::string& what, const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    Console::print(what + " failed: " + error.what());
-  }
 }
 
 bool entering(const terravox::engine::Event& event) {

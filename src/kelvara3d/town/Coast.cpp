@@ -90,23 +90,15 @@ terravox::engine::Vector2 around(const Pointer& room, double spread) {
 
 }  // namespace
 
-Pointer Coast::templateOf(const World& world, const std::string& key) {
-  const auto found = world.templates.find(key);
-  if (found == world.templates.end() || !found->second) {
-    throw std::runtime_error("the template \"" + key + "\" is missing");
-  }
-  return found->second;
-}
-
 Future<void> Coast::place(StateKelvara3D& state, World& world) {
-  const Pointer swordModel = templateOf(world, "assets/models/sword.glb");
-  const Pointer deadParrot = templateOf(world, "assets/textures/deadparrot.png");
-  const Pointer citizen = templateOf(world, "assets/actors/citizen.glb");
-  const Pointer citizen2 = templateOf(world, "assets/actors/citizen2.glb");
-  const Pointer prisoner = templateOf(world, "assets/actors/citizen25.jpg");
-  const Pointer knight2 = templateOf(world, "assets/actors/knight2.glb");
-  const Pointer dog = templateOf(world, "assets/actors/dog.glb");
-  const Pointer meatModel = templateOf(world, "assets/models/meat.glb");
+  const Pointer swordModel = world.templateOf("assets/models/sword.glb");
+  const Pointer deadParrot = world.templateOf("assets/textures/deadparrot.png");
+  const Pointer citizen = world.templateOf("assets/actors/citizen.glb");
+  const Pointer citizen2 = world.templateOf("assets/actors/citizen2.glb");
+  const Pointer prisoner = world.templateOf("assets/actors/citizen25.jpg");
+  const Pointer knight2 = world.templateOf("assets/actors/knight2.glb");
+  const Pointer dog = world.templateOf("assets/actors/dog.glb");
+  const Pointer meatModel = world.templateOf("assets/models/meat.glb");
   if (!state.postulant) throw std::runtime_error("the page field postulant is not set");
   const Pointer postulant = state.postulant;
 

@@ -25,9 +25,6 @@ class World;
 class Coast {
  public:
   static platform::Future<void> place(StateKelvara3D& state, World& world);
-
-  // The template stored under `key`, or std::runtime_error naming the key.
-  static std::shared_ptr<terravox::engine::Object3D> templateOf(const World& world, const std::string& key);
 };
 
 }  // namespace kelvara3d

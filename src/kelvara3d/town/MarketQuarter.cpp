@@ -164,14 +164,6 @@ Pointer required(const Pointer& object, const std::string& name) {
   return object;
 }
 
-Pointer fromTemplate(World& world, const std::string& key) {
-  const auto found = world.templates.find(key);
-  if (found == world.templates.end() || !found->second) {
-    throw std::runtime_error("market quarter: the template \"" + key + "\" is missing");
-  }
-  return found->second;
-}
-
 // The first object made from an asset path is the template of later copies.
 void keepTemplate(World& world, const std::string& key, const Pointer& object) {
   if (!key.empty() && object) world.templates.emplace(key, object);
@@ -516,7 +508,7 @@ std::vector<Row> rows() {
   list.push_back(
       CharacterRow{.slot = &MQ::citizen62,
                    .name = "citizen62",
-                   .source = [](Placing& placing) { return fromTemplate(placing.world, "assets/actors/citizen6.glb"); },
+                   .source = [](Placing& placing) { return placing.world.templateOf("assets/actors/citizen6.glb"); },
                    .texture = "assets/actors/citizen62.jpg",
                    .action = "idle2",
                    .places = {{364.84, 248.1, 0}},

@@ -80,7 +80,7 @@ Future<void> newsroom(StateKelvara3D& state, World& world) {
   quill->scale.set(140, 140, 140);
   if (!quill->children().empty()) quill->children().front()->position.set(0, 0, 0.03);
 
-  const Pointer praying = detail::townTemplate(world, "assets/actors/citizen5.glb");
+  const Pointer praying = world.templateOf("assets/actors/citizen5.glb");
   auto copyingDesk = Actor::copyActor(
       praying,
       {.action = "sittablewrite", .duration = 1.5, .randomduration = 0.2, .texture = "assets/actors/citizen52.jpg"});
@@ -220,7 +220,7 @@ Future<void> propertyOffice(StateKelvara3D& state, World& world) {
 // 4. The dog's courtyard: the town dog made at the start of the town.
 Future<void> dogCourtyard(StateKelvara3D& state, World& world) {
   detail::makeRoom(state, world, {.x = 372.2, .y = 269.8, .halfSize = 0.5, .sound = "sounds/courtyard.mp3"});
-  const Pointer dog = detail::townTemplate(world, "assets/actors/dog.glb");
+  const Pointer dog = world.templateOf("assets/actors/dog.glb");
   Space::worldToLocalSurfaceObjHide(dog, 371.99, 270.54, 0, 4, 1);
   if (!dog->children().empty()) Space::objTurn(*dog->children().front(), 0);
   Space::objTurn(*dog, terravox::Math::random() * 360);
@@ -255,7 +255,7 @@ Future<void> prison(StateKelvara3D& state, World& world) {
                     .randomSound = "sounds/groan.mp3",
                     .indoors = true,
                     .guide = {"This where the", "bad people go.", "Not many people", "tend to leave this place"}});
-  const Pointer knight = detail::townTemplate(world, "assets/actors/knight.glb");
+  const Pointer knight = world.templateOf("assets/actors/knight.glb");
   auto copying = Actor::copyActor(knight, {.action = "idle2", .texture = "assets/actors/knight15.jpg"});
   const Pointer guard = co_await copying;
   state.guard2 = guard;
@@ -294,7 +294,7 @@ Future<void> cell(StateKelvara3D& state, World& world) {
        .randomSound = "sounds/groan.mp3",
        .indoors = true,
        .guide = {"These poor prisoners", "are chained in manacles", "which is fair given", "what they done"}});
-  const Pointer starJumper = detail::townTemplate(world, "assets/actors/citizen2.glb");
+  const Pointer starJumper = world.templateOf("assets/actors/citizen2.glb");
   auto copyingFirst = Actor::copyActor(starJumper, {.action = "shackled", .texture = "assets/actors/citizen24.jpg"});
   const Pointer first = co_await copyingFirst;
   state.setDefaultActor(first);

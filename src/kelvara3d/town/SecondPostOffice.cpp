@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "kelvara3d/StateKelvara3D.h"
+#include "kelvara3d/town/TownCharacters.h"
 #include "kelvara3d/town/detail/TavernsQuarterParts.h"
 #include "terravox/BaseObject.h"
 
@@ -11,17 +12,7 @@ namespace kelvara3d {
 SecondPostOffice::SecondPostOffice(std::weak_ptr<StateKelvara3D> state) : state_(std::move(state)) {}
 
 const std::vector<std::string>& SecondPostOffice::mail() {
-  static const std::vector<std::string> lines{"You have a message.",
-                                              "It reads:",
-                                              "Hello esteemed friend.",
-                                              "We are glad youve come to help us out.",
-                                              "We need all the help we can get.",
-                                              "Keep your eyes and ears open for traitors",
-                                              "and spies.",
-                                              " ",
-                                              "Yours Gaspard Tollemarche",
-                                              "Grandmaster of Knights Hospitalier"};
-  return lines;
+  return TownCharacters::secondMailLines();
 }
 
 void SecondPostOffice::room(bool entering) {

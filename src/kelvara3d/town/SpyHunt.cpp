@@ -138,8 +138,8 @@ Future<void> SpyHunt::setUpSimon(std::shared_ptr<SpyHunt> self, Pointer deskJour
   if (!state || !world) co_return;
   self->deskJournalist_ = deskJournalist;
 
-  const Pointer praying = detail::townTemplate(*world, "assets/actors/citizen5.glb");
-  const Pointer boardModel = detail::townTemplate(*world, "assets/models/board.glb");
+  const Pointer praying = world->templateOf("assets/actors/citizen5.glb");
+  const Pointer boardModel = world->templateOf("assets/models/board.glb");
   auto copying = Actor::copyActor(
       praying, {.action = "sittablewrite", .randomduration = 0.2, .texture = "assets/actors/citizen53.jpg"});
   const Pointer simon = co_await copying;
@@ -210,7 +210,7 @@ Future<void> SpyHunt::placeHideout(std::shared_ptr<SpyHunt> self) {
                         .volume = 0.2,
                         .guide = {"Id stay away from here.", "There is something dodgy", "about this place"}});
 
-  const Pointer beggar = detail::townTemplate(*world, "assets/actors/citizen4.glb");
+  const Pointer beggar = world->templateOf("assets/actors/citizen4.glb");
   auto copying = Actor::copyActor(beggar, {.action = "idle2", .texture = "assets/actors/citizen43.jpg"});
   const Pointer bandit = co_await copying;
   state->bandit = bandit;

@@ -172,7 +172,7 @@ Future<void> placeShepherdsBaah(StateKelvara3D& state, World& world, TavernsQuar
   state.addcitizennpc(guest, "citizenii", true);
 
   taverns->oldLadyMoved = false;
-  auto gazerCopying = copyOf(town::requireTemplate(world, "assets/actors/citizen42.jpg"), "sittableidle");
+  auto gazerCopying = copyOf(world.templateOf("assets/actors/citizen42.jpg"), "sittableidle");
   const Pointer wallGazer = co_await gazerCopying;
   stand(state, wallGazer, 381.16, 254.63, 0, 90);
   state.addcitizennpc(wallGazer, "citizen42", true);
@@ -181,7 +181,7 @@ Future<void> placeShepherdsBaah(StateKelvara3D& state, World& world, TavernsQuar
   on<Taverns>(world, distanceTrigger(wallGazer), "trigger", taverns,
               [](Taverns& self, const platform::Value& action) { self.wallGazerTrigger(town::entering(action)); });
 
-  auto ladyCopying = copyOf(town::requireTemplate(world, "assets/actors/citizenf2.glb"), "idle");
+  auto ladyCopying = copyOf(world.templateOf("assets/actors/citizenf2.glb"), "idle");
   const Pointer oldLady = co_await ladyCopying;
   stand(state, oldLady, 381.54, 255.75, 0, 270);
   state.addcitizennpc(oldLady, "wench2", false);
@@ -191,7 +191,7 @@ Future<void> placeShepherdsBaah(StateKelvara3D& state, World& world, TavernsQuar
   on<Taverns>(world, distanceTrigger(oldLady), "trigger", taverns,
               [](Taverns& self, const platform::Value& action) { self.oldLadyTrigger(town::entering(action)); });
 
-  const Pointer board = town::requireTemplate(world, "assets/models/board.glb")->clone();
+  const Pointer board = world.templateOf("assets/models/board.glb")->clone();
   board->scale.set(0.005, 0.005, 0.005);
   stand(state, board, 381.88, 254.76, 0.2, 90);
   auto labelling = state.addMsgToObj(board, "Click for menu", 0.3, 30);
@@ -229,7 +229,7 @@ Future<void> placeSmellyBottle(StateKelvara3D& state, World& world, TavernsQuart
               [](Taverns& self, const platform::Value& action) { self.barmaidRoom(town::entering(action)); });
 
   auto barmaidCopying =
-      copyOf(town::requireTemplate(world, "assets/actors/citizenf4.glb"), "idle2", "assets/actors/citizenf42.jpg");
+      copyOf(world.templateOf("assets/actors/citizenf4.glb"), "idle2", "assets/actors/citizenf42.jpg");
   const Pointer barmaid = co_await barmaidCopying;
   stand(state, barmaid, 393.35, 300.0, 0, 270);
   state.addcitizennpc(barmaid, "wench2ii", false);
@@ -237,7 +237,7 @@ Future<void> placeSmellyBottle(StateKelvara3D& state, World& world, TavernsQuart
   taverns->barmaid = barmaid;
   tavern.server = barmaid;
 
-  const Pointer board = town::requireTemplate(world, "assets/models/board.glb")->clone();
+  const Pointer board = world.templateOf("assets/models/board.glb")->clone();
   board->scale.set(0.3, 0.3, 0.3);
   board->position.set(0, 0, 0);
   Actor::wield(barmaid, board, StateKelvara3D::wieldBone);
@@ -256,12 +256,12 @@ Future<void> placeSmellyBottle(StateKelvara3D& state, World& world, TavernsQuart
   on<Taverns>(world, touchTrigger(board), "triggermenu", taverns,
               [](Taverns& self, const platform::Value& command) { self.order(self.smellyBottle, command); });
 
-  auto guestCopying = copyOf(town::requireTemplate(world, "assets/actors/citizen.glb"), "sittable");
+  auto guestCopying = copyOf(world.templateOf("assets/actors/citizen.glb"), "sittable");
   const Pointer guest = co_await guestCopying;
   stand(state, guest, 393.93, 299.85, -0.05, 270);
   state.addcitizennpc(guest, "citizenii", true);
 
-  auto gazerCopying = copyOf(town::requireTemplate(world, "assets/actors/citizen2.glb"), "sittable");
+  auto gazerCopying = copyOf(world.templateOf("assets/actors/citizen2.glb"), "sittable");
   const Pointer seaGazer = co_await gazerCopying;
   state.setDefaultActor(seaGazer);
   stand(state, seaGazer, 394, 299.38, -0.05, 315);
@@ -336,7 +336,7 @@ Future<void> placeSecondPostOffice(StateKelvara3D& state, World& world, TavernsQ
                                     {"This is where the people of", "Marenta send and recieve", "mail"});
 
   auto postieCopying =
-      copyOf(town::requireTemplate(world, "assets/actors/citizenf4.glb"), "idle2", "assets/actors/citizenf43.jpg");
+      copyOf(world.templateOf("assets/actors/citizenf4.glb"), "idle2", "assets/actors/citizenf43.jpg");
   const Pointer postie = co_await postieCopying;
   stand(state, postie, roomX + 0.9, roomY - 0.2, 0, 270);
   state.addcitizennpc(postie, "postie2", false);
@@ -345,7 +345,7 @@ Future<void> placeSecondPostOffice(StateKelvara3D& state, World& world, TavernsQ
       world, distanceTrigger(quarter.postOfficeRoom), "trigger", office,
       [](SecondPostOffice& self, const platform::Value& action) { self.room(town::entering(action)); });
 
-  const Pointer bag = town::requireTemplate(world, "assets/models/bag.glb")->clone();
+  const Pointer bag = world.templateOf("assets/models/bag.glb")->clone();
   stand(state, bag, 384.37, 257.32, 0);
   auto labelling = state.addMsgToObj(bag, "Click to check mail", 0.1, 11);
   co_await labelling;
@@ -370,7 +370,7 @@ Future<void> placeSoupKitchen(StateKelvara3D& state, World& world, TavernsQuarte
   taverns->soupLady = soupLady;
 
   auto homelessCopying =
-      copyOf(town::requireTemplate(world, "assets/actors/citizen.glb"), "sittable", "assets/actors/citizen13.jpg");
+      copyOf(world.templateOf("assets/actors/citizen.glb"), "sittable", "assets/actors/citizen13.jpg");
   const Pointer homeless = co_await homelessCopying;
   stand(state, homeless, 387.15, 242.51, 0, 0);
   state.addcitizennpc(homeless, "homeless", true);
@@ -419,7 +419,7 @@ Future<void> placeWeaponsShop(StateKelvara3D& state, World& world, TavernsQuarte
       Shop::fixedStock(state, sign, weaponer, {.scale = 1.02, .opacity = 1.0}, shop->buyFactor, shop->sellFactor);
   shop->shop->attachOpener(world);
 
-  const Pointer guardSword = town::requireTemplate(world, "assets/models/sword.glb");
+  const Pointer guardSword = world.templateOf("assets/models/sword.glb");
   const Pointer sword = guardSword->clone();
   const Pointer hilt = sword->children().empty() ? nullptr : sword->children().front();
   platform::Console::print("sword3 " + platform::formatDouble(sword->scale.x) + " " +

@@ -41,15 +41,6 @@ using terravox::Room;
 using terravox::Space;
 using Pointer = std::shared_ptr<terravox::engine::Object3D>;
 
-// The template an earlier district made from `key` (its asset path).
-Pointer templateOf(const World& world, const std::string& key) {
-  const auto found = world.templates.find(key);
-  if (found == world.templates.end() || !found->second) {
-    throw std::runtime_error("the upper town copies \"" + key + "\", which no earlier district has made");
-  }
-  return found->second;
-}
-
 platform::ValueList lines(std::initializer_list<const char*> texts) {
   platform::ValueList list;
   for (const char* text : texts) list.emplace_back(text);
@@ -195,7 +186,7 @@ Future<void> UpperTown::place(StateKelvara3D& state, World& world) {
     state.trixie = asGroup(trixie, "Trixie");
     residents->trixie = trixie;
   }
-  const Pointer storeman = templateOf(world, "assets/actors/storeman.glb");
+  const Pointer storeman = world.templateOf("assets/actors/storeman.glb");
   {
     auto copying = Actor::copyActor(storeman);
     const Pointer walker = co_await copying;
@@ -226,7 +217,7 @@ Future<void> UpperTown::place(StateKelvara3D& state, World& world) {
     residents->trixie3 = trixie3;
   }
   {
-    auto copying = Actor::copyActor(templateOf(world, "assets/actors/citizen.glb"),
+    auto copying = Actor::copyActor(world.templateOf("assets/actors/citizen.glb"),
                                     {.action = "sittable", .texture = std::string("assets/actors/citizen12.jpg")});
     const Pointer joker = co_await copying;
     state.setDefaultActor(joker);
@@ -236,13 +227,13 @@ Future<void> UpperTown::place(StateKelvara3D& state, World& world) {
     residents->fluteresident = joker;
   }
   {
-    auto copying = Actor::copyActor(templateOf(world, "assets/actors/knight2.glb"),
+    auto copying = Actor::copyActor(world.templateOf("assets/actors/knight2.glb"),
                                     {.texture = std::string("assets/actors/knight22.jpg")});
     const Pointer teacher = co_await copying;
     state.setDefaultActor(teacher);
     put(state, teacher, 430.8, 274.1, 0, 4, 180, 1.0);
     state.addknightnpc(teacher, "knight22");
-    const Pointer swordModel = templateOf(world, "assets/models/sword.glb");
+    const Pointer swordModel = world.templateOf("assets/models/sword.glb");
     const Pointer sword = swordModel->clone(true);
     StateKelvara3D::copyQuaternion(*sword, *swordModel);
     // Posing a character's sword leaves the player's own hand as it is.
@@ -255,7 +246,7 @@ Future<void> UpperTown::place(StateKelvara3D& state, World& world) {
     residents->knight22 = teacher;
   }
   {
-    auto copying = Actor::copyActor(templateOf(world, "assets/actors/knight.glb"),
+    auto copying = Actor::copyActor(world.templateOf("assets/actors/knight.glb"),
                                     {.action = "sitidle", .texture = std::string("assets/actors/knight13.jpg")});
     const Pointer postulant = co_await copying;
     state.setDefaultActor(postulant);
@@ -307,7 +298,7 @@ Future<void> UpperTown::place(StateKelvara3D& state, World& world) {
   {
     const Pointer light = lamp(1.2);
     put(state, light, 394.1, 295.83, 0.25, 4);
-    const auto candle = terravox::Sprite::cloneSprite(*templateOf(world, "assets/textures/candle.png"));
+    const auto candle = terravox::Sprite::cloneSprite(*world.templateOf("assets/textures/candle.png"));
     if (!candle) throw std::runtime_error("the candle template holds no sprite");
     put(state, candle, 394.1, 295.83, 0.25, 4);
   }
@@ -323,7 +314,7 @@ Future<void> UpperTown::place(StateKelvara3D& state, World& world) {
     co_await taking;
   }
   {
-    const Pointer torch = bareTorch(templateOf(world, "assets/models/torch.glb"));
+    const Pointer torch = bareTorch(world.templateOf("assets/models/torch.glb"));
     auto lighting = fire(state.camera);
     const auto flame = co_await lighting;
     const Pointer mesh = flame->mesh();
@@ -361,11 +352,11 @@ Future<void> UpperTown::place(StateKelvara3D& state, World& world) {
     put(state, brand, 429.43, 268.65, 0, 6);
   }
   {
-    const Pointer arms = templateOf(world, "assets/textures/coatarms.png")->clone(true);
+    const Pointer arms = world.templateOf("assets/textures/coatarms.png")->clone(true);
     put(state, arms, 430.02, 280.4, 0.8, 4, 100);
   }
   {
-    const Pointer banner = templateOf(world, "assets/models/banner.glb")->clone(true);
+    const Pointer banner = world.templateOf("assets/models/banner.glb")->clone(true);
     put(state, banner, 432.2, 276.8, 0.7, 4);
     Space::setTurnPitchRoll(*banner, 40, 90, 0);
   }
@@ -430,7 +421,7 @@ Future<void> UpperTown::place(StateKelvara3D& state, World& world) {
     co_await taking;
   }
   {
-    const Pointer hauberk = templateOf(world, "assets/models/hauberk.glb");
+    const Pointer hauberk = world.templateOf("assets/models/hauberk.glb");
     const std::pair<double, double> places[] = {{430.6, 279.2}, {428.54, 280.53}};
     for (const auto& [x, y] : places) {
       const Pointer guarded = hauberk->clone(true);
@@ -440,7 +431,7 @@ Future<void> UpperTown::place(StateKelvara3D& state, World& world) {
     }
   }
   {
-    const Pointer lady = templateOf(world, "assets/textures/lady.jpg")->clone(true);
+    const Pointer lady = world.templateOf("assets/textures/lady.jpg")->clone(true);
     lady->scale.set(0.008, 0.008, 0.008);
     put(state, lady, 429.02, 279.45, 0.05, 4);
     Space::objRoll(*lady, 90);
@@ -452,7 +443,7 @@ Future<void> UpperTown::place(StateKelvara3D& state, World& world) {
     put(state, bunk, 428.84, 279.15, 0.4, 4, -90);
   }
   {
-    const Pointer bottle = templateOf(world, "assets/models/bottle.glb")->clone(true);
+    const Pointer bottle = world.templateOf("assets/models/bottle.glb")->clone(true);
     bottle->scale.set(0.05, 0.05, 0.05);
     put(state, bottle, 430.59, 276.81, 0, 4, std::nullopt, 1.0);
     state.setValue(*bottle, "bottle", 5);

@@ -1,5 +1,6 @@
 #include "kelvara3d/world/World.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "platform/Console.h"
@@ -79,6 +80,14 @@ void World::frameDrawn() {
   if (afterNextFrame_.empty()) return;
   auto waiting = std::exchange(afterNextFrame_, {});
   for (auto& work : waiting) work();
+}
+
+World::Pointer World::templateOf(const std::string& key) const {
+  const auto found = templates.find(key);
+  if (found == templates.end() || !found->second) {
+    throw std::runtime_error("the template \"" + key + "\" is missing (the district that makes it was not placed)");
+  }
+  return found->second;
 }
 
 void World::close() {

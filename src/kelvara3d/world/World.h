@@ -78,10 +78,12 @@ class World {
   // makes for the others (a template is found here by name, never through a global).
   platform::ValueMap scripts;
   std::map<std::string, Pointer> templates;
+  // The template made from the asset path `key`. Throws std::runtime_error naming the key when no district placed
+  // so far has made it (the step that copies it is then reported as failed).
+  Pointer templateOf(const std::string& key) const;
 
-  // ---- Market quarter (town/MarketQuarter.h): the handles its placement keeps for the quarter's scripts ----
+  // The market quarter's handles (town/MarketQuarter.h), which its placement keeps for the quarter's scripts.
   std::shared_ptr<MarketQuarter> marketQuarter;
-  // ---- end of the market quarter ----
 
   // The mouse-look controller over the view; its listeners go with it.
   std::shared_ptr<terravox::addons::PointerLockControls> controls;

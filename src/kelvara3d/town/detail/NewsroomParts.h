@@ -22,15 +22,6 @@
 
 namespace kelvara3d::detail {
 
-// The template an earlier district made from `key` (its asset path); throws when that district has not placed it.
-inline World::Pointer townTemplate(const World& world, const std::string& key) {
-  const auto found = world.templates.find(key);
-  if (found == world.templates.end() || !found->second) {
-    throw std::runtime_error("missing template \"" + key + "\"");
-  }
-  return found->second;
-}
-
 // Speech of the town's characters: bubbles at scale 0.4.
 inline terravox::SpeechOptions townSpeech(std::optional<double> delay = std::nullopt, int64_t minwait = 5,
                                           int64_t randwait = 10) {

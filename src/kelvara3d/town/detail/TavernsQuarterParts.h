@@ -70,16 +70,6 @@ inline bool entering(const platform::Value& action) {
   return action.isBool() && action.asBool();
 }
 
-// The template an earlier district made from `key`; throws std::runtime_error naming the key when that district
-// has not made it.
-inline Node requireTemplate(const World& world, const std::string& key) {
-  const auto found = world.templates.find(key);
-  if (found == world.templates.end() || !found->second) {
-    throw std::runtime_error("the template \"" + key + "\" is missing (the district that makes it was not placed)");
-  }
-  return found->second;
-}
-
 // A page field that an earlier district sets; throws std::runtime_error naming it when it is unset.
 template <typename T>
 std::shared_ptr<T> requireField(const std::shared_ptr<T>& field, const std::string& name) {
