@@ -176,7 +176,7 @@ class PlaythroughDriver {
     // control (their panels reach a little beyond their buttons).
     int x = static_cast<int>(record.box.left + record.box.width / 2);
     int y = static_cast<int>(record.box.top + record.box.height / 2);
-    if (clearance(x, y, record) <= 0) {
+    if (clearance(x, y, record) < 12) {
       double best = 0;
       for (int py = static_cast<int>(record.box.top) + 2; py < record.box.top + record.box.height - 1; ++py) {
         for (int px = static_cast<int>(record.box.left) + 2; px < record.box.left + record.box.width - 1; ++px) {
