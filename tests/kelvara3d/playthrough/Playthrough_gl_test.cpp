@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvara3d/town/ArmourOrderJob.h"
 #include "kelvara3d/town/BeachScripts.h"
 #include "kelvara3d/town/BeachStable.h"
 #include "kelvara3d/town/HorseRides.h"
@@ -45,6 +46,13 @@ std::shared_ptr<Script> script(const StateKelvara3D& state, const char* key) {
   auto found = held != nullptr ? held->asObject<Script>() : nullptr;
   if (!found) throw std::runtime_error(std::string("no script \"") + key + "\" in the world");
   return found;
+}
+
+// The first of the lines a character was last given to say, "" when none.
+std::string firstLine(const terravox::engine::Object3D& character) {
+  const platform::Value* held = character.extra.find("speech");
+  if (held == nullptr || !held->isList() || held->asList().empty()) return "";
+  return held->asList().front().asString();
 }
 
 bool carries(const StateKelvara3D& state, const std::string& name) {
@@ -93,6 +101,53 @@ void rides(PlaythroughDriver& play) {
   auto horse = script<HorseRides>(state, BeachStable::horseRidesKey);
   rideTo(play, *horse, "Ride to Acropolis", "acropolis");
   rideTo(play, *horse, "Ride to Marenta", "marenta");
+}
+
+// The job knight's briefing in the grand stoa and his whistle; his offer and the nod in the doorway; the order card
+// handed to the armourer in his shop for the receipt; and the receipt taken back for the pay.
+void armourOrderJob(PlaythroughDriver& play, double& gold) {
+  auto& state = *play.state();
+  auto job = script<ArmourOrderJob>(state, ArmourOrderJob::key);
+  const auto knightAtHome = [&] {
+    const auto at = PlaythroughDriver::worldPosition(*job->knight);
+    return std::hypot(at.x - ArmourOrderJob::homeX, at.y - ArmourOrderJob::homeY) < 0.05;
+  };
+  const auto stoa = PlaythroughDriver::worldPosition(*job->grandStoaRoom);
+  play.travelNear(stoa.x, stoa.y, 0.5);
+  play.waitFor(
+      "the whistle", [&] { return state.whistle; }, 120);
+  PlaythroughDriver::note("briefed in the grand stoa, given the whistle");
+  // He walks back to his seat 20 s after the whistle.
+  play.advance(20);
+  play.waitFor("the job knight at his seat", knightAtHome, 30);
+  const auto doorway = PlaythroughDriver::worldPosition(*job->quartersDoorway);
+  play.travelNear(doorway.x, doorway.y, 0);
+  play.waitFor(
+      "the Nod", [&] { return play.shows("Click for Yes"); }, 30);
+  play.click("Click for Yes");
+  play.waitFor(
+      "the order card", [&] { return carries(state, "card"); }, 5);
+  PlaythroughDriver::note("nodded, given the order card");
+  // The nod moves the head down and up over 0.6 s, back to where it began; the journey waits for its end.
+  play.advance(1);
+  play.travelNear(ArmourOrderJob::armourShopX, ArmourOrderJob::armourShopY, 0.2);
+  play.advance(1);
+  play.click("icons/card.png");
+  play.click("Give receipt");
+  play.waitFor(
+      "the receipt", [&] { return carries(state, "receipt"); }, 5);
+  PlaythroughDriver::note("gave the order to the armourer, given the receipt");
+  play.advance(20);
+  play.travelNear(doorway.x, doorway.y, 0);
+  gold += 100;
+  play.waitFor(
+      "the pay", [&] { return state.gold == gold; }, 40);
+  expectGold(play, gold);
+  const auto store = play.storeOnDisk();
+  if (!storedTrue(*store, "whistle") || !storedTrue(*store, "donejob")) {
+    throw std::runtime_error("the store does not hold the whistle and the job done");
+  }
+  PlaythroughDriver::note("paid for the job");
 }
 
 void armourShop(PlaythroughDriver& play, double& gold) {
@@ -252,6 +307,7 @@ TEST(Playthrough, EveryPlacedQuestFromANewGameThenARelaunch) {
     };
     const std::vector<Quest> quests{
         {"rides", [&] { rides(play); }},
+        {"armour order job", [&] { armourOrderJob(play, gold); }},
         {"armour shop", [&] { armourShop(play, gold); }},
         {"butcher", [&] { butcher(play, gold); }},
         {"kindling", [&] { kindling(play, gold, health); }},
@@ -304,6 +360,18 @@ TEST(PlaythroughRelaunch, TheSavedGameComesBackWithoutTheTour) {
     EXPECT_FALSE(play.state()->guidanceController->isShowing());
     EXPECT_EQ(play.state()->gold, gold);
     EXPECT_TRUE(carries(*play.state(), "helmet"));
+    // The job is done: the grand stoa briefs no one, and the job knight has no more work.
+    auto job = script<ArmourOrderJob>(*play.state(), ArmourOrderJob::key);
+    const auto stoa = PlaythroughDriver::worldPosition(*job->grandStoaRoom);
+    play.travelNear(stoa.x, stoa.y, 0.5);
+    play.advance(10);
+    EXPECT_EQ(firstLine(*job->knight), "") << "a briefing in the grand stoa";
+    const auto doorway = PlaythroughDriver::worldPosition(*job->quartersDoorway);
+    play.travelNear(doorway.x, doorway.y, 0);
+    play.waitFor(
+        "the job knight's word", [&] { return !firstLine(*job->knight).empty(); }, 5);
+    EXPECT_EQ(firstLine(*job->knight), "If we have any more jobs");
+    PlaythroughDriver::note("the job knight: " + firstLine(*job->knight));
     PlaythroughDriver::note("relaunched with gold " + PlaythroughDriver::formatted(play.state()->gold));
   } catch (const std::exception& error) {
     reportFailure(play, error.what());
