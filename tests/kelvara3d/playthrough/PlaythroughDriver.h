@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -246,6 +247,28 @@ class PlaythroughDriver {
       if (state_->popupX >= 0 && state_->menuobj == object) return;
     }
     throw std::runtime_error("no tap on the object opened its menu");
+  }
+
+  // Types `text` into the field that has the keyboard: everything in it selected first (Ctrl+A), then the
+  // characters as one text input.
+  void type(const std::string& text) {
+    // A field given the keyboard takes it a few frames after it shows.
+    advance(0.2);
+    for (const bool pressed : {true, false}) {
+      SDL_Event key = keyEvent(pressed, SDLK_a);
+      key.key.keysym.scancode = SDL_SCANCODE_A;
+      key.key.keysym.mod = KMOD_LCTRL;
+      // The display reads the modifiers from SDL's keyboard state, as the X server would have set it.
+      SDL_SetModState(pressed ? KMOD_LCTRL : KMOD_NONE);
+      push(key);
+      step();
+    }
+    SDL_Event input{};
+    input.type = SDL_TEXTINPUT;
+    std::snprintf(input.text.text, sizeof input.text.text, "%s", text.c_str());
+    push(input);
+    step();
+    step();
   }
 
   // How far the pixel (x, y) lies from the nearest control other than `widget` (0 inside one).

@@ -197,6 +197,37 @@ void butcher(PlaythroughDriver& play, double& gold) {
   PlaythroughDriver::note("sold the crab");
 }
 
+// A deposit of 100 at the market quarter's bank and a withdrawal of 30, each typed into the bank's prompt.
+void bank(PlaythroughDriver& play, double& gold) {
+  auto& state = *play.state();
+  if (!state.world->marketQuarter) throw std::runtime_error("no market quarter");
+  const Pointer money = state.world->marketQuarter->bankMoney;
+  const auto move = [&](const std::string& command, const std::string& amount, double balance) {
+    play.travelTo(money, 1.5);
+    play.tap(money);
+    play.click(command);
+    play.waitFor(
+        "the bank's prompt", [&] { return play.shows("Ok"); }, 2);
+    play.type(amount);
+    if (!play.shows(amount)) {
+      std::string held;
+      for (const auto& record : play.shell().widgets()) {
+        if (record.kind == "textfield") held += "\"" + record.label + "\" ";
+      }
+      throw std::runtime_error("the bank's prompt holds " + held + "not " + amount);
+    }
+    play.click("Ok");
+    play.waitFor(
+        "the balance " + PlaythroughDriver::formatted(balance), [&] { return state.bank == balance; }, 2);
+    PlaythroughDriver::note(command + " " + amount + ", balance " + PlaythroughDriver::formatted(state.bank));
+  };
+  move("Deposit", "100", 100);
+  move("Withdraw", "30", 70);
+  gold -= 70;
+  expectGold(play, gold);
+  if (storedNumber(*play.storeOnDisk(), "bank") != 70) throw std::runtime_error("the store does not hold bank 70");
+}
+
 std::shared_ptr<TavernsQuarter> tavernsQuarter(const StateKelvara3D& state) {
   auto quarter = TavernsQuarter::of(*state.world);
   if (!quarter) throw std::runtime_error("no taverns quarter");
@@ -311,6 +342,7 @@ TEST(Playthrough, EveryPlacedQuestFromANewGameThenARelaunch) {
         {"armour shop", [&] { armourShop(play, gold); }},
         {"butcher", [&] { butcher(play, gold); }},
         {"kindling", [&] { kindling(play, gold, health); }},
+        {"bank", [&] { bank(play, gold); }},
         {"tavern", [&] { tavern(play, gold, health); }},
     };
     try {
@@ -360,6 +392,7 @@ TEST(PlaythroughRelaunch, TheSavedGameComesBackWithoutTheTour) {
     EXPECT_FALSE(play.state()->guidanceController->isShowing());
     EXPECT_EQ(play.state()->gold, gold);
     EXPECT_TRUE(carries(*play.state(), "helmet"));
+    EXPECT_EQ(play.state()->bank, 70);
     // The job is done: the grand stoa briefs no one, and the job knight has no more work.
     auto job = script<ArmourOrderJob>(*play.state(), ArmourOrderJob::key);
     const auto stoa = PlaythroughDriver::worldPosition(*job->grandStoaRoom);
