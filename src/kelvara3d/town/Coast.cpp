@@ -38,7 +38,7 @@ namespace {
 
 // One room of the coast: its place, its square trigger, its sounds and the guide's lines; the default room is
 // where the player is when he leaves it.
-struct RoomSpec {
+struct RoomRow {
   double x;
   double y;
   double trigger;
@@ -48,17 +48,17 @@ struct RoomSpec {
   std::vector<std::string> guide;
 };
 
-Pointer makeRoom(const World& world, const RoomSpec& spec) {
-  const Pointer room = Room::createRoom(spec.x, spec.y,
-                                        {.soundpath = spec.sound,
+Pointer makeRoom(const World& world, const RoomRow& row) {
+  const Pointer room = Room::createRoom(row.x, row.y,
+                                        {.soundpath = row.sound,
                                          .volume = 0.05,
-                                         .randomsoundpath = spec.randomSound,
-                                         .randomsoundgap = spec.randomGap,
+                                         .randomsoundpath = row.randomSound,
+                                         .randomsoundgap = row.randomGap,
                                          .exitroom = world.defaultRoom});
-  Room::setDistanceTrigger(room, {.dist = spec.trigger});
-  if (!spec.guide.empty()) {
+  Room::setDistanceTrigger(room, {.dist = row.trigger});
+  if (!row.guide.empty()) {
     platform::ValueList lines;
-    for (const auto& line : spec.guide) lines.emplace_back(line);
+    for (const auto& line : row.guide) lines.emplace_back(line);
     room->extra["guide"] = std::move(lines);
   }
   return room;

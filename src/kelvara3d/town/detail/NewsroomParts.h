@@ -35,7 +35,7 @@ inline void townChatter(const World::Pointer& character, std::vector<std::string
 }
 
 // What a room of the town is made with.
-struct RoomSpec {
+struct RoomRow {
   double x = 0;
   double y = 0;
   double halfSize = 1;
@@ -49,22 +49,22 @@ struct RoomSpec {
 };
 
 // A room in the scene with its guide lines; its trigger only when `withTrigger` (some rooms get theirs later).
-inline World::Pointer makeRoom(StateKelvara3D& state, World& world, const RoomSpec& spec, bool withTrigger = true) {
+inline World::Pointer makeRoom(StateKelvara3D& state, World& world, const RoomRow& row, bool withTrigger = true) {
   terravox::Room::Options options;
-  options.soundpath = spec.sound;
-  options.volume = spec.volume;
-  options.randomsoundpath = spec.randomSound;
-  options.randomsoundgap = spec.randomGap;
-  options.exitroom = spec.exitToDefault ? world.defaultRoom : nullptr;
-  auto room = terravox::Room::createRoom(spec.x, spec.y, options);
-  if (!spec.guide.empty()) {
+  options.soundpath = row.sound;
+  options.volume = row.volume;
+  options.randomsoundpath = row.randomSound;
+  options.randomsoundgap = row.randomGap;
+  options.exitroom = row.exitToDefault ? world.defaultRoom : nullptr;
+  auto room = terravox::Room::createRoom(row.x, row.y, options);
+  if (!row.guide.empty()) {
     platform::ValueList lines;
-    for (const auto& line : spec.guide) lines.emplace_back(line);
+    for (const auto& line : row.guide) lines.emplace_back(line);
     room->extra["guide"] = std::move(lines);
   }
-  if (spec.indoors) terravox::Room::setAutoIndoors(*room);
+  if (row.indoors) terravox::Room::setAutoIndoors(*room);
   if (state.scene) state.scene->add(room);
-  if (withTrigger) terravox::Room::setDistanceTrigger(room, {.dist = spec.halfSize});
+  if (withTrigger) terravox::Room::setDistanceTrigger(room, {.dist = row.halfSize});
   return room;
 }
 
