@@ -54,6 +54,7 @@
 #include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
 #include "terravox/Math.h"
+#include "terravox/Mob.h"
 #include "terravox/Space.h"
 #include "terravox/You.h"
 #include "terravox/engine/core/BufferGeometry.h"
@@ -92,11 +93,15 @@ class PlaythroughDriver {
     windowManager_ = std::make_unique<platform::ui::SdlWindowManager>(
         [hooks = hooks_] { return static_cast<SDL_Window*>(hooks.window()); });
     kelvara3d::main(*shell_, *windowManager_, app_, windowWidth, windowHeight);
+    terravox::Mob::said = [this](const terravox::engine::Object3D& character, const std::string& text) {
+      speech_.push_back({terravox::Mob::getName(character), text});
+    };
     // The window's ticks on the game's clock, one per frame step.
     ticks_ = game.loop.startPeriodicTimer(std::chrono::milliseconds(stepMilliseconds), [this] { window_->tick(); });
   }
 
   ~PlaythroughDriver() {
+    terravox::Mob::said = nullptr;
     game.loop.cancelTimer(ticks_);
     if (window_) window_->tick();
     game.loop.runUntilIdle();
@@ -173,14 +178,22 @@ class PlaythroughDriver {
     waitFor(
         "a widget \"" + labelOrTooltip + "\"", [&] { return shows(labelOrTooltip); }, 1);
     const auto record = *find(labelOrTooltip);
+    // Only the part inside the window can be clicked (a full top bar runs past the right edge).
+    const double left = std::max(record.box.left, 0.0);
+    const double top = std::max(record.box.top, 0.0);
+    const double right = std::min(record.box.left + record.box.width, static_cast<double>(windowWidth));
+    const double bottom = std::min(record.box.top + record.box.height, static_cast<double>(windowHeight));
+    if (right - left < 4 || bottom - top < 4) {
+      throw std::runtime_error("the widget \"" + labelOrTooltip + "\" lies outside the window");
+    }
     // The centre; in a small window where controls overlap, the point of the widget farthest from every other
     // control (their panels reach a little beyond their buttons).
-    int x = static_cast<int>(record.box.left + record.box.width / 2);
-    int y = static_cast<int>(record.box.top + record.box.height / 2);
+    int x = static_cast<int>((left + right) / 2);
+    int y = static_cast<int>((top + bottom) / 2);
     if (clearance(x, y, record) < 12) {
       double best = 0;
-      for (int py = static_cast<int>(record.box.top) + 2; py < record.box.top + record.box.height - 1; ++py) {
-        for (int px = static_cast<int>(record.box.left) + 2; px < record.box.left + record.box.width - 1; ++px) {
+      for (int py = static_cast<int>(top) + 2; py < bottom - 1; ++py) {
+        for (int px = static_cast<int>(left) + 2; px < right - 1; ++px) {
           const double room = clearance(px, py, record);
           if (room <= best) continue;
           best = room;
@@ -385,6 +398,15 @@ class PlaythroughDriver {
     note("tour: " + std::to_string(steps) + " steps");
   }
 
+  // Every line the character of that name has said since the game started, in order.
+  std::vector<std::string> saidBy(const std::string& name) const {
+    std::vector<std::string> lines;
+    for (const auto& [who, text] : speech_) {
+      if (who == name) lines.push_back(text);
+    }
+    return lines;
+  }
+
   const std::shared_ptr<kelvara3d::StateKelvara3D>& state() const { return state_; }
   platform::ui::UiShell& shell() { return *shell_; }
   SDL_Window* sdlWindow() const { return sdlWindow_; }
@@ -468,7 +490,12 @@ class PlaythroughDriver {
 
   // The recording back end knows every sound of the pack, each as long as its file.
   void addPackSounds() {
-    const std::filesystem::path folder = std::filesystem::path(SDL_GetBasePath() ? SDL_GetBasePath() : "") / "assets";
+    std::filesystem::path folder;
+    if (char* base = SDL_GetBasePath()) {
+      folder = base;
+      SDL_free(base);
+    }
+    folder /= "assets";
     std::error_code error;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "sounds", error)) {
       if (!entry.is_regular_file()) continue;
@@ -521,6 +548,8 @@ class PlaythroughDriver {
   double nextDraw_ = 0;
   std::map<std::string, int64_t> durations_;
   std::map<const void*, Started> started_;
+  // Who said what, in order.
+  std::vector<std::pair<std::string, std::string>> speech_;
 };
 
 }  // namespace terravox_test

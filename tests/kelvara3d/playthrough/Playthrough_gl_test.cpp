@@ -1,6 +1,6 @@
-// A new game played from an empty store through the real window: the guided tour, then each quest whose district
-// the town places, with the page's fields and the store on disk checked after each; Exit; and a second process on
-// that store for what a relaunch must show.
+// A new game played from an empty store through the real window: the guided tour, then every quest in story order,
+// with the page's fields and the store on disk checked after each; Exit; and a second process on that store for what
+// a relaunch must show.
 #include "PlaythroughDriver.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +21,16 @@
 #include "kelvara3d/town/HorseRides.h"
 #include "kelvara3d/town/MarketQuarter.h"
 #include "kelvara3d/town/Shop.h"
+#include "kelvara3d/town/SecondPostOffice.h"
 #include "kelvara3d/town/Smithy.h"
+#include "kelvara3d/town/SpyHunt.h"
 #include "kelvara3d/town/Taverns.h"
 #include "kelvara3d/town/TavernsQuarter.h"
+#include "kelvara3d/town/TownCharacters.h"
 #include "kelvara3d/world/World.h"
 #include "support/TempFolder.h"
 #include "terravox/BaseObject.h"
+#include "terravox/Mob.h"
 
 // Xlib's macros clash with names in the headers above, so it comes last.
 #include "support/WindowScreenshot.h"
@@ -234,16 +238,30 @@ std::shared_ptr<TavernsQuarter> tavernsQuarter(const StateKelvara3D& state) {
   return quarter;
 }
 
-// The kindling piles lying in the field south west of the town.
-std::vector<Pointer> kindlingPiles(const StateKelvara3D& state) {
-  std::vector<Pointer> piles;
+// The objects in the scene that answer a tap within `radius` of the world point (x, y), nearest first.
+std::vector<Pointer> tappableNear(const StateKelvara3D& state, double x, double y, double radius) {
+  std::vector<std::pair<double, Pointer>> found;
   for (const auto& child : state.scene->children()) {
     if (!terravox::BaseObject::getTouchTrigger(*child)) continue;
     const auto at = PlaythroughDriver::worldPosition(*child);
-    if (std::hypot(at.x - 197.269, at.y - 114.397) < 6) piles.push_back(child);
+    const double distance = std::hypot(at.x - x, at.y - y);
+    if (distance < radius) found.emplace_back(distance, child);
   }
-  return piles;
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Pointer> objects;
+  for (auto& [distance, object] : found) objects.push_back(std::move(object));
+  return objects;
 }
+
+Pointer tappableAt(const StateKelvara3D& state, double x, double y, const std::string& what) {
+  const auto found = tappableNear(state, x, y, 0.5);
+  if (found.empty()) throw std::runtime_error("no " + what + " at " + PlaythroughDriver::formatted(x) + " " +
+                                              PlaythroughDriver::formatted(y));
+  return found.front();
+}
+
+// The kindling piles lying in the field south west of the town.
+std::vector<Pointer> kindlingPiles(const StateKelvara3D& state) { return tappableNear(state, 197.269, 114.397, 6); }
 
 void kindling(PlaythroughDriver& play, double& gold, double& health) {
   auto& state = *play.state();
@@ -277,6 +295,113 @@ void kindling(PlaythroughDriver& play, double& gold, double& health) {
   if (carries(state, "kindling")) throw std::runtime_error("kindling left after three sales");
   expectGold(play, gold);
   PlaythroughDriver::note("sold the kindling at the smithy");
+}
+
+// Strikes the character with the weapon in hand until it dies: the player steps up within reach, facing it.
+void strikeDown(PlaythroughDriver& play, const Pointer& foe, const std::string& who) {
+  for (int blow = 0; blow < 4 && !StateKelvara3D::actorIsDead(*foe); ++blow) {
+    play.travelTo(foe, 0.45);
+    play.click("Slash");
+    play.advance(1.2);
+  }
+  if (!StateKelvara3D::actorIsDead(*foe)) throw std::runtime_error(who + " still lives after four blows");
+  PlaythroughDriver::note("killed " + who);
+}
+
+// The spy hunt: the two mails and the news; Simon met at his desk and left until he goes to the beach, met there
+// and left until he goes to the bandit; the sword by the hideout taken and wielded; the bandit and then Simon struck
+// down; the knight prefect's words at the ending.
+void spyHunt(PlaythroughDriver& play, double& health) {
+  auto& state = *play.state();
+  const auto read = [&](const Pointer& object, const std::vector<std::string>& lines, const std::string& what) {
+    play.travelTo(object, 1);
+    play.tap(object);
+    play.waitFor(
+        what + " in the panel",
+        [&] {
+          return std::all_of(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line == " " || play.shows(line); });
+        },
+        2);
+    PlaythroughDriver::note("read " + what);
+  };
+  read(tappableAt(state, 366.19, 272.9, "first post bag"), TownCharacters::firstMailLines(), "the first mail");
+  read(tavernsQuarter(state)->postOffice->bag, TownCharacters::secondMailLines(), "the second mail");
+  read(tappableAt(state, 378.44, 281.04, "newspaper"), TownCharacters::newspaperLines(), "the news");
+
+  const Pointer simon = state.journalist2;
+  if (!simon || !state.bandit) throw std::runtime_error("no Simon or no bandit in the town");
+  play.travelNear(SpyHunt::seatX, SpyHunt::seatY, 0.5);
+  play.waitFor(
+      "Simon's wait at his desk", [&] { return state.journalist2inwait; }, 5);
+  PlaythroughDriver::note("met Simon at his desk");
+  // More than 2 from him, so that his next check sends him away.
+  play.travelNear(SpyHunt::seatX, SpyHunt::seatY, 3);
+  play.waitFor(
+      "Simon to leave for the beach", [&] { return state.journalist2newsroomseen; }, 125);
+  play.travelNear(SpyHunt::beachX, SpyHunt::beachY, 2);
+  play.waitFor(
+      "Simon's wait at the beach", [&] { return state.journalist2inwait; }, 5);
+  PlaythroughDriver::note("met Simon at the beach");
+  play.travelNear(SpyHunt::beachX, SpyHunt::beachY, 12);
+  play.waitFor(
+      "Simon to leave for the bandit", [&] { return state.journalist2beachseen; }, 125);
+  PlaythroughDriver::note("Simon went to the bandit");
+
+  const Pointer sword = tappableAt(state, 322.93, 390.61, "sword by the hideout");
+  play.travelTo(sword, 1);
+  play.tap(sword);
+  play.click("Take");
+  play.waitFor(
+      "the sword carried", [&] { return carries(state, "sword"); }, 2);
+  play.click("icons/sword.png");
+  play.click("Wield");
+  play.waitFor(
+      "the sword in hand", [&] { return StateKelvara3D::weapon == "sword"; }, 2);
+  PlaythroughDriver::note("took the sword by the hideout");
+
+  // Both fight back; a blow of theirs costs 0.2 of the health, times 0.7 for the helmet.
+  const double blow = 0.2 * 0.7;
+  const double before = state.health;
+  strikeDown(play, state.bandit, "the bandit");
+  // He turns on the player 5 s after the bandit's death.
+  play.waitFor(
+      "Simon's attack", [&] { return StateKelvara3D::actorIsAttacking(*simon); }, 7);
+  strikeDown(play, simon, "Simon");
+  const long blows = std::lround((before - state.health) / blow);
+  for (long i = 0; i < blows; ++i) health -= blow;
+  if (blows < 0 || std::abs(state.health - health) > 1e-9) {
+    throw std::runtime_error("health " + PlaythroughDriver::formatted(state.health) + " after the fight from " +
+                             PlaythroughDriver::formatted(before) + ", not a whole number of blows of " +
+                             PlaythroughDriver::formatted(blow));
+  }
+  PlaythroughDriver::note("took " + std::to_string(blows) + " blows");
+
+  // The ending: 15 s after the second death; the knight prefect speaks from 12 s on and the player is free at 41 s.
+  play.waitFor(
+      "the ending", [&] { return state.donequest; }, 20);
+  const std::vector<std::string> knightsWords{"You've found the spy!",
+                                              "You've done so much to save Marenta",
+                                              "Now Vashtir is going to have a much tougher time",
+                                              "As the knight prefect I make you an honoury knight",
+                                              "And what knight doesnt have a horse",
+                                              "Take this stead"};
+  const std::string knight = terravox::Mob::getName(*script<ArmourOrderJob>(state, ArmourOrderJob::key)->knight);
+  const auto lastWords = [&] {
+    const auto lines = play.saidBy(knight);
+    return lines.size() < knightsWords.size() ? lines : std::vector<std::string>(lines.end() - knightsWords.size(),
+                                                                               lines.end());
+  };
+  play.waitFor(
+      "the knight prefect's words", [&] { return lastWords() == knightsWords; }, 45);
+  play.waitFor(
+      "the end of the ending", [&] { return !terravox::You::immobile; }, 15);
+  for (const auto& line : knightsWords) PlaythroughDriver::note("the knight prefect: " + line);
+  const auto store = play.storeOnDisk();
+  for (const char* key : {"journalist2newsroomseen", "journalist2beachseen", "donequest", "sword"}) {
+    if (!storedTrue(*store, key)) throw std::runtime_error(std::string("the store does not hold \"") + key + "\" true");
+  }
+  if (storedTrue(*store, "journalist2inwait")) throw std::runtime_error("the store holds \"journalist2inwait\" true");
 }
 
 void tavern(PlaythroughDriver& play, double& gold, double& health) {
@@ -325,7 +450,7 @@ void printTranscript(const PlaythroughDriver& play) {
   std::cout.flush();
 }
 
-TEST(Playthrough, EveryPlacedQuestFromANewGameThenARelaunch) {
+TEST(Playthrough, EveryQuestFromANewGameThenARelaunch) {
   if (std::getenv(kRelaunchData) != nullptr) GTEST_SKIP() << "the relaunch process runs only the relaunch checks";
   terravox_test::TempFolder data;
   double gold = 100;
@@ -342,6 +467,7 @@ TEST(Playthrough, EveryPlacedQuestFromANewGameThenARelaunch) {
         {"armour shop", [&] { armourShop(play, gold); }},
         {"butcher", [&] { butcher(play, gold); }},
         {"kindling", [&] { kindling(play, gold, health); }},
+        {"spy hunt", [&] { spyHunt(play, health); }},
         {"bank", [&] { bank(play, gold); }},
         {"tavern", [&] { tavern(play, gold, health); }},
     };
@@ -392,7 +518,30 @@ TEST(PlaythroughRelaunch, TheSavedGameComesBackWithoutTheTour) {
     EXPECT_FALSE(play.state()->guidanceController->isShowing());
     EXPECT_EQ(play.state()->gold, gold);
     EXPECT_TRUE(carries(*play.state(), "helmet"));
+    EXPECT_TRUE(carries(*play.state(), "sword"));
     EXPECT_EQ(play.state()->bank, 70);
+    // Simon and the bandit stand together again, alive, Simon one unit north of him.
+    const Pointer simon = play.state()->journalist2;
+    const Pointer bandit = play.state()->bandit;
+    ASSERT_TRUE(simon && bandit);
+    const auto simonAt = PlaythroughDriver::worldPosition(*simon);
+    const auto banditAt = PlaythroughDriver::worldPosition(*bandit);
+    EXPECT_FALSE(StateKelvara3D::actorIsDead(*bandit));
+    EXPECT_FALSE(StateKelvara3D::actorIsDead(*simon));
+    EXPECT_NEAR(simonAt.x, banditAt.x, 1e-6);
+    EXPECT_NEAR(simonAt.y, banditAt.y + 1, 1e-6);
+    // The hired horse no longer rides: the saddle's ride only brings the knight's toast.
+    auto horse = script<HorseRides>(*play.state(), BeachStable::horseRidesKey);
+    play.travelTo(horse->saddle, 2.5);
+    play.tap(horse->saddle);
+    play.click("Ride to Acropolis");
+    const std::vector<std::string> toasts = play.shell().toasts().texts();
+    EXPECT_EQ(toasts, std::vector<std::string>{"You are now a knight and have your own horse!"});
+    play.advance(6);
+    EXPECT_FALSE(play.state()->ridingHorse2);
+    EXPECT_FALSE(terravox::You::immobile);
+    EXPECT_EQ(horse->hiredHorseStop, "beach");
+    PlaythroughDriver::note("the saddle: " + (toasts.empty() ? std::string("no toast") : toasts.front()));
     // The job is done: the grand stoa briefs no one, and the job knight has no more work.
     auto job = script<ArmourOrderJob>(*play.state(), ArmourOrderJob::key);
     const auto stoa = PlaythroughDriver::worldPosition(*job->grandStoaRoom);
