@@ -88,15 +88,8 @@ void AcropolisResidents::listen(World& world) {
   const std::weak_ptr<AcropolisResidents> weak = weak_from_this();
   const auto on = [&world, weak](const Pointer& character, const std::string& name,
                                  std::function<void(AcropolisResidents&, bool)> handler) {
-    if (!character) return;
-    const auto trigger = BaseObject::getDistanceTrigger(*character);
-    if (!trigger) return;
-    world.listen(trigger, "trigger", [weak, name, handler](terravox::engine::Event& event) {
-      const auto residents = weak.lock();
-      if (!residents) return;
-      const bool entered = event.action.isBool() && event.action.asBool();
-      guarded(name + " trigger", [&] { handler(*residents, entered); });
-    });
+    if (!character || !BaseObject::getDistanceTrigger(*character)) return;
+    detail::onDistanceTrigger<AcropolisResidents>(world, character, weak, name + " trigger", std::move(handler));
   };
   on(trixie, "trixie", [](AcropolisResidents& r, bool entered) { r.trixieTrigger(entered); });
   on(trixie3, "trixie3", [](AcropolisResidents& r, bool entered) { r.trixie3Trigger(entered); });
@@ -109,9 +102,9 @@ void AcropolisResidents::listen(World& world) {
   on(cat, "cat", [](AcropolisResidents& r, bool entered) { r.catTrigger(entered); });
   if (cat) {
     if (const auto custom = BaseObject::getCustomTrigger(*cat)) {
-      world.listen(custom, "deadtrigger", [weak](terravox::engine::Event&) {
-        if (const auto residents = weak.lock()) guarded("cat death", [&] { residents->catDied(); });
-      });
+      detail::listenGuarded<AcropolisResidents>(
+          world, custom, "deadtrigger", weak, "cat death",
+          [](AcropolisResidents& residents, const terravox::engine::Event&) { residents.catDied(); });
     }
   }
 }

@@ -66,10 +66,6 @@ terravox::Waypoints route(std::initializer_list<std::pair<double, double>> point
   return list;
 }
 
-bool entering(const terravox::engine::Event& event) {
-  return event.action.isBool() && event.action.asBool();
-}
-
 }  // namespace
 
 ArmourOrderJob::ArmourOrderJob(std::weak_ptr<StateKelvara3D> state, std::weak_ptr<World> world)
@@ -81,11 +77,10 @@ void ArmourOrderJob::listen(World& world) {
                                  const std::shared_ptr<terravox::engine::EventDispatcher>& target,
                                  const std::string& type, std::function<void(ArmourOrderJob&, bool)> handler) {
     if (!object || !target) return;
-    world.listen(target, type, [weak, type, handler](terravox::engine::Event& event) {
-      const auto job = weak.lock();
-      if (!job) return;
-      guarded("armour order job " + type, [&] { handler(*job, entering(event)); });
-    });
+    detail::listenGuarded<ArmourOrderJob>(world, target, type, weak, "armour order job " + type,
+                                          [handler](ArmourOrderJob& job, const terravox::engine::Event& event) {
+                                            handler(job, detail::entering(event));
+                                          });
   };
   if (grandStoaRoom) {
     on(grandStoaRoom, BaseObject::getDistanceTrigger(*grandStoaRoom), "trigger",
@@ -263,10 +258,9 @@ void ArmourOrderJob::offerJob() {
   // The nod joins the trigger that registering him as a knight gave him, so a blow still knocks the player out.
   if (!BaseObject::getCustomTrigger(*knight)) BaseObject::setCustomTrigger(*knight);
   knight->extra.set(nodTrigger, true);
-  const std::weak_ptr<ArmourOrderJob> weak = weak_from_this();
-  world->listen(BaseObject::getCustomTrigger(*knight), nodTrigger, [weak](terravox::engine::Event&) {
-    if (const auto job = weak.lock()) guarded("armour order job nod", [&] { job->nodded(); });
-  });
+  detail::listenGuarded<ArmourOrderJob>(*world, BaseObject::getCustomTrigger(*knight), nodTrigger, weak_from_this(),
+                                        "armour order job nod",
+                                        [](ArmourOrderJob& job, const terravox::engine::Event&) { job.nodded(); });
 }
 
 // ---- The Nod offer and the nod ------------------------------------------------------------------------------------

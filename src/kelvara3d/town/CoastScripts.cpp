@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kelvara3d/StateKelvara3D.h"
+#include "kelvara3d/town/detail/Guarded.h"
 #include "kelvara3d/world/World.h"
 #include "platform/Console.h"
 #include "terravox/Actor.h"
@@ -40,75 +41,54 @@ terravox::SpeechOptions speech(std::optional<double> delay = std::nullopt, int64
 constexpr int64_t kStartleRestMilliseconds = 60000;
 constexpr int64_t kStartleMemoryMilliseconds = 300000;
 
-// Adds `handler` (entering true, leaving false) to the distance trigger of `object`, through the world.
-void onTrigger(World& world, const CoastScripts::Pointer& object, std::weak_ptr<CoastScripts> weak,
-               const std::string& name, std::function<void(CoastScripts&, bool)> handler) {
-  const auto trigger = object ? BaseObject::getDistanceTrigger(*object) : nullptr;
-  if (!trigger) throw std::runtime_error("coast: " + name + " has no distance trigger");
-  world.listen(trigger, "trigger", [weak, name, handler](terravox::engine::Event& event) {
-    const auto self = weak.lock();
-    if (!self) return;
-    try {
-      handler(*self, event.action.isBool() && event.action.asBool());
-    } catch (const std::exception& error) {
-      Console::print(name + " handler failed: " + error.what());
-    }
-  });
-}
-
 }  // namespace
 
 CoastScripts::CoastScripts(std::weak_ptr<StateKelvara3D> state) : state_(std::move(state)) {}
 
 void CoastScripts::listenSailor(World& world) {
-  onTrigger(world, drhector, weak_from_this(), "drhector",
-            [](CoastScripts& self, bool entering) { self.onSailor(entering); });
+  detail::onDistanceTrigger<CoastScripts>(world, drhector, weak_from_this(), "drhector",
+                                          [](CoastScripts& self, bool entering) { self.onSailor(entering); });
 }
 
 void CoastScripts::listenBoat(World& world, const Pointer& boat) {
   std::weak_ptr<terravox::engine::Object3D> weakBoat = boat;
-  onTrigger(world, boat, weak_from_this(), "boat", [weakBoat](CoastScripts& self, bool entering) {
-    if (const auto boat = weakBoat.lock()) self.onBoat(entering, boat);
-  });
+  detail::onDistanceTrigger<CoastScripts>(world, boat, weak_from_this(), "boat",
+                                          [weakBoat](CoastScripts& self, bool entering) {
+                                            if (const auto boat = weakBoat.lock()) self.onBoat(entering, boat);
+                                          });
 }
 
 void CoastScripts::listenDiggerChatter(World& world) {
   for (const auto& [digger, name] :
        std::vector<std::pair<Pointer, std::string>>{{citizeniii, "citizeniii"}, {shoveler2, "shoveler2"}}) {
     std::weak_ptr<terravox::engine::Object3D> weakDigger = digger;
-    onTrigger(world, digger, weak_from_this(), name, [weakDigger](CoastScripts& self, bool entering) {
-      if (const auto digger = weakDigger.lock()) self.onDiggerChatter(digger, entering);
-    });
+    detail::onDistanceTrigger<CoastScripts>(world, digger, weak_from_this(), name,
+                                            [weakDigger](CoastScripts& self, bool entering) {
+                                              if (const auto digger = weakDigger.lock())
+                                                self.onDiggerChatter(digger, entering);
+                                            });
   }
 }
 
 void CoastScripts::listenDiggerDeaths(World& world) {
   for (const Pointer& digger : {shoveler, shoveler2, citizeniii}) {
-    const auto trigger = digger ? BaseObject::getCustomTrigger(*digger) : nullptr;
-    if (!trigger) throw std::runtime_error("coast: a digger has no custom trigger");
-    std::weak_ptr<CoastScripts> weak = weak_from_this();
     std::weak_ptr<terravox::engine::Object3D> weakDigger = digger;
-    world.listen(trigger, "deadtrigger", [weak, weakDigger](terravox::engine::Event&) {
-      const auto self = weak.lock();
-      const auto victim = weakDigger.lock();
-      if (!self || !victim) return;
-      try {
-        self->cleobusAttack(victim);
-      } catch (const std::exception& error) {
-        Console::print(std::string("digger revenge failed: ") + error.what());
-      }
-    });
+    detail::listenGuarded<CoastScripts>(world, digger ? BaseObject::getCustomTrigger(*digger) : nullptr, "deadtrigger",
+                                        weak_from_this(), "digger revenge",
+                                        [weakDigger](CoastScripts& self, const terravox::engine::Event&) {
+                                          if (const auto victim = weakDigger.lock()) self.cleobusAttack(victim);
+                                        });
   }
 }
 
 void CoastScripts::listenTentGuard(World& world) {
-  onTrigger(world, postulant3, weak_from_this(), "postulant3",
-            [](CoastScripts& self, bool entering) { self.onTentGuard(entering); });
+  detail::onDistanceTrigger<CoastScripts>(world, postulant3, weak_from_this(), "postulant3",
+                                          [](CoastScripts& self, bool entering) { self.onTentGuard(entering); });
 }
 
 void CoastScripts::listenGunner(World& world) {
-  onTrigger(world, knight23, weak_from_this(), "knight23",
-            [](CoastScripts& self, bool entering) { self.onGunner(entering); });
+  detail::onDistanceTrigger<CoastScripts>(world, knight23, weak_from_this(), "knight23",
+                                          [](CoastScripts& self, bool entering) { self.onGunner(entering); });
 }
 
 void CoastScripts::onSailor(bool entering) {

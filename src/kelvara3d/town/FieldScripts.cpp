@@ -10,6 +10,7 @@
 
 #include "kelvara3d/InventoryButton.h"
 #include "kelvara3d/StateKelvara3D.h"
+#include "kelvara3d/town/detail/Guarded.h"
 #include "kelvara3d/world/World.h"
 #include "platform/Console.h"
 #include "terravox/Actor.h"
@@ -38,22 +39,6 @@ terravox::SpeechOptions speech(std::optional<double> delay = std::nullopt) {
   return {.delay = delay, .minwait = 5, .randwait = 0, .scale = 0.4};
 }
 
-// Adds `handler` (entering true, leaving false) to the distance trigger of `object`, through the world.
-void onTrigger(World& world, const FieldScripts::Pointer& object, std::weak_ptr<FieldScripts> weak,
-               const std::string& name, std::function<void(FieldScripts&, bool)> handler) {
-  const auto trigger = object ? BaseObject::getDistanceTrigger(*object) : nullptr;
-  if (!trigger) throw std::runtime_error("fields: " + name + " has no distance trigger");
-  world.listen(trigger, "trigger", [weak, name, handler](terravox::engine::Event& event) {
-    const auto self = weak.lock();
-    if (!self) return;
-    try {
-      handler(*self, event.action.isBool() && event.action.asBool());
-    } catch (const std::exception& error) {
-      Console::print(name + " handler failed: " + error.what());
-    }
-  });
-}
-
 // Whether the player stands exactly where he stood at `watched`, in world x and y.
 bool standsAt(const terravox::engine::Vector3& watched) {
   const auto now = terravox::You::getWorldPos();
@@ -74,43 +59,36 @@ std::vector<std::vector<double>> FieldScripts::shepherdRoute() {
 
 void FieldScripts::listenSheep(World& world, const Pointer& sheep) {
   std::weak_ptr<terravox::engine::Object3D> weakSheep = sheep;
-  onTrigger(world, sheep, weak_from_this(), "sheep", [weakSheep](FieldScripts& self, bool entering) {
-    if (const auto sheep = weakSheep.lock()) self.onSheep(sheep, entering);
-  });
+  detail::onDistanceTrigger<FieldScripts>(world, sheep, weak_from_this(), "sheep",
+                                          [weakSheep](FieldScripts& self, bool entering) {
+                                            if (const auto sheep = weakSheep.lock()) self.onSheep(sheep, entering);
+                                          });
 }
 
 void FieldScripts::listenSheepField(World& world) {
-  onTrigger(world, sheepFieldRoom, weak_from_this(), "sheep field",
-            [](FieldScripts& self, bool entering) { self.onSheepField(entering); });
+  detail::onDistanceTrigger<FieldScripts>(world, sheepFieldRoom, weak_from_this(), "sheep field",
+                                          [](FieldScripts& self, bool entering) { self.onSheepField(entering); });
 }
 
 void FieldScripts::listenSheperd2(World& world) {
-  onTrigger(world, sheperd2, weak_from_this(), "sheperd2",
-            [](FieldScripts& self, bool entering) { self.onSheperd2(entering); });
+  detail::onDistanceTrigger<FieldScripts>(world, sheperd2, weak_from_this(), "sheperd2",
+                                          [](FieldScripts& self, bool entering) { self.onSheperd2(entering); });
 }
 
 void FieldScripts::listenWildDog(World& world) {
-  onTrigger(world, wilddog, weak_from_this(), "wilddog",
-            [](FieldScripts& self, bool entering) { self.onWildDog(entering); });
-  onTrigger(world, wildDogRoom, weak_from_this(), "wild dog field",
-            [](FieldScripts& self, bool entering) { self.onWildDogRoom(entering); });
+  detail::onDistanceTrigger<FieldScripts>(world, wilddog, weak_from_this(), "wilddog",
+                                          [](FieldScripts& self, bool entering) { self.onWildDog(entering); });
+  detail::onDistanceTrigger<FieldScripts>(world, wildDogRoom, weak_from_this(), "wild dog field",
+                                          [](FieldScripts& self, bool entering) { self.onWildDogRoom(entering); });
 }
 
 void FieldScripts::listenKindling(World& world, const Pointer& pile) {
-  const auto trigger = pile ? BaseObject::getTouchTrigger(*pile) : nullptr;
-  if (!trigger) throw std::runtime_error("fields: a kindling pile has no touch trigger");
-  std::weak_ptr<FieldScripts> weak = weak_from_this();
   std::weak_ptr<terravox::engine::Object3D> weakPile = pile;
-  world.listen(trigger, "triggermenu", [weak, weakPile](terravox::engine::Event&) {
-    const auto self = weak.lock();
-    const auto pile = weakPile.lock();
-    if (!self || !pile) return;
-    try {
-      self->takeKindling(pile);
-    } catch (const std::exception& error) {
-      Console::print(std::string("kindling handler failed: ") + error.what());
-    }
-  });
+  detail::listenGuarded<FieldScripts>(world, pile ? BaseObject::getTouchTrigger(*pile) : nullptr, "triggermenu",
+                                      weak_from_this(), "kindling",
+                                      [weakPile](FieldScripts& self, const terravox::engine::Event&) {
+                                        if (const auto taken = weakPile.lock()) self.takeKindling(taken);
+                                      });
 }
 
 void FieldScripts::onSheep(const Pointer& sheep, bool entering) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kelvara3d/StateKelvara3D.h"
+#include "kelvara3d/town/detail/Guarded.h"
 #include "kelvara3d/world/World.h"
 #include "platform/Console.h"
 #include "platform/Value.h"
@@ -85,11 +86,6 @@ inline void printFailure(const std::string& name, const std::function<void()>& w
   } catch (...) {
     platform::Console::print(name + " failed");
   }
-}
-
-// Whether a trigger event says "entering".
-inline bool entering(const terravox::engine::Event& event) {
-  return event.action.isBool() && event.action.asBool();
 }
 
 }  // namespace kelvara3d::detail
