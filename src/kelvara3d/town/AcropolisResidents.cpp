@@ -21,7 +21,6 @@ namespace kelvara3d {
 
 namespace {
 
-using detail::guarded;
 using detail::report;
 
 using platform::Console;

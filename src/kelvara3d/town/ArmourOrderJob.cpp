@@ -27,7 +27,6 @@ namespace kelvara3d {
 
 namespace {
 
-using detail::guarded;
 using detail::report;
 
 using platform::Console;
