@@ -40,16 +40,12 @@ const char* flagText(bool flag) {
   return flag ? "true" : "false";
 }
 
-// Stops the pair's players, or fades out over 2 s those that play; `stopped` prefixes the line of a stopped one.
-void fadeOrStop(const Room::Pair& pair, const std::string& stopped) {
-  for (size_t i = 0; i < pair.size(); ++i) {
-    if (Sound::isPlaying(pair[i])) {
-      Sound::fadeOut(pair[i], 2);
-    } else {
-      Console::print(stopped + std::to_string(i));
-      pair[i]->stop();
-    }
+// Whether a fade-out is taking the player down.
+bool fadingOut(const Room::Player& player) {
+  for (const Sound::FadeRecord& record : Sound::soundlist) {
+    if (record.soundfrom == player) return true;
   }
+  return false;
 }
 
 void loopAll() {
@@ -62,6 +58,13 @@ void loopAll() {
 }  // namespace
 
 void Room::init() {
+  // A new world begins in no room: nothing the mute stopped in the previous one may come back.
+  pausedPair1 = false;
+  pausedPair2 = false;
+  createPlayers();
+}
+
+void Room::createPlayers() {
   if (initialised) return;
   backgroundsound11 = AudioPlayer::create();
   backgroundsound12 = AudioPlayer::create();
@@ -180,6 +183,21 @@ void Room::clearRandomSound(engine::Object3D& room) {
   ObjectExtra::remove(room, ObjectExtra::backgroundSoundGapNext);
 }
 
+void Room::fadeOrStop(const Pair& pair, const std::string& stopped) {
+  for (size_t i = 0; i < pair.size(); ++i) {
+    if (Sound::isPlaying(pair[i])) {
+      Sound::fadeOut(pair[i], 2);
+    } else {
+      Console::print(stopped + std::to_string(i));
+      pair[i]->stop();
+    }
+  }
+  // While muted every pair stands stopped, so the pair that held the loop is whichever the mute marked, not the one
+  // `getPlaying` names; the loop is leaving with the room, so no mark may bring it back.
+  pausedPair1 = false;
+  pausedPair2 = false;
+}
+
 void Room::update() {
   const Pointer room = You::room;
   if (!room) return;
@@ -192,7 +210,7 @@ void Room::update() {
 
 platform::Future<void> Room::entered(Pointer room) {
   try {
-    init();
+    createPlayers();
     Console::print("entered room");
     You::room = room;
     getNextRandomsSound(*room);
@@ -230,7 +248,7 @@ platform::Future<void> Room::entered(Pointer room) {
 }
 
 void Room::left(const Pointer& room) {
-  init();
+  createPlayers();
   ObjectExtra::setNumber(*room, ObjectExtra::backgroundSoundGapNext, -1);
   const auto path = getBackgroundSoundPath(*room);
   const Pointer current = You::room;
@@ -254,18 +272,17 @@ void Room::mute(bool flag) {
   if (!initialised) return;
   Console::print(std::string("mute room") + flagText(flag) + " " + roomSoundStates());
   if (flag) {
-    if (backgroundsound11->state() == AudioPlayer::State::Playing) {
-      Console::print(std::string("mute room11 ") + flagText(flag) + " " + roomSoundStates());
-      pausedPair1 = true;
-      backgroundsound11->stop();
-      backgroundsound12->stop();
-    }
-    if (backgroundsound21->state() == AudioPlayer::State::Playing) {
-      Console::print(std::string("mute room21 ") + flagText(flag) + " " + roomSoundStates());
-      pausedPair2 = true;
-      backgroundsound21->stop();
-      backgroundsound22->stop();
-    }
+    // A pair on its way out (a room was left and its loop fades) is stopped but not marked: it is no room's loop
+    // any more and must not come back.
+    const auto stop = [](const char* line, bool& mark, const Player& first, const Player& second) {
+      if (first->state() != AudioPlayer::State::Playing) return;
+      Console::print(line + std::string("true ") + roomSoundStates());
+      if (!fadingOut(first)) mark = true;
+      first->stop();
+      second->stop();
+    };
+    stop("mute room11 ", pausedPair1, backgroundsound11, backgroundsound12);
+    stop("mute room21 ", pausedPair2, backgroundsound21, backgroundsound22);
     return;
   }
   const auto restart = [](bool& mark, const Player& first, const Player& second) {

@@ -46,7 +46,7 @@ class Room {
     std::optional<double> maxy = std::nullopt;
   };
 
-  // Creates the four background players, once per run.
+  // Creates the four background players, once per run; every call (each world start) forgets what the mute stopped.
   static void init();
   static Pointer createRoom(double x, double y, const Options& options);
   static Pointer createRoom(double x, double y);
@@ -68,7 +68,8 @@ class Room {
   static void clearRandomSound(engine::Object3D& room);
   // Plays the current room's random sound when its time has passed.
   static void update();
-  // Stops the playing pairs (true) or restarts the pairs it stopped, half a loop apart (false).
+  // Stops the playing pairs (true) or restarts the pairs it stopped, half a loop apart (false). A pair that a room's
+  // leave handler fades or stops, before or after the mute, is not restarted: that room is no longer the player's.
   static void mute(bool flag);
   static std::string roomSoundStates();
   // Forgets the players and the marks (the tests' fresh start).
@@ -81,8 +82,12 @@ class Room {
   static inline bool initialised = false;
 
  private:
+  static void createPlayers();
   static platform::Future<void> entered(Pointer room);
   static void left(const Pointer& room);
+  // Stops the pair's players, or fades out over 2 s those that play (`stopped` prefixes the line of a stopped one),
+  // and forgets what the mute stopped.
+  static void fadeOrStop(const Pair& pair, const std::string& stopped);
 
   static inline bool pausedPair1 = false;
   static inline bool pausedPair2 = false;

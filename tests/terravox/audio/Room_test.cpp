@@ -237,6 +237,74 @@ TEST_F(RoomTest, UnmutingRestartsAStoppedPairHalfALoopApart) {
   }
 }
 
+// Sound off and on again as the settings do it, around what the player does meanwhile: only the loop of the room
+// the player is still in may come back.
+TEST_F(RoomTest, UnmutingBringsBackOnlyTheLoopOfARoomThePlayerIsStillIn) {
+  enum class Step { mute, walkOut, walkToNeighbour, fadeEnds, worldStarts };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    bool loopComesBack;
+  };
+  const std::vector<Case> cases = {
+      {"stayed in the shop", {Step::mute}, true},
+      {"walked into a neighbour with the same loop", {Step::mute, Step::walkToNeighbour}, true},
+      {"walked out of the shop", {Step::mute, Step::walkOut}, false},
+      {"muted while leaving, the fade-out then ended", {Step::walkOut, Step::mute, Step::fadeEnds}, false},
+      {"a new world started", {Step::mute, Step::worldStarts}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sound::reset();
+    Room::reset();
+    BaseObject::reset();
+    You::room = nullptr;
+    Room::init();
+    const Pointer outside = room(100, 100, 500, {});
+    const Pointer inside = room(100, 100, 5, {.soundpath = shop, .volume = 0.05, .exitroom = outside});
+    room(110, 100, 5, {.soundpath = shop, .volume = 0.05, .exitroom = outside});
+    walkTo(0, 0);
+    walkTo(100, 100);
+    ASSERT_EQ(You::room, inside);
+    world.advance(2000);
+    Sound::update();
+
+    for (const Step step : c.steps) {
+      switch (step) {
+        case Step::mute:
+          Sound::setMute(true);
+          Room::mute(true);
+          break;
+        case Step::walkOut:
+          walkTo(100, 80);
+          break;
+        case Step::walkToNeighbour:
+          walkTo(110, 100);
+          break;
+        case Step::fadeEnds:
+          world.advance(2000);
+          Sound::update();
+          break;
+        case Step::worldStarts:
+          Room::init();
+          break;
+      }
+    }
+    for (const auto& player :
+         {Room::backgroundsound11, Room::backgroundsound12, Room::backgroundsound21, Room::backgroundsound22}) {
+      EXPECT_FALSE(Sound::isPlaying(player));
+    }
+    Sound::setMute(false);
+    Room::mute(false);
+    world.advance(2000);
+    Sound::update();
+    EXPECT_EQ(Sound::isPlaying(Room::backgroundsound11), c.loopComesBack);
+    EXPECT_EQ(Sound::isPlaying(Room::backgroundsound12), c.loopComesBack);
+    EXPECT_FALSE(Sound::isPlaying(Room::backgroundsound21));
+    EXPECT_FALSE(Sound::isPlaying(Room::backgroundsound22));
+  }
+}
+
 TEST_F(RoomTest, RoomSoundStatesNamesEachPlayersStateAndMode) {
   Room::reset();
   EXPECT_EQ(Room::roomSoundStates(), "not initialised");
