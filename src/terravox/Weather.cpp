@@ -1,8 +1,10 @@
 #include "terravox/Weather.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -38,11 +40,19 @@ constexpr double kSecondsPerGameDay = 86400;
 // is ever that far away.
 constexpr double kClearFogFar = 1e9;
 
-bool refused(const char* where, double value) {
-  if (std::isfinite(value)) return false;
-  platform::Console::print(std::string("Weather.") + where +
-                           ": the level is not a finite number: " + platform::formatDouble(value));
-  return true;
+// The level to take for `value`: none when it is not a finite number, clamped into 0..1 when it lies outside (a
+// saved level of 1e308 is full weather, not a fog far behind the camera); either is reported with one line.
+std::optional<double> usableLevel(const char* where, double value) {
+  if (!std::isfinite(value)) {
+    platform::Console::print(std::string("Weather.") + where +
+                             ": the level is not a finite number: " + platform::formatDouble(value));
+    return std::nullopt;
+  }
+  if (value >= 0 && value <= 1) return value;
+  const double clamped = std::clamp(value, 0.0, 1.0);
+  platform::Console::print(std::string("Weather.") + where + ": the level " + platform::formatDouble(value) +
+                           " lies outside 0 to 1; taken as " + platform::formatDouble(clamped));
+  return clamped;
 }
 
 // Where a blend that started at `tick` from `start` towards `target` stands now.
@@ -103,27 +113,67 @@ void placeAtCamera(engine::Line& line) {
   line.translateOnAxis(engine::Vector3(1, 0, 0), 1.3 * (Math::random() - 0.5));
 }
 
-// Both players of a pair that exist.
-std::array<Weather::Player*, 2> windPlayers() {
-  return {&Weather::windsound1, &Weather::windsound2};
+// A loop player and its mark: whether the mute holds it back.
+struct Loop {
+  Weather::Player* player;
+  bool* paused;
+};
+
+std::array<Loop, 2> windLoops() {
+  return {{{&Weather::windsound1, &Weather::windsound1paused}, {&Weather::windsound2, &Weather::windsound2paused}}};
 }
-std::array<Weather::Player*, 2> rainPlayers() {
-  return {&Weather::rainsound1, &Weather::rainsound2};
+std::array<Loop, 2> rainLoops() {
+  return {{{&Weather::rainsound1, &Weather::rainsound1paused}, {&Weather::rainsound2, &Weather::rainsound2paused}}};
+}
+
+// Sound is off while the weather is muted or sound effects are (the saved choice at start, before any mute): a loop
+// that should start then is only marked, so that the unmute starts it. Returns whether it started.
+bool startLoop(const Loop& loop) {
+  if (Weather::muted || Sound::mute) {
+    *loop.paused = true;
+    return false;
+  }
+  (*loop.player)->resume();
+  return true;
 }
 
 // Coming outdoors: the pair plays again at `level`, rising from silence over a second.
-void fadePairIn(const std::array<Weather::Player*, 2>& pair, double level) {
-  for (Weather::Player* player : pair) {
-    if (!*player) continue;
-    (*player)->resume();
-    (*player)->setVolume(level);
-    Sound::fadeIn(*player, 1);
+void fadePairIn(const std::array<Loop, 2>& pair, double level) {
+  for (const Loop& loop : pair) {
+    if (!*loop.player) continue;
+    startLoop(loop);
+    (*loop.player)->setVolume(level);
+    Sound::fadeIn(*loop.player, 1);
   }
 }
 
-void fadePairOut(const std::array<Weather::Player*, 2>& pair) {
-  for (Weather::Player* player : pair) {
-    if (*player) Sound::fadeOut(*player, 1);
+// Going indoors: the pair falls silent over a second, and a mute in force does not bring it back.
+void fadePairOut(const std::array<Loop, 2>& pair) {
+  for (const Loop& loop : pair) {
+    *loop.paused = false;
+    if (*loop.player) Sound::fadeOut(*loop.player, 1);
+  }
+}
+
+// The pair follows `level`: started while it is above 0, stopped at 0; `names` label the rain players' lines.
+void loopSound(const std::array<Loop, 2>& pair, double level, const std::array<const char*, 2>& names) {
+  if (!*pair[0].player) return;
+  for (const Loop& loop : pair) {
+    if (*loop.player) (*loop.player)->setVolume(level);
+  }
+  for (size_t i = 0; i < pair.size(); ++i) {
+    const Weather::Player& player = *pair[i].player;
+    if (!player) continue;
+    if (level > 0 && !Sound::isPlaying(player)) {
+      if (startLoop(pair[i]) && names[i]) {
+        platform::Console::print(std::string(names[i]) + " resume " + stateText(player->state()));
+      }
+    } else if (level == 0) {
+      *pair[i].paused = false;
+      if (!Sound::isPlaying(player)) continue;
+      player->stop();
+      if (names[i]) platform::Console::print(std::string(names[i]) + " stop");
+    }
   }
 }
 
@@ -160,8 +210,10 @@ platform::Future<void> Weather::init(std::shared_ptr<engine::Object3D> cloudMesh
   co_return;
 }
 
-void Weather::setRain(double value) {
-  if (refused("setRain", value)) return;
+void Weather::setRain(double given) {
+  const std::optional<double> level = usableLevel("setRain", given);
+  if (!level) return;
+  const double value = *level;
   if (rain == -1) {
     rain = newrain = value;
     rainSound(value);
@@ -173,8 +225,10 @@ void Weather::setRain(double value) {
   newraintick = System::currentMilliseconds();
 }
 
-void Weather::setWind(double value) {
-  if (refused("setWind", value)) return;
+void Weather::setWind(double given) {
+  const std::optional<double> level = usableLevel("setWind", given);
+  if (!level) return;
+  const double value = *level;
   if (wind == -1) {
     wind = newwind = value;
     windSound(value);
@@ -186,8 +240,10 @@ void Weather::setWind(double value) {
   newwindtick = System::currentMilliseconds();
 }
 
-void Weather::setCloud(double value) {
-  if (refused("setCloud", value)) return;
+void Weather::setCloud(double given) {
+  const std::optional<double> level = usableLevel("setCloud", given);
+  if (!level) return;
+  const double value = *level;
   if (cloud == -1) {
     cloud = newcloud = value;
     cloudChange(value);
@@ -198,8 +254,10 @@ void Weather::setCloud(double value) {
   newcloudtick = System::currentMilliseconds();
 }
 
-void Weather::setFog(double value) {
-  if (refused("setFog", value)) return;
+void Weather::setFog(double given) {
+  const std::optional<double> level = usableLevel("setFog", given);
+  if (!level) return;
+  const double value = *level;
   if (fog == -1) {
     fog = newfog = value;
     changeFog(value);
@@ -272,13 +330,13 @@ void Weather::update(double delta) {
     if (newcloud != cloud) cloudChange(blended(newcloud, oldcloud, newcloudtick));
 
     if (!indoors) {
-      if (wasindoors && wind > 0) fadePairIn(windPlayers(), wind);
+      if (wasindoors && wind > 0) fadePairIn(windLoops(), wind);
       if (newwind != wind) {
         wind = blended(newwind, oldwind, newwindtick);
         windSound(wind);
       }
     } else if (!wasindoors) {
-      fadePairOut(windPlayers());
+      fadePairOut(windLoops());
     }
 
     if (wind > 0) {
@@ -290,7 +348,7 @@ void Weather::update(double delta) {
     if (!indoors) {
       if (wasindoors && rain > 0) {
         platform::Console::print("from indoors to outdoors " + platform::formatDouble(rain));
-        fadePairIn(rainPlayers(), rain);
+        fadePairIn(rainLoops(), rain);
         rainVisible(rain);
       }
       if (newrain != rain) {
@@ -302,7 +360,7 @@ void Weather::update(double delta) {
         for (const auto& line : rainlines) placeAtCamera(*line);
       }
     } else if (!wasindoors) {
-      fadePairOut(rainPlayers());
+      fadePairOut(rainLoops());
       rainVisible(0);
     }
 
@@ -317,8 +375,10 @@ void Weather::update(double delta) {
   wasindoors = indoors;
 }
 
-void Weather::changeFog(double x) {
-  if (refused("changeFog", x)) return;
+void Weather::changeFog(double given) {
+  const std::optional<double> level = usableLevel("changeFog", given);
+  if (!level) return;
+  const double x = *level;
   const std::shared_ptr<engine::Scene>& scene = Space::scene();
   const std::shared_ptr<engine::Fog> sceneFog = scene ? scene->fog : nullptr;
   if (x == 0) {
@@ -381,37 +441,11 @@ void Weather::setSkyOpacity(double value) {
 }
 
 void Weather::rainSound(double level) {
-  if (!rainsound1) return;
-  const std::array<std::pair<Player*, const char*>, 2> players{
-      {{&rainsound1, "rain sound"}, {&rainsound2, "rain sound2"}}};
-  for (const auto& [player, name] : players) {
-    if (*player) (*player)->setVolume(level);
-  }
-  for (const auto& [player, name] : players) {
-    if (!*player) continue;
-    if (level > 0 && !Sound::isPlaying(*player)) {
-      (*player)->resume();
-      platform::Console::print(std::string(name) + " resume " + stateText((*player)->state()));
-    } else if (level == 0 && Sound::isPlaying(*player)) {
-      (*player)->stop();
-      platform::Console::print(std::string(name) + " stop");
-    }
-  }
+  loopSound(rainLoops(), level, {"rain sound", "rain sound2"});
 }
 
 void Weather::windSound(double level) {
-  if (!windsound1) return;
-  for (Player* player : windPlayers()) {
-    if (*player) (*player)->setVolume(level);
-  }
-  for (Player* player : windPlayers()) {
-    if (!*player) continue;
-    if (level > 0 && !Sound::isPlaying(*player)) {
-      (*player)->resume();
-    } else if (level == 0 && Sound::isPlaying(*player)) {
-      (*player)->stop();
-    }
-  }
+  loopSound(windLoops(), level, {nullptr, nullptr});
 }
 
 void Weather::rainVisible(double level) {
@@ -442,6 +476,7 @@ void Weather::mute(bool flag) {
                                    {&rainsound1, &rainsound1paused, "pause rain sound", "rain resume"},
                                    {&rainsound2, &rainsound2paused, "pause rain2 sound", "rain2 resume"}}};
   platform::Console::print(flag ? "weather mute" : "weather unmute");
+  muted = flag;
   for (const Mark& mark : marks) {
     if (!*mark.player) continue;
     if (flag) {
@@ -476,6 +511,7 @@ void Weather::reset() {
   fogindoors = false;
   wasindoors = false;
   windsound1paused = windsound2paused = rainsound1paused = rainsound2paused = false;
+  muted = false;
 }
 
 }  // namespace terravox

@@ -21,8 +21,13 @@ namespace terravox {
 // `mute`. Weather holds the cloud mesh, its four players (outside the sound pool) and the streaks (shared; the
 // streaks are also children of the scene). It changes the fog and background of `Space.scene`, the sky material
 // of `Time` and the cloud mesh in place. Blends run on `System.currentMilliseconds`; switches draw on
-// `Math.random`. All static; UI thread only. A level that is not a finite number is refused with one printed line;
-// nothing else throws: what needs a player, the sky, the scene or the cloud layer does nothing without it.
+// `Math.random`. All static; UI thread only. A level that is not a finite number is refused with one printed line,
+// and one outside 0 to 1 is clamped into it with one printed line; nothing else throws: what needs a player, the
+// sky, the scene or the cloud layer does nothing without it.
+//
+// While muted (or while sound effects are), a loop that the weather would start is only marked, and the unmute
+// starts it; a loop that the weather fades out or stops meanwhile loses its mark, so the unmute never brings back
+// rain that has ended or a loop the player went indoors from.
 class Weather {
  public:
   using Player = std::shared_ptr<platform::AudioPlayer>;
@@ -49,7 +54,7 @@ class Weather {
   // Shows each streak by a fresh random number below `level`.
   static void rainVisible(double level);
   static void cloudChange(double level);
-  // Pauses the loops that play (true) and resumes just those (false).
+  // Pauses the loops that play (true) and resumes just those and the ones that came due meanwhile (false).
   static void mute(bool flag);
 
   // Back to the state the application starts with; the streaks are taken out of their parents.
@@ -89,7 +94,9 @@ class Weather {
   // False before the first update, so the first update outdoors leaves the loops the first sets started alone,
   // and a first update indoors fades them out.
   static inline bool wasindoors = false;
-  // Which players `mute(true)` paused.
+  // Whether `mute(true)` holds the loops silent.
+  static inline bool muted = false;
+  // Which players `mute(true)` paused, or that came due while muted.
   static inline bool windsound1paused = false;
   static inline bool windsound2paused = false;
   static inline bool rainsound1paused = false;

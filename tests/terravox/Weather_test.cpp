@@ -429,6 +429,116 @@ TEST_F(WeatherTest, MuteAndUnmuteResumeExactlyThePlayersThatPlayed) {
   EXPECT_EQ(capture.lines(), std::vector<std::string>{"weather unmute"});
 }
 
+// What the weather does to its loops while muted decides what the unmute brings back: a loop that came due plays,
+// one that ended or was left indoors stays silent.
+TEST_F(WeatherTest, UnmutingBringsBackTheLoopsThatShouldPlayByThen) {
+  struct Case {
+    const char* name;
+    std::function<void()> whileMuted;
+    bool rainPlays;
+  };
+  const auto mute = [] {
+    Sound::setMute(true);
+    Weather::mute(true);
+  };
+  const std::vector<Case> cases = {
+      {"rain began",
+       [&] {
+         restore(0, 0, 0, 0);
+         mute();
+         Weather::setRain(0.5);
+         frame(30000);
+       },
+       true},
+      {"came outdoors",
+       [&] {
+         restore(0.5, 0, 0, 0);
+         setIndoors(true);
+         frame();
+         frame(1000);
+         mute();
+         setIndoors(false);
+         frame();
+         frame(1000);
+       },
+       true},
+      {"sound effects were off from the start",
+       [&] {
+         Sound::setMute(true);
+         restore(0.5, 0, 0, 0);
+         frame();
+       },
+       true},
+      {"went indoors",
+       [&] {
+         restore(0.5, 0, 0, 0);
+         frame();
+         mute();
+         setIndoors(true);
+         frame();
+         frame(1000);
+       },
+       false},
+      {"rain ended",
+       [&] {
+         restore(0.5, 0, 0, 0);
+         frame();
+         mute();
+         Weather::setRain(0);
+         frame(30000);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sound::reset();
+    Weather::reset();
+    Weather::init(cloud);
+    setIndoors(false);
+    c.whileMuted();
+    EXPECT_FALSE(Sound::isPlaying(Weather::rainsound1));
+    EXPECT_FALSE(Sound::isPlaying(Weather::rainsound2));
+    Sound::setMute(false);
+    Weather::mute(false);
+    EXPECT_EQ(Sound::isPlaying(Weather::rainsound1), c.rainPlays);
+    EXPECT_EQ(Sound::isPlaying(Weather::rainsound2), c.rainPlays);
+  }
+}
+
+TEST_F(WeatherTest, ALevelOutsideZeroToOneIsClampedIntoItWithOneLine) {
+  struct Case {
+    const char* setter;
+    std::function<void(double)> set;
+    double* level;
+    double given;
+    double expected;
+  };
+  const std::vector<Case> cases = {
+      {"setRain", Weather::setRain, &Weather::rain, 1e308, 1},
+      {"setRain", Weather::setRain, &Weather::rain, -1e308, 0},
+      {"setWind", Weather::setWind, &Weather::wind, 1.5, 1},
+      {"setCloud", Weather::setCloud, &Weather::cloud, -std::numeric_limits<double>::max(), 0},
+      {"setFog", Weather::setFog, &Weather::fog, 1e308, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.setter) + " " + std::to_string(c.given));
+    *c.level = -1;
+    platform::Console::Capture capture;
+    c.set(c.given);
+    EXPECT_EQ(*c.level, c.expected);
+    // One report; the rest are the lines of the level taking effect (loops starting, the clouds going).
+    const std::vector<std::string> lines = capture.lines();
+    const auto reports = std::count_if(lines.begin(), lines.end(),
+                                       [](const std::string& line) { return line.rfind("Weather.", 0) == 0; });
+    EXPECT_EQ(reports, 1) << capture.text();
+    EXPECT_TRUE(capture.text().find("Weather." + std::string(c.setter) + ": the level") != std::string::npos)
+        << capture.text();
+  }
+  // The fog of a clamped level is full fog, not a fog whose far end lies behind the camera.
+  EXPECT_EQ(scene->fog->near, 0.1);
+  EXPECT_NEAR(scene->fog->far.toDouble(), 0.8, 1e-12);
+}
+
 TEST_F(WeatherTest, TheCloudsDriftWithTheWind) {
   restore(0, 0.5, 0.5, 0);
   const auto& offset = cloud->material.single()->map->offset;
