@@ -395,13 +395,12 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   std::function<void()> restartHook;
   // Plays a sound effect of the asset folder at a volume.
   std::function<void(const std::string& path, double volume)> playSoundHook;
-  // The switches of the sound services that Settings shows and sets; each does nothing while unset.
+  // The switches of the sound services that Settings shows and sets; each does nothing while unset. `apply` gives
+  // the services the choices just made in `muteSetting` and `musicMuteSetting`.
   struct AudioSwitches {
     std::function<bool()> soundMuted;
-    std::function<void(bool)> setSoundMute;
     std::function<bool()> musicMuted;
-    std::function<void(bool)> setMusicMute;
-    std::function<void(bool)> roomMute;
+    std::function<void()> apply;
   };
   AudioSwitches audioHooks;
   // Points the sound and saved-state hooks at the game's services (the page does so when it is made).
@@ -465,8 +464,11 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   // Settings when they change. A resume and a restart give every player the page keeps these values back.
   static inline bool muteSetting = false;
   static inline bool musicMuteSetting = false;
-  // Rooms, weather and sound effects follow `muteSetting`, music `musicMuteSetting`.
-  static void applyMuteSettings();
+  // Gives every player the page keeps the player's choices, for a resume and for Settings alike: rooms, weather,
+  // the default room's ambience and sound effects follow `muteSetting`, music `musicMuteSetting`. When sound comes
+  // back on (or always, with `restartAmbience`), the current room's ambience starts again as on entering it, for
+  // the default room only ("triggeronresume").
+  static void applyMuteSettings(bool restartAmbience = false);
   // Silences every loop and effect (leaving the foreground, closing).
   static void muteAll();
   // Stops the four default-room players when they exist.

@@ -19,11 +19,22 @@ namespace kelvara3d {
 using platform::AppLifecycleState;
 using platform::Console;
 
-void StateKelvara3D::applyMuteSettings() {
+void StateKelvara3D::applyMuteSettings(bool restartAmbience) {
+  const bool wasMuted = terravox::Sound::mute;
+  // The ambience's players belong to no one who mutes them: a muted page stops them, and its tick then finds its
+  // loop already chosen and stays silent until the room is entered again below.
+  if (muteSetting && roomDefaultSoundsReady) stopDefaultRoomSounds();
   terravox::Room::mute(muteSetting);
   terravox::Weather::mute(muteSetting);
   terravox::Musics::setMute(musicMuteSetting);
   terravox::Sound::setMute(muteSetting);
+  if (!restartAmbience && !(wasMuted && !muteSetting)) return;
+  const auto room = terravox::You::room;
+  if (room && room->extra.contains("trigger") && room->extra.contains("triggeronresume")) {
+    Console::print("trigger room");
+    Console::print("so when resume hear roomdefault sounds");
+    if (const auto trigger = terravox::BaseObject::getDistanceTrigger(*room)) trigger->trigger(true);
+  }
 }
 
 void StateKelvara3D::muteAll() {
@@ -44,13 +55,7 @@ void StateKelvara3D::lifecycleChanged(AppLifecycleState state) {
   terravox::System::appstate = state;
   if (state == AppLifecycleState::resumed) {
     // The player's own choice comes back, not plain sound: one who muted stays muted.
-    applyMuteSettings();
-    const auto room = terravox::You::room;
-    if (room && room->extra.contains("trigger") && room->extra.contains("triggeronresume")) {
-      Console::print("trigger room");
-      Console::print("so when resume hear roomdefault sounds");
-      if (const auto trigger = terravox::BaseObject::getDistanceTrigger(*room)) trigger->trigger(true);
-    }
+    applyMuteSettings(true);
   } else if (state == AppLifecycleState::inactive) {
     if (roomDefaultSoundsReady) stopDefaultRoomSounds();
     terravox::Room::mute(true);

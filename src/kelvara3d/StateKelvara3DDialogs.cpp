@@ -225,10 +225,9 @@ void StateKelvara3D::buildDialog(platform::ui::UiShell& shell) {
         muteSetting = mute;
         musicMuteSetting = musicMute;
         if (persistenceSetHook) persistenceSetHook("mute", mute);
-        if (audioHooks.setSoundMute) audioHooks.setSoundMute(mute);
         if (persistenceSetHook) persistenceSetHook("musicmute", musicMute);
-        if (audioHooks.setMusicMute) audioHooks.setMusicMute(musicMute);
-        if (audioHooks.roomMute) audioHooks.roomMute(mute);
+        // The same path as a resume: the weather and the outdoor ambience fall silent with the rest, and come back.
+        if (audioHooks.apply) audioHooks.apply();
         if (dialog->resetGame) resetAfterClose_ = true;
       }
       break;

@@ -18,7 +18,6 @@
 #include "terravox/ObjectExtra.h"
 #include "terravox/Persistence.h"
 #include "terravox/PlainDelays.h"
-#include "terravox/Room.h"
 #include "terravox/Sound.h"
 #include "terravox/Space.h"
 #include "terravox/You.h"
@@ -42,10 +41,8 @@ void StateKelvara3D::connectServices() {
     terravox::Sound::play(path, volume).onComplete([](const platform::Future<std::optional<double>>&) {});
   };
   audioHooks.soundMuted = [] { return terravox::Sound::mute; };
-  audioHooks.setSoundMute = [](bool flag) { terravox::Sound::setMute(flag); };
   audioHooks.musicMuted = [] { return terravox::Musics::mute; };
-  audioHooks.setMusicMute = [](bool flag) { terravox::Musics::setMute(flag); };
-  audioHooks.roomMute = [](bool flag) { terravox::Room::mute(flag); };
+  audioHooks.apply = [] { applyMuteSettings(); };
   persistenceSetHook = [](const std::string& key, const platform::Value& value) {
     terravox::Persistence::set(key, value).onComplete([key](const platform::Future<void>& done) {
       if (done.hasError()) Console::print("saving " + key + " failed");

@@ -271,15 +271,13 @@ TEST(HeadsUpDisplayTest, SettingsOkSavesAndMutesInOrderAndCancelChangesNothing) 
   };
   bool soundMuted = false;
   rig.state->audioHooks.soundMuted = [&] { return soundMuted; };
-  rig.state->audioHooks.setSoundMute = [&](bool mute) {
-    soundMuted = mute;
-    calls.push_back(std::string("sound ") + (mute ? "mute" : "on"));
-  };
   rig.state->audioHooks.musicMuted = [] { return false; };
-  rig.state->audioHooks.setMusicMute = [&](bool mute) {
-    calls.push_back(std::string("music ") + (mute ? "mute" : "on"));
+  // Every service takes the choices from one call, the one a resume makes.
+  rig.state->audioHooks.apply = [&] {
+    soundMuted = StateKelvara3D::muteSetting;
+    calls.push_back(std::string("apply sound ") + (StateKelvara3D::muteSetting ? "mute" : "on") + ", music " +
+                    (StateKelvara3D::musicMuteSetting ? "mute" : "on"));
   };
-  rig.state->audioHooks.roomMute = [&](bool mute) { calls.push_back(std::string("rooms ") + (mute ? "mute" : "on")); };
 
   // Cancel: nothing saved or muted, and the keys steer the game again.
   rig.click("Settings");
@@ -294,14 +292,14 @@ TEST(HeadsUpDisplayTest, SettingsOkSavesAndMutesInOrderAndCancelChangesNothing) 
   ASSERT_TRUE(rig.driver.find("Sound On"));
   rig.click("Sound On");
   rig.click("Ok");
-  EXPECT_EQ(calls,
-            (std::vector<std::string>{"set mute true", "sound mute", "set musicmute false", "music on", "rooms mute"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"set mute true", "set musicmute false", "apply sound mute, music on"}));
   EXPECT_FALSE(rig.suspended());
   rig.click("Settings");
   ASSERT_TRUE(rig.driver.find("Sound On"));
   EXPECT_EQ(rig.driver.find("Sound On")->tooltip, "off");
   EXPECT_EQ(rig.driver.find("Music On")->tooltip, "on");
   rig.click("Cancel");
+  StateKelvara3D::muteSetting = false;
 }
 
 TEST(HeadsUpDisplayTest, ResetGameClearsTheSavedGameAndShowsTheSplash) {

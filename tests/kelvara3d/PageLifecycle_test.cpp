@@ -25,6 +25,7 @@
 #include "terravox/Sound.h"
 #include "terravox/System.h"
 #include "terravox/Timer.h"
+#include "terravox/Weather.h"
 #include "terravox/You.h"
 #include "terravox/client/Session.h"
 
@@ -150,6 +151,48 @@ TEST_F(PageLifecycle, ResumingGivesBackThePlayersOwnSoundChoice) {
     page.world.advance(2000);
     terravox::Sound::update();
   }
+}
+
+// Settings' "Sound On" takes the path of a resume: off silences the weather's loops and the outdoor ambience too,
+// a focus change meanwhile brings nothing back, and on again restores both.
+TEST_F(PageLifecycle, SoundOffInTheSettingsSilencesWeatherAndAmbienceUntilItIsOnAgain) {
+  audio.addSound("sounds/wind.mp3", 60000);
+  audio.addSound("sounds/rain.mp3", 60000);
+  ASSERT_TRUE(terravox::Weather::init(nullptr).isReady());
+  terravox::Weather::setRain(0.5);
+  const auto weatherPlayers = [] {
+    return std::vector<std::shared_ptr<platform::AudioPlayer>>{terravox::Weather::rainsound1,
+                                                               terravox::Weather::rainsound2};
+  };
+  enter(defaultRoom);
+  page.world.advance(DefaultRoomAmbience::tickMilliseconds);
+  ASSERT_EQ(playingCount(defaultPlayers()), 2);
+  ASSERT_EQ(playingCount(weatherPlayers()), 2);
+  const auto soundOn = [&](bool on) {
+    StateKelvara3D::muteSetting = !on;
+    state->audioHooks.apply();
+  };
+
+  soundOn(false);
+  EXPECT_TRUE(terravox::Sound::mute);
+  EXPECT_EQ(playingCount(defaultPlayers()), 0);
+  EXPECT_EQ(playingCount(weatherPlayers()), 0);
+  app.didChangeAppLifecycleState(AppLifecycleState::inactive);
+  app.didChangeAppLifecycleState(AppLifecycleState::resumed);
+  for (int tick = 0; tick < 3; ++tick) {
+    page.world.advance(DefaultRoomAmbience::tickMilliseconds);
+    terravox::Sound::update();
+    EXPECT_EQ(playingCount(defaultPlayers()), 0);
+    EXPECT_EQ(playingCount(weatherPlayers()), 0);
+  }
+
+  soundOn(true);
+  EXPECT_FALSE(terravox::Sound::mute);
+  EXPECT_EQ(playingCount(weatherPlayers()), 2);
+  page.world.advance(DefaultRoomAmbience::tickMilliseconds);
+  EXPECT_EQ(playingCount(defaultPlayers()), 2);
+  EXPECT_EQ(ambience->lastPath, "sounds/field.mp3");
+  EXPECT_EQ(terravox::BaseObject::getTimers(*defaultRoom).size(), 1u);
 }
 
 TEST_F(PageLifecycle, ResumingOutdoorsRestartsTheAmbienceOnce) {
