@@ -179,11 +179,6 @@ std::string StateKelvara3D::productPageAddress() {
 #endif
 }
 
-std::string StateKelvara3D::goldText(double gold) {
-  // Halves go away from zero (12.5 shows 13), which std::round does and printf's rounding does not.
-  return std::to_string(static_cast<long long>(std::round(gold)));
-}
-
 void StateKelvara3D::_build(platform::ui::UiShell& shell) {
   shell_ = &shell;
   // The tour starts on the frame after the one that placed its anchors.

@@ -1,4 +1,5 @@
 // The player's health, gold and bank money, and the shops' prices.
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -14,6 +15,10 @@ namespace kelvara3d {
 
 namespace {
 
+// The most gold a purse can hold either way: beyond it a double no longer counts whole coins, and no trade of the
+// town comes near it, so a saved amount past it is a damaged store, refused like one that is no number.
+constexpr double kMostGold = 9007199254740992.0;  // 2^53
+
 // The number a gold value holds: a number, or a text that is one whole decimal number.
 std::optional<double> goldNumber(const platform::Value& value) {
   if (value.isNumber()) return value.asDouble();
@@ -28,6 +33,17 @@ std::optional<double> goldNumber(const platform::Value& value) {
 
 }  // namespace
 
+std::string StateKelvara3D::goldText(double gold) {
+  // Halves go away from zero (12.5 shows 13), which std::round does and printf's rounding does not. The rounded
+  // amount is written as the double it is, never cast to an integer type, so no amount shows another's digits.
+  double rounded = std::round(gold);
+  if (rounded == 0) rounded = 0;  // -0.4 rounds to -0, which shows as 0
+  std::array<char, 400> text{};
+  const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), rounded, std::chars_format::fixed, 0);
+  if (error != std::errc()) return "?";
+  return std::string(text.data(), end);
+}
+
 void StateKelvara3D::setHealth(double value) {
   setState([&] { health = value < 0 ? 0.0 : (value > 1 ? 1.0 : value); });
   terravox::Persistence::set("health", health);
@@ -35,7 +51,8 @@ void StateKelvara3D::setHealth(double value) {
 
 void StateKelvara3D::setGold(const platform::Value& value, std::optional<int64_t> delay) {
   const std::optional<double> number = goldNumber(value);
-  if (!number || !std::isfinite(*number)) {
+  // Not a finite number fails the bound as well.
+  if (!number || !(std::fabs(*number) <= kMostGold)) {
     platform::Console::print("setGold: " + value.toString() + " is no amount of gold; gold stays " +
                              platform::formatDouble(gold));
     return;

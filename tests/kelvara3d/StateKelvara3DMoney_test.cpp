@@ -1,6 +1,7 @@
 // Health, gold and bank: the setters' ranges and forms, what they save, and delayed gold changes.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,46 @@ TEST_F(Money, AGoldTextThatIsNoNumberChangesAndSavesNothingAndSaysSo) {
     EXPECT_EQ(saved("gold"), Stored(150.0));
     EXPECT_EQ(capture.lines().size(), 1u) << capture.text();
   }
+}
+
+TEST_F(Money, GoldBeyondWhatAPurseCanHoldIsRefusedLikeAGoldTextThatIsNoNumber) {
+  state->setGold(150.0);
+  const std::vector<platform::Value> values = {1e308, -1e308, std::string("1e308"), std::string("-1e308"),
+                                               std::numeric_limits<double>::max()};
+  for (const platform::Value& value : values) {
+    SCOPED_TRACE(value.toJson());
+    platform::Console::Capture capture;
+    state->setGold(value);
+    EXPECT_EQ(state->gold, 150.0);
+    EXPECT_EQ(saved("gold"), Stored(150.0));
+    EXPECT_EQ(capture.lines().size(), 1u) << capture.text();
+  }
+  // The largest amount still counted in whole coins is taken.
+  state->setGold(-9007199254740992.0);
+  EXPECT_EQ(state->gold, -9007199254740992.0);
+}
+
+TEST_F(Money, TheGoldTextIsTheRoundedAmountWhateverItsSize) {
+  struct Case {
+    const char* name;
+    double gold;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"a half rounds up", 120.5, "121"},
+      {"a negative half rounds down", -12.5, "-13"},
+      {"a small debt rounds to zero", -0.4, "0"},
+      {"just past the largest 64-bit integer", 9.3e18, "9300000000000000000"},
+      {"below the smallest 64-bit integer", -9.3e18, "-9300000000000000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(StateKelvara3D::goldText(c.gold), c.text);
+  }
+  // The double nearest 1e308 is a little above it: 309 digits, the first sixteen those of 10^308.
+  const std::string huge = StateKelvara3D::goldText(1e308);
+  EXPECT_EQ(huge.size(), 309u);
+  EXPECT_EQ(huge.substr(0, 16), "1000000000000000");
 }
 
 TEST_F(Money, ADelayedGoldChangeAddsItsDifferenceWhenDueSoSpendingMeanwhileStaysSpent) {

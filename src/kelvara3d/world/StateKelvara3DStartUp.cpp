@@ -448,7 +448,7 @@ Future<void> playerStart(StateKelvara3D& state, World& world) {
     y = co_await readingPosY;
     auto readingTurn = saved::readNumber("turn", 0.0);
     turn = co_await readingTurn;
-    if (!std::isfinite(*x) || !std::isfinite(*y)) {
+    if (!saved::onTheMap(*x, *y)) {
       Console::print("saved position unusable: the player starts at the default place");
       x.reset();
     }

@@ -179,6 +179,43 @@ TEST(SavedStartTest, ASavedPlaceAndSavedValuesAreTakenUpByTheNextStart) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Using default position"), 0);
 }
 
+// A store damaged into numbers that are finite but outside the world: each falls back as one that is no number does.
+TEST(SavedStartTest, SavedValuesOutsideTheWorldFallBackToTheirDefaultsOrTheNearestLevel) {
+  terravox_test::TownOptions options;
+  options.store = {
+      {"posx", 5000.0}, {"posy", 300.0},  {"turn", 45.0},  {"gold", 1e308},
+      {"cloud", 1e308}, {"wind", -1e308}, {"rain", 1e308}, {"fog", -1e308},
+  };
+  options.randoms.assign(5000, 0.999);
+  TownFixture town(options);
+  town.start();
+  struct Case {
+    const char* name;
+    double actual;
+    double expected;
+  };
+  const auto& camera = *town.state->camera;
+  const std::vector<Case> cases = {
+      {"place x: the default place", camera.position.x, 379.08},
+      {"place y: the default place", -camera.position.z, 338.82},
+      {"heading: the default place's", terravox::Camera::turn, 100},
+      {"gold: refused, the page's own", town.state->gold, 100},
+      {"cloud 1e308: full", terravox::Weather::cloud, 1},
+      {"wind -1e308: none", terravox::Weather::wind, 0},
+      {"rain 1e308: full", terravox::Weather::rain, 1},
+      {"fog -1e308: none", terravox::Weather::fog, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(c.actual, c.expected, 1e-9);
+  }
+  EXPECT_TRUE(town.state->world->firstStart);
+  EXPECT_EQ(StateKelvara3D::goldText(town.state->gold), "100");
+  const auto lines = town.consoleLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Using default position"), 1);
+  EXPECT_EQ(failures(lines), std::vector<std::string>{});
+}
+
 TEST(SavedStartTest, SavedFogIsReadAfterTheCloudAndClearsIt) {
   terravox_test::TownOptions options;
   options.store = {{"cloud", 0.25}, {"fog", 0.125}};

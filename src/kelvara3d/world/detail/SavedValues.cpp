@@ -37,6 +37,10 @@ bool flag(const std::string& key, const platform::Value& value, bool fallback) {
   return fallback;
 }
 
+bool onTheMap(double x, double y) {
+  return x >= 0 && x <= 700 && y >= 0 && y <= 650;
+}
+
 platform::Future<double> readNumber(std::string key, double fallback) {
   auto reading = read(key, fallback);
   const platform::Value value = co_await reading;

@@ -15,6 +15,9 @@ platform::Future<platform::Value> read(std::string key, platform::Value fallback
 double number(const std::string& key, const platform::Value& value, double fallback);
 // A bool; anything else is reported and gives `fallback`.
 bool flag(const std::string& key, const platform::Value& value, bool fallback);
+// Whether a saved place (world x and y) lies on the island's map, x 0 to 700 and y 0 to 650: the walk slows to a
+// stop at its edges, so a place past them (or one that is no number) is none the player could have saved.
+bool onTheMap(double x, double y);
 // `read` followed by `number` or `flag`.
 platform::Future<double> readNumber(std::string key, double fallback);
 platform::Future<bool> readFlag(std::string key, bool fallback);
