@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "kelvara3d/StateKelvara3D.h"
+#include "kelvara3d/detail/Health.h"
 #include "platform/Console.h"
 #include "terravox/Mob.h"
 #include "terravox/Persistence.h"
@@ -29,7 +30,7 @@ std::optional<double> goldNumber(const platform::Value& value) {
 }  // namespace
 
 void StateKelvara3D::setHealth(double value) {
-  setState([&] { health = value < 0 ? 0.0 : (value > 1 ? 1.0 : value); });
+  setState([&] { health = detail::clampHealth(value); });
   terravox::Persistence::set("health", health);
 }
 
