@@ -161,6 +161,9 @@ platform::Value valueOf(const MenuEntry& entry, const char* key) {
   return value != nullptr ? *value : platform::Value();
 }
 
+// The least width of the layer at the top right that holds the top bar, the online rows and the status line.
+constexpr float kRightLayerWidth = 400;
+
 bool beginLayer(const char* name, ImVec2 position, ImVec2 pivot = ImVec2(0, 0), ImGuiWindowFlags extra = 0) {
   ImGui::SetNextWindowPos(position, ImGuiCond_Always, pivot);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
@@ -459,11 +462,15 @@ void StateKelvara3D::buildStrip(platform::ui::UiShell& shell) {
     ImGui::End();
   }
 
-  ImGui::SetNextWindowSizeConstraints(ImVec2(400, 0), ImVec2(400, height));
+  // At least 400 wide, and wider when the top bar's controls need it (many buttons, a long gold number), so that
+  // the bar grows to the left instead of clipping its last buttons ("Exit game", "Info") off the right edge.
+  ImGui::SetNextWindowSizeConstraints(ImVec2(kRightLayerWidth, 0), ImVec2(std::max(kRightLayerWidth, width), height));
   if (beginLayer("##right", ImVec2(width, 0), ImVec2(1, 0))) {
     if (loaded) buildTopBar(shell);
+    // The online rows and the status line keep to the layer's right edge, however wide the bar made it.
+    const float layerWidth = std::max(kRightLayerWidth, ImGui::GetWindowWidth());
     if (onlineState == 3 && !playerName.empty()) {
-      ImGui::SetCursorPosX(100);
+      ImGui::SetCursorPosX(layerWidth - 300);
       const ImVec2 min = ImGui::GetCursorScreenPos();
       ImDrawList* draw = ImGui::GetWindowDrawList();
       draw->ChannelsSplit(2);
@@ -487,11 +494,11 @@ void StateKelvara3D::buildStrip(platform::ui::UiShell& shell) {
     if (!statusText.empty()) {
       ImFont* font = platform::ui::Fonts::get(17, true);
       const float textWidth = font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, statusText.c_str()).x;
-      ImGui::SetCursorPosX(std::max(0.0f, 400 - textWidth));
+      ImGui::SetCursorPosX(std::max(0.0f, layerWidth - textWidth));
       Widgets::text(statusText, 17, true);
     }
     if (!chatLines.empty()) {
-      ImGui::SetCursorPosX(100);
+      ImGui::SetCursorPosX(layerWidth - 300);
       const ImVec2 min = ImGui::GetCursorScreenPos();
       ImDrawList* draw = ImGui::GetWindowDrawList();
       draw->ChannelsSplit(2);
