@@ -85,9 +85,12 @@ ImU32 color(uint32_t argb) {
   return platform::ui::imguiColor(argb);
 }
 
+// How far a pulsing control swells and shrinks, as a share of its size.
+constexpr float kPulseSwing = 0.15f;
+
 // A size factor that swells and shrinks once a second.
 float pulse() {
-  return 1.0f + 0.15f * static_cast<float>(std::sin(ImGui::GetTime() * 2 * std::numbers::pi));
+  return 1.0f + kPulseSwing * static_cast<float>(std::sin(ImGui::GetTime() * 2 * std::numbers::pi));
 }
 
 void tooltipOnHover(const std::string& tooltip) {
@@ -95,14 +98,18 @@ void tooltipOnHover(const std::string& tooltip) {
 }
 
 // A circular icon button: a white glyph of `iconSize` on a disc; true on the frame it is clicked.
+// A pulsing button keeps the room of its largest size, so that the controls beside it and the bar holding it do
+// not move with the pulse.
 bool iconButton(const char* glyph, const std::string& tooltip, uint32_t disc = kDisc, float iconSize = 20,
-                float scale = 1) {
+                bool pulsing = false) {
+  const float scale = pulsing ? pulse() : 1.0f;
+  const float room = (iconSize + 20) * (pulsing ? 1 + kPulseSwing : 1.0f);
   const float diameter = (iconSize + 20) * scale;
   ImGui::PushID(tooltip.c_str());
-  const bool clicked = ImGui::InvisibleButton("##icon", ImVec2(diameter, diameter));
+  const bool clicked = ImGui::InvisibleButton("##icon", ImVec2(room, room));
   ImGui::PopID();
   const ImVec2 min = ImGui::GetItemRectMin();
-  const ImVec2 centre(min.x + diameter / 2, min.y + diameter / 2);
+  const ImVec2 centre(min.x + room / 2, min.y + room / 2);
   ImDrawList* draw = ImGui::GetWindowDrawList();
   draw->AddCircleFilled(centre, diameter / 2, color(disc));
   ImFont* font = platform::ui::Fonts::get(iconSize);
@@ -532,7 +539,7 @@ void StateKelvara3D::buildTopBar(platform::ui::UiShell&) {
     next();
     ImGui::BeginGroup();
     Widgets::text("Nod");
-    if (iconButton(kThumbsUp, "Click for Yes", kDisc, 25, pulse())) guarded("nod", [this] { nod(); });
+    if (iconButton(kThumbsUp, "Click for Yes", kDisc, 25, true)) guarded("nod", [this] { nod(); });
     ImGui::EndGroup();
   }
   next();
@@ -568,11 +575,11 @@ void StateKelvara3D::buildTopBar(platform::ui::UiShell&) {
   }
   if (showResurrection) {
     next();
-    if (iconButton(kCross, "Resurrection", kDisc, 20, pulse())) guarded("resurrection", [this] { resurrection(); });
+    if (iconButton(kCross, "Resurrection", kDisc, 20, true)) guarded("resurrection", [this] { resurrection(); });
   }
   if (restart) {
     next();
-    if (iconButton(kRestart, "Restart", kDisc, 20, pulse()) && restartHook) guarded("restart", restartHook);
+    if (iconButton(kRestart, "Restart", kDisc, 20, true) && restartHook) guarded("restart", restartHook);
   }
   if (onlineState == 0) {
     next();

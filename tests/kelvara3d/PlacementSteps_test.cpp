@@ -20,15 +20,15 @@ using detail::PlacementStep;
 // A step that records its name and then completes or fails, at once (`thrown`) or through its future.
 enum class Outcome { done, thrown, failedLater };
 
-struct Run {
+struct Placing {
   std::vector<std::string> placed;
   std::vector<std::string> lines;
   std::string error;  // empty when the placement succeeded
 };
 
-Run place(const std::vector<std::pair<std::string, Outcome>>& plan, int stopAfter = -1) {
+Placing place(const std::vector<std::pair<std::string, Outcome>>& plan, int stopAfter = -1) {
   platform::EventLoop loop(platform::EventLoop::ClockKind::Virtual);
-  Run run;
+  Placing run;
   std::vector<PlacementStep> steps;
   for (const auto& [name, outcome] : plan) {
     steps.push_back({name.c_str(), [&run, name, outcome]() -> platform::Future<void> {
@@ -77,7 +77,7 @@ TEST(PlacementSteps, AFailedStepIsPrintedTheNextIsStillPlacedAndTheDistrictFails
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Run run = place(c.plan);
+    const Placing run = place(c.plan);
     EXPECT_EQ(run.placed.size(), c.plan.size()) << "every step is placed";
     EXPECT_EQ(run.lines, c.lines);
     EXPECT_EQ(run.error, c.error);
@@ -85,7 +85,7 @@ TEST(PlacementSteps, AFailedStepIsPrintedTheNextIsStillPlacedAndTheDistrictFails
 }
 
 TEST(PlacementSteps, AClosedWorldStopsBeforeTheNextStep) {
-  const Run run = place({{"inn", Outcome::thrown}, {"smithy", Outcome::done}}, 1);
+  const Placing run = place({{"inn", Outcome::thrown}, {"smithy", Outcome::done}}, 1);
   EXPECT_EQ(run.placed, std::vector<std::string>{"inn"});
   EXPECT_EQ(run.error, "inn: no inn") << "what failed before the world closed is still reported";
 }
