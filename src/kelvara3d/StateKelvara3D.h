@@ -601,11 +601,16 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   void resetForRelaunch();
   void renderScene();
   void afterRender(double renderDelta);
+  // Seconds since the previous motion step on the same clock; the first step on a clock takes the render delta.
+  double motionStep(double renderDelta);
   // Steps 9 to 13 of an exchange: the who list, the teleport, the count, chat, and the other players' avatars.
   platform::Future<void> applyReply(const terravox::OnlineReply& read);
 
   platform::EventLoop* frameLoop_ = nullptr;
   platform::EventLoop::TimerId frameTimer_ = 0;
+  // The clock of the previous motion step and its elapsed time then.
+  std::weak_ptr<terravox::engine::Clock> motionClock_;
+  double motionElapsed_ = 0;
   std::unique_ptr<terravox::addons::DomLikeListenable> listenable_;
   terravox::addons::DomLikeListenableState* viewAdapter_ = nullptr;
   std::vector<std::pair<std::string, terravox::addons::DomLikeListenableState::ListenerId>> viewHandlers_;

@@ -85,9 +85,12 @@ ImU32 color(uint32_t argb) {
   return platform::ui::imguiColor(argb);
 }
 
+// How far a pulsing control swells and shrinks, as a share of its size.
+constexpr float kPulseSwing = 0.15f;
+
 // A size factor that swells and shrinks once a second.
 float pulse() {
-  return 1.0f + 0.15f * static_cast<float>(std::sin(ImGui::GetTime() * 2 * std::numbers::pi));
+  return 1.0f + kPulseSwing * static_cast<float>(std::sin(ImGui::GetTime() * 2 * std::numbers::pi));
 }
 
 void tooltipOnHover(const std::string& tooltip) {
@@ -95,14 +98,18 @@ void tooltipOnHover(const std::string& tooltip) {
 }
 
 // A circular icon button: a white glyph of `iconSize` on a disc; true on the frame it is clicked.
+// A pulsing button keeps the room of its largest size, so that the controls beside it and the bar holding it do
+// not move with the pulse.
 bool iconButton(const char* glyph, const std::string& tooltip, uint32_t disc = kDisc, float iconSize = 20,
-                float scale = 1) {
+                bool pulsing = false) {
+  const float scale = pulsing ? pulse() : 1.0f;
+  const float room = (iconSize + 20) * (pulsing ? 1 + kPulseSwing : 1.0f);
   const float diameter = (iconSize + 20) * scale;
   ImGui::PushID(tooltip.c_str());
-  const bool clicked = ImGui::InvisibleButton("##icon", ImVec2(diameter, diameter));
+  const bool clicked = ImGui::InvisibleButton("##icon", ImVec2(room, room));
   ImGui::PopID();
   const ImVec2 min = ImGui::GetItemRectMin();
-  const ImVec2 centre(min.x + diameter / 2, min.y + diameter / 2);
+  const ImVec2 centre(min.x + room / 2, min.y + room / 2);
   ImDrawList* draw = ImGui::GetWindowDrawList();
   draw->AddCircleFilled(centre, diameter / 2, color(disc));
   ImFont* font = platform::ui::Fonts::get(iconSize);
@@ -160,6 +167,9 @@ platform::Value valueOf(const MenuEntry& entry, const char* key) {
   const platform::Value* value = entry.find(key);
   return value != nullptr ? *value : platform::Value();
 }
+
+// The least width of the layer at the top right that holds the top bar, the online rows and the status line.
+constexpr float kRightLayerWidth = 400;
 
 bool beginLayer(const char* name, ImVec2 position, ImVec2 pivot = ImVec2(0, 0), ImGuiWindowFlags extra = 0) {
   ImGui::SetNextWindowPos(position, ImGuiCond_Always, pivot);
@@ -454,11 +464,15 @@ void StateKelvara3D::buildStrip(platform::ui::UiShell& shell) {
     ImGui::End();
   }
 
-  ImGui::SetNextWindowSizeConstraints(ImVec2(400, 0), ImVec2(400, height));
+  // At least 400 wide, and wider when the top bar's controls need it (many buttons, a long gold number), so that
+  // the bar grows to the left instead of clipping its last buttons ("Exit game", "Info") off the right edge.
+  ImGui::SetNextWindowSizeConstraints(ImVec2(kRightLayerWidth, 0), ImVec2(std::max(kRightLayerWidth, width), height));
   if (beginLayer("##right", ImVec2(width, 0), ImVec2(1, 0))) {
     if (loaded) buildTopBar(shell);
+    // The online rows and the status line keep to the layer's right edge, however wide the bar made it.
+    const float layerWidth = std::max(kRightLayerWidth, ImGui::GetWindowWidth());
     if (onlineState == 3 && !playerName.empty()) {
-      ImGui::SetCursorPosX(100);
+      ImGui::SetCursorPosX(layerWidth - 300);
       const ImVec2 min = ImGui::GetCursorScreenPos();
       ImDrawList* draw = ImGui::GetWindowDrawList();
       draw->ChannelsSplit(2);
@@ -482,11 +496,11 @@ void StateKelvara3D::buildStrip(platform::ui::UiShell& shell) {
     if (!statusText.empty()) {
       ImFont* font = platform::ui::Fonts::get(17, true);
       const float textWidth = font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, statusText.c_str()).x;
-      ImGui::SetCursorPosX(std::max(0.0f, 400 - textWidth));
+      ImGui::SetCursorPosX(std::max(0.0f, layerWidth - textWidth));
       Widgets::text(statusText, 17, true);
     }
     if (!chatLines.empty()) {
-      ImGui::SetCursorPosX(100);
+      ImGui::SetCursorPosX(layerWidth - 300);
       const ImVec2 min = ImGui::GetCursorScreenPos();
       ImDrawList* draw = ImGui::GetWindowDrawList();
       draw->ChannelsSplit(2);
@@ -520,7 +534,7 @@ void StateKelvara3D::buildTopBar(platform::ui::UiShell&) {
     next();
     ImGui::BeginGroup();
     Widgets::text("Nod");
-    if (iconButton(kThumbsUp, "Click for Yes", kDisc, 25, pulse())) guarded("nod", [this] { nod(); });
+    if (iconButton(kThumbsUp, "Click for Yes", kDisc, 25, true)) guarded("nod", [this] { nod(); });
     ImGui::EndGroup();
   }
   next();
@@ -556,11 +570,11 @@ void StateKelvara3D::buildTopBar(platform::ui::UiShell&) {
   }
   if (showResurrection) {
     next();
-    if (iconButton(kCross, "Resurrection", kDisc, 20, pulse())) guarded("resurrection", [this] { resurrection(); });
+    if (iconButton(kCross, "Resurrection", kDisc, 20, true)) guarded("resurrection", [this] { resurrection(); });
   }
   if (restart) {
     next();
-    if (iconButton(kRestart, "Restart", kDisc, 20, pulse()) && restartHook) guarded("restart", restartHook);
+    if (iconButton(kRestart, "Restart", kDisc, 20, true) && restartHook) guarded("restart", restartHook);
   }
   if (onlineState == 0) {
     next();

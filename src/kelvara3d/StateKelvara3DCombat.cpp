@@ -9,6 +9,7 @@
 #include "kelvara3d/InventoryButton.h"
 #include "kelvara3d/StateKelvara3D.h"
 #include "kelvara3d/detail/ExtraValue.h"
+#include "kelvara3d/detail/Health.h"
 #include "terravox/Actor.h"
 #include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
@@ -93,7 +94,7 @@ void StateKelvara3D::addknightnpc(const std::shared_ptr<Object3D>& npc, const st
 }
 
 void StateKelvara3D::setActorHealth(Object3D& npc, double value) {
-  npc.extra["health"] = std::clamp(value, 0.0, 1.0);
+  npc.extra["health"] = detail::clampHealth(value);
 }
 
 double StateKelvara3D::getActorHealth(const Object3D& npc) {

@@ -150,8 +150,22 @@ void StateKelvara3D::render() {
   afterRender(renderDelta);
 }
 
+double StateKelvara3D::motionStep(double renderDelta) {
+  // Every reading of the clock adds to its elapsed time, so the difference spans the whole frame, however the
+  // frame's readings split it.
+  const double elapsed = clock->elapsedTime;
+  const bool sameClock = motionClock_.lock() == clock;
+  const double step = sameClock && elapsed >= motionElapsed_ ? elapsed - motionElapsed_ : renderDelta;
+  motionClock_ = clock;
+  motionElapsed_ = elapsed;
+  return step;
+}
+
 void StateKelvara3D::afterRender(double renderDelta) {
-  if (joystick) joystick->update(renderDelta);
+  // The joystick moves by the time since its previous step, so that the walking speed is per second of real time
+  // and does not depend on how long the drawing took.
+  const double motionDelta = motionStep(renderDelta);
+  if (joystick) joystick->update(motionDelta);
   for (const FrameStep& step : renderUpdates) step.run(*this, renderDelta);
   // Nothing below runs on a frame in which the player did not move over the ground.
   if (camera->position.x == frameStartX && camera->position.z == frameStartZ) return;

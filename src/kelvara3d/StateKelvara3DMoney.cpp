@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "kelvara3d/StateKelvara3D.h"
+#include "kelvara3d/detail/Health.h"
 #include "platform/Console.h"
 #include "terravox/Mob.h"
 #include "terravox/Persistence.h"
@@ -45,7 +46,7 @@ std::string StateKelvara3D::goldText(double gold) {
 }
 
 void StateKelvara3D::setHealth(double value) {
-  setState([&] { health = value < 0 ? 0.0 : (value > 1 ? 1.0 : value); });
+  setState([&] { health = detail::clampHealth(value); });
   terravox::Persistence::set("health", health);
 }
 

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "platform/AssetBundle.h"
@@ -84,8 +85,15 @@ Config::PictureMakers Config::gamePictures() {
 
 platform::Future<void> Config::loadconfig() {
   try {
-    const std::string text = platform::AssetBundle::shared()->loadString("assets/config.json");
-    platform::Value decoded = platform::Value::fromJson(text);
+    constexpr const char* path = "assets/config.json";
+    const std::string text = platform::AssetBundle::shared()->loadString(path);
+    platform::Value decoded;
+    try {
+      decoded = platform::Value::fromJson(text);
+    } catch (const std::exception& error) {
+      // The parser's reason alone (an offset, a byte) does not say which file it was.
+      throw std::runtime_error(std::string(path) + ": " + error.what());
+    }
     detail::checkConfigFormat(decoded);
     config = std::move(decoded.asMap());
   } catch (...) {

@@ -188,6 +188,41 @@ TEST_F(CombatTest, AnAttackerStrikesEveryFiveSecondsFollowsThePlayerAndKillsHimO
   EXPECT_TRUE(state().showResurrection) << "the flight starts 10 s after the death and takes 35 s";
 }
 
+TEST_F(CombatTest, FiveBlowsOfAFifthKillThePlayerFromFullHealth) {
+  const Pointer attacker = target(0.4, 0);
+  state().addnpc(attacker, "", false);
+  state().actorAttack(attacker);
+  advance(4 * 5'000);
+  EXPECT_NEAR(state().health, 0.2, 1e-12);
+  EXPECT_TRUE(toasts.texts().empty());
+  advance(5'000);
+  EXPECT_EQ(state().health, 0.0);
+  EXPECT_EQ(toasts.texts(), std::vector<std::string>{"Your life force drifts away from you..."});
+  EXPECT_FALSE(StateKelvara3D::actorIsAttacking(*attacker));
+}
+
+TEST_F(CombatTest, ACharacterAtFullHealthDiesOnTheBlowsThatSumToOne) {
+  struct Case {
+    const char* name;
+    std::vector<double> blows;
+  };
+  const std::vector<Case> cases{
+      {"five of 0.2", {0.2, 0.2, 0.2, 0.2, 0.2}},
+      {"ten of 0.1", std::vector<double>(10, 0.1)},
+      {"0.7 then 0.3", {0.7, 0.3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    terravox::engine::Object3D npc;
+    for (size_t i = 0; i < c.blows.size(); ++i) {
+      StateKelvara3D::setActorHealth(npc, StateKelvara3D::getActorHealth(npc) - c.blows[i]);
+      const bool last = i + 1 == c.blows.size();
+      EXPECT_EQ(StateKelvara3D::getActorHealth(npc) <= 0, last) << "after blow " << i + 1;
+    }
+    EXPECT_EQ(StateKelvara3D::getActorHealth(npc), 0.0);
+  }
+}
+
 TEST_F(CombatTest, ArmourSoftensACharactersBlow) {
   struct Case {
     std::vector<std::string> carried;

@@ -1,7 +1,11 @@
 // The game page's frame loop and render step on a small world without GL: timing, idling, the order of the
 // frame's steps, failing steps, and what a move over the ground does (wall, speed, boat, horse).
+#include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
 #include "terravox/System.h"
+#include "terravox/VirtualJoystick.h"
 #include "terravox/You.h"
 
 namespace kelvara3d {
@@ -128,6 +133,47 @@ TEST_F(FrameLoopTest, SpeedIsHalvedForTwoSecondsAfterAWallContactAndIs25Riding) 
     world.state->frameSteps.front().run = [](StateKelvara3D& state, double) { state.camera->position.x += 0.1; };
     world.state->animate();
     EXPECT_EQ(terravox::You::speed, c.speed);
+  }
+}
+
+TEST_F(FrameLoopTest, TheKeyboardWalksBySecondsOfRealTimeWhateverTheDrawingTakesCappedAtAFrameOfFiftyMilliseconds) {
+  struct Case {
+    int64_t frameMilliseconds;
+    int64_t renderMilliseconds;
+    double stepPerFrame;
+  };
+  // Speed 12 at factor 0.5 is 6 units a second; a frame longer than 50 ms moves as one of 50 ms.
+  for (const Case& c : {Case{40, 1, 0.24}, Case{40, 30, 0.24}, Case{80, 1, 0.3}, Case{80, 70, 0.3}}) {
+    SCOPED_TRACE(testing::Message() << c.frameMilliseconds << " ms frames drawn in " << c.renderMilliseconds);
+    PageWorld world;
+    world.state->loaded = true;
+    // The game's clock stands still except where the frames move it: the drawing's share inside the frame, the
+    // rest before the next frame starts.
+    auto milliseconds = std::make_shared<int64_t>(world.world.now());
+    terravox::System::setMillisecondsSource([milliseconds] { return *milliseconds; });
+    for (auto& step : world.state->frameSteps) {
+      if (step.name != "Updateables.update") continue;
+      step.run = [milliseconds, c](StateKelvara3D&, double) { *milliseconds += c.renderMilliseconds; };
+    }
+    world.state->joystick = std::make_shared<terravox::VirtualJoystick>();
+    world.state->joystick->keyboard.onKeyChange(platform::LogicalKey{SDLK_UP}, "keydown");
+    terravox::You::speed = 12;
+    terravox::You::speedfactor = 0.5;
+
+    platform::Console::Capture console;
+    std::vector<double> steps;
+    const auto& eye = world.state->camera->position;
+    for (int frame = 0; frame < 6; ++frame) {
+      const double x = eye.x;
+      const double z = eye.z;
+      world.state->animate();
+      steps.push_back(std::hypot(eye.x - x, eye.z - z));
+      *milliseconds += c.frameMilliseconds - c.renderMilliseconds;
+    }
+    // The first frame has no previous step to measure from and moves by its drawing time.
+    EXPECT_NEAR(steps[0], std::min(c.renderMilliseconds, int64_t{50}) * 0.006, 1e-9);
+    for (size_t frame = 1; frame < steps.size(); ++frame) EXPECT_NEAR(steps[frame], c.stepPerFrame, 1e-9) << frame;
+    EXPECT_EQ(console.text().find("capped frametime") != std::string::npos, c.frameMilliseconds > 50);
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -169,6 +170,55 @@ TEST(HeadsUpDisplayTest, GoldIsRoundedHalfAwayFromZero) {
     rig.state->gold = gold;
     rig.driver.frames();
     EXPECT_TRUE(rig.driver.shows(shown));
+  }
+}
+
+TEST(HeadsUpDisplayTest, TheTopBarGrowsSoThatExitGameAndInfoStayOnScreenInItsWidestStates) {
+  struct Case {
+    const char* name;
+    std::function<void(StateKelvara3D&)> set;
+  };
+  const auto online = [](StateKelvara3D& state) {
+    state.showOnlineButtons = true;
+    StateKelvara3D::onlineState = 3;
+    StateKelvara3D::playerName = "Rolf";
+  };
+  const auto buttons = [](StateKelvara3D& state) {
+    state.donequest = true;
+    state.whistle = true;
+    state.showResurrection = true;
+    state.restart = true;
+    state.showNod = true;
+  };
+  const auto rich = [](StateKelvara3D& state) { state.gold = 123456789012345.0; };
+  const std::vector<Case> cases{
+      {"online", online},
+      {"horse, whistle, nod, resurrection and restart", buttons},
+      {"a long gold number", rich},
+      {"all at once",
+       [&](StateKelvara3D& state) {
+         online(state);
+         buttons(state);
+         rich(state);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HudRig rig;
+    c.set(*rig.state);
+    // The layer fits itself to what it held the frame before.
+    rig.driver.frames(3);
+    ASSERT_TRUE(rig.driver.shows("Settings"));
+    for (const char* control : {"Exit game", "Info", "Settings", "Show a map"}) {
+      const auto record = rig.driver.find(control);
+      ASSERT_TRUE(record) << control;
+      EXPECT_GE(record->box.left, 0) << control;
+      // Within a pixel: the layer's size is whole pixels while text widths in the bar are not.
+      EXPECT_LE(record->box.left + record->box.width, 1441) << control;
+    }
+    // Left to right as the bar lists them: the last button ends the bar at the window's right edge.
+    EXPECT_LT(rig.driver.find("Info")->box.left, rig.driver.find("Exit game")->box.left);
+    EXPECT_NEAR(rig.driver.find("Exit game")->box.left + rig.driver.find("Exit game")->box.width, 1440, 20);
   }
 }
 

@@ -24,8 +24,15 @@ TEST_F(Money, HealthIsClampedToZeroToOneAndSavedAsADouble) {
     double expected;
   };
   const std::vector<Case> cases = {
-      {"below 0", -0.3, 0.0},   {"above 1", 1.7, 1.0}, {"a whole 1", 1, 1.0}, {"eating at 0.35", 0.35 * 3 + 0.2, 1.0},
+      {"below 0", -0.3, 0.0},
+      {"above 1", 1.7, 1.0},
+      {"a whole 1", 1, 1.0},
+      {"eating at 0.35", 0.35 * 3 + 0.2, 1.0},
       {"in range", 0.25, 0.25},
+      // Five blows of 0.2 from 1 leave 5.55e-17 in doubles: the player is dead, not barely alive.
+      {"the remainder of blows that sum to the health", 1.0 - 0.2 - 0.2 - 0.2 - 0.2 - 0.2, 0.0},
+      {"a remainder below 0", 0.3 - 0.1 - 0.1 - 0.1, 0.0},
+      {"a millionth", 1e-6, 1e-6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -110,6 +110,41 @@ TEST_F(ViewInputTest, ASlowMachineCastsFortyRaysOutsideTheJoysticksSquareAndOneI
   }
 }
 
+TEST_F(ViewInputTest, ADragTurnsOrTiltsTheViewByTheClocksDeltaUnlessTheStickIsHeld) {
+  struct Case {
+    const char* name;
+    int toX, toY;
+    bool stickHeld;
+    double turn, pitch;
+  };
+  // 20 ms between press and move: a turn of 30000 x 0.02 x dx / 400 degrees, a tilt of 30000 x 0.02 x dy / 300.
+  const Case cases[] = {
+      {"ten pixels left turns left", 190, 150, false, -15, 0},
+      {"ten pixels right, a little down, turns right", 210, 151, false, 15, 0},
+      {"three pixels up tilts up", 200, 147, false, 0, 6},
+      {"a tilt past 25 degrees is refused", 200, 137, false, 0, 0},
+      {"the stick held turns nothing", 190, 150, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    page.state->joystick = std::make_shared<terravox::VirtualJoystick>();
+    page.state->joystick->stickheld = c.stickHeld;
+    terravox::Camera::setTurn(0);
+    terravox::Camera::setPitch(0);
+    driver.send(terravox_test::mouseMotion(200, 150));
+    driver.send(terravox_test::mouseDown(SDL_BUTTON_LEFT, 200, 150));
+    page.state->clock->getDelta();
+    const int64_t before = page.state->clock->oldTime;
+    page.world.advance(20);
+    driver.send(terravox_test::mouseMotion(c.toX, c.toY));
+    EXPECT_NEAR(terravox::Camera::turn, c.turn, 1e-9);
+    EXPECT_NEAR(terravox::Camera::pitch, c.pitch, 1e-9);
+    // A held stick leaves the clock alone, so the frame's next delta is not shortened.
+    EXPECT_EQ(page.state->clock->oldTime == before, c.stickHeld);
+    driver.send(terravox_test::mouseUp(SDL_BUTTON_LEFT, c.toX, c.toY));
+  }
+}
+
 TEST_F(ViewInputTest, AClickOnAControlAlsoReachesTheViewsPointerUp) {
   driver.frames();
   ASSERT_TRUE(driver.shows("Settings"));

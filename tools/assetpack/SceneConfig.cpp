@@ -9,8 +9,9 @@ std::string sceneConfigText() {
   objects.push_back({{"name", "grass"},
                      {"object", Json::array({Json{{"type", "sprite"}, {"texture", "assets/textures/grass2.png"}, {"width", 0.4},
                                                   {"height", 0.25}, {"ambient", true}, {"randommirroru", true}}})}});
-  objects.push_back({{"name", "armoursign"},
-                     {"object", Json::array({Json{{"type", "plane"}, {"texture", "assets/textures/armourer.png"}, {"width", 0.6},
+  // A plain board stands for the textured planes: the town's own signs are placed by the town, with their menus.
+  objects.push_back({{"name", "noticeboard"},
+                     {"object", Json::array({Json{{"type", "plane"}, {"texture", "assets/textures/wood.jpg"}, {"width", 0.6},
                                                   {"height", 0.32}, {"ambient", false}, {"z", 0.45}, {"t", 90.0}}})}});
   objects.push_back({{"name", "welcome"},
                      {"object", Json::array({Json{{"type", "plane"}, {"text", "Welcome to Marenta"}, {"color", "#FFFFFF"},
@@ -35,7 +36,7 @@ std::string sceneConfigText() {
   Json statics = Json::array();
   statics.push_back({{"name", "barrel"}, {"p", {378.5, 262.2}}, {"n", 2}, {"rx", 0.3}, {"ry", 0.3}, {"d", 20.0}});
   statics.push_back({{"name", "barrel"}, {"p", {386.2, 268.4, 0.0}}, {"rt", 90.0}});
-  statics.push_back({{"name", "armoursign"}, {"p", {385.4, 264.0}}, {"d", 15.0}});
+  statics.push_back({{"name", "noticeboard"}, {"p", {352.0, 300.0}}, {"d", 15.0}});
   statics.push_back({{"name", "welcome"}, {"p", {379.5, 300.0}}, {"t", 180.0}});
   statics.push_back({{"name", "brazier"}, {"p", {378.0, 276.0}}});
   statics.push_back({{"name", "grass"}, {"p", {360.0, 330.0}}, {"n", 4}, {"rx", 3.0}, {"ry", 3.0}, {"rs", 0.3}});

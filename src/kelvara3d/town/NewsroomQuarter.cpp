@@ -14,6 +14,7 @@
 #include "kelvara3d/town/SpyHunt.h"
 #include "kelvara3d/town/TownCharacters.h"
 #include "kelvara3d/town/detail/NewsroomParts.h"
+#include "kelvara3d/town/detail/PlacementSteps.h"
 #include "kelvara3d/world/World.h"
 #include "platform/Console.h"
 #include "terravox/Actor.h"
@@ -316,11 +317,8 @@ Future<void> cell(StateKelvara3D& state, World& world) {
 }  // namespace
 
 Future<void> NewsroomQuarter::place(StateKelvara3D& state, World& world) {
-  struct Step {
-    const char* name;
-    Future<void> (*run)(StateKelvara3D&, World&);
-  };
-  static const std::vector<Step> steps{
+  using Place = Future<void> (*)(StateKelvara3D&, World&);
+  static const std::pair<const char*, Place> places[] = {
       {"newsroom", newsroom},
       {"post office", postOffice},
       {"property office", propertyOffice},
@@ -330,22 +328,11 @@ Future<void> NewsroomQuarter::place(StateKelvara3D& state, World& world) {
       {"prisoners' cell", cell},
   };
   // A place that cannot be built (a template of an earlier district missing) is reported, and the next is built.
-  std::vector<std::string> failed;
-  for (const Step& step : steps) {
-    if (state.disposed || world.closed) co_return;
-    try {
-      auto running = step.run(state, world);
-      co_await running;
-    } catch (const std::exception& error) {
-      platform::Console::print(std::string("newsroom quarter: ") + step.name + " failed: " + error.what());
-      failed.push_back(std::string(step.name) + ": " + error.what());
-    }
-  }
-  if (!failed.empty()) {
-    std::string reasons;
-    for (const auto& reason : failed) reasons += (reasons.empty() ? "" : "; ") + reason;
-    throw std::runtime_error(reasons);
-  }
+  std::vector<detail::PlacementStep> steps;
+  for (const auto& [name, place] : places)
+    steps.push_back({name, [&state, &world, place] { return place(state, world); }});
+  return detail::placeSteps("newsroom quarter", std::move(steps),
+                            [&state, &world] { return state.disposed || world.closed; });
 }
 
 }  // namespace kelvara3d

@@ -14,6 +14,7 @@
 #include "kelvara3d/town/Smithy.h"
 #include "kelvara3d/town/Taverns.h"
 #include "kelvara3d/town/WeaponsShop.h"
+#include "kelvara3d/town/detail/PlacementSteps.h"
 #include "kelvara3d/town/detail/TavernsQuarterParts.h"
 #include "kelvara3d/world/World.h"
 #include "platform/Console.h"
@@ -224,7 +225,7 @@ Future<void> placeSmellyBottle(StateKelvara3D& state, World& world, TavernsQuart
   quarter.smellyBottleRoom = makeRoom(state, world, 392.83, 300.0, "sounds/crowd.mp3", 0.05,
                                       {.minx = 392.6, .maxx = 396, .miny = 299.1, .maxy = 300.4},
                                       {"The Smelly Bottle", "is a popular restaurant", "where you can buy fine food.",
-                                       "When you aren't feeling well", "a fine meal does the trick"});
+                                       "When you aren't feelling well", "a fine meal does the trick"});
   on<Taverns>(world, distanceTrigger(quarter.smellyBottleRoom), "trigger", taverns,
               [](Taverns& self, const platform::Value& action) { self.barmaidRoom(town::entering(action)); });
 
@@ -456,11 +457,6 @@ Future<void> placeWeaponsShop(StateKelvara3D& state, World& world, TavernsQuarte
                   [](WeaponsShop& self, const platform::Value& command) { self.trade(command); });
 }
 
-struct Step {
-  const char* name;
-  Future<void> (*run)(StateKelvara3D&, World&, TavernsQuarter&);
-};
-
 }  // namespace
 
 std::shared_ptr<TavernsQuarter> TavernsQuarter::of(const World& world) {
@@ -477,7 +473,8 @@ platform::Future<void> TavernsQuarter::place(StateKelvara3D& state, World& world
   quarter->weaponsShop = std::make_shared<WeaponsShop>(page);
   world.scripts.set(key, platform::Value(quarter));
 
-  static constexpr Step steps[] = {
+  using Place = Future<void> (*)(StateKelvara3D&, World&, TavernsQuarter&);
+  static constexpr std::pair<const char*, Place> places[] = {
       {"The Shepherds Baah", placeShepherdsBaah},
       {"The Smelly Bottle", placeSmellyBottle},
       {"smithy", placeSmithy},
@@ -485,15 +482,12 @@ platform::Future<void> TavernsQuarter::place(StateKelvara3D& state, World& world
       {"soup kitchen", placeSoupKitchen},
       {"weapons shop", placeWeaponsShop},
   };
-  for (const Step& step : steps) {
-    if (world.closed) co_return;
-    try {
-      auto running = step.run(state, world, *quarter);
-      co_await running;
-    } catch (const std::exception& error) {
-      platform::Console::print(std::string("taverns and shops: ") + step.name + " failed: " + error.what());
-    }
+  std::vector<detail::PlacementStep> steps;
+  for (const auto& [name, place] : places) {
+    steps.push_back({name, [&state, &world, quarter, place] { return place(state, world, *quarter); }});
   }
+  return detail::placeSteps("taverns and shops", std::move(steps),
+                            [&state, &world] { return state.disposed || world.closed; });
 }
 
 }  // namespace kelvara3d

@@ -48,16 +48,6 @@ class ConfigTest : public terravox_test::WorldTest {
     ASSERT_FALSE(loaded.hasError()) << errorOf(loaded);
   }
 
-  template <typename T>
-  static std::string errorOf(const platform::Future<T>& future) {
-    try {
-      future.get();
-    } catch (const std::exception& error) {
-      return error.what();
-    }
-    return "";
-  }
-
   std::vector<Pointer> placedNamed(const std::string& name) const {
     std::vector<Pointer> found;
     for (const auto& child : scene->children()) {
@@ -89,9 +79,9 @@ TEST_F(ConfigTest, ThePacksFilePlacesEveryPartType) {
   ASSERT_FALSE(settled(Config::createAllObjects(scene)).hasError()) << lines.text();
 
   EXPECT_EQ(placedNamed("barrel").size(), 3u) << "two at the first place, one at the second";
-  EXPECT_EQ(placedNamed("armoursign").size(), 1u);
+  EXPECT_EQ(placedNamed("noticeboard").size(), 1u);
   EXPECT_EQ(placedNamed("welcome").size(), 1u);
-  const Pointer signTemplate = ObjectExtra::getNode(*placedNamed("armoursign").front(), ObjectExtra::object3d);
+  const Pointer signTemplate = ObjectExtra::getNode(*placedNamed("noticeboard").front(), ObjectExtra::object3d);
   ASSERT_TRUE(signTemplate);
   EXPECT_TRUE(ObjectExtra::isTrue(*signTemplate, ObjectExtra::isPlane)) << "made by the game's plane loader";
   EXPECT_EQ(placedNamed("grass").size(), 4u);

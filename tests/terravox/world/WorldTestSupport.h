@@ -115,6 +115,17 @@ class WorldTest : public ::testing::Test {
     return future;
   }
 
+  // The message a completed future failed with, or "" when it succeeded.
+  template <typename T>
+  static std::string errorOf(const platform::Future<T>& future) {
+    try {
+      future.get();
+    } catch (const std::exception& error) {
+      return error.what();
+    }
+    return "";
+  }
+
   // The value of a future that must succeed.
   template <typename T>
   T valueOf(platform::Future<T> future) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "PackFiles.h"
@@ -50,6 +51,28 @@ TEST(SceneConfig, parsesWithEveryPartTypeAndBothKindsOfPlaces) {
       if (p.size() == 3) {
         EXPECT_TRUE(p[2].isDouble()) << "a pool place's height is a real number";
       }
+    }
+  }
+}
+
+// The town places its shop signs itself, each with its menu; a copy from the scenery beside one would be a second
+// sign that does nothing when tapped.
+TEST(SceneConfig, placesNothingAtTheTownsOwnSigns) {
+  const Value config = Value::fromJson(readText(packRoot() / "assets/config.json"));
+  struct Sign {
+    const char* name;
+    double x, y;
+  };
+  for (const Sign& sign : {Sign{"armour sign", 385.15, 264}, Sign{"bottle-shop sign", 378, 267.6}}) {
+    SCOPED_TRACE(sign.name);
+    for (const Value& place : config.at("positions").at("staticpositions").asList()) {
+      const Value& p = place.at("p");
+      EXPECT_GT(std::hypot(p[0].asDouble() - sign.x, p[1].asDouble() - sign.y), 2.0) << place.at("name").asString();
+    }
+  }
+  for (const Value& definition : config.at("objects").asList()) {
+    for (const Value& part : definition.at("object").asList()) {
+      if (part.contains("texture")) EXPECT_NE(part.at("texture").asString(), "assets/textures/armourer.png");
     }
   }
 }

@@ -107,8 +107,11 @@ Result MTLLoader::parse(std::string_view text, const std::string& path) const {
         library[current].asMap().set(key, Value(std::string(value)));
       }
     } catch (const std::exception& error) {
-      throw std::runtime_error(std::string(messagePrefix) + "line " + std::to_string(lineNumber) + ": " +
-                               error.what());
+      // A faulty last line without its line end is most likely a file cut short (a broken copy or download).
+      const bool cutShort =
+          !text.empty() && text.back() != '\n' && raw.data() + raw.size() == text.data() + text.size();
+      throw std::runtime_error(std::string(messagePrefix) + "line " + std::to_string(lineNumber) + ": " + error.what() +
+                               (cutShort ? "; the file ends in this line: it is cut short" : ""));
     }
   }
 

@@ -23,15 +23,20 @@ std::shared_ptr<GLTFExtension> makePlugin(GLTFParser& parser) {
   return std::make_shared<Plugin>(parser);
 }
 
-// The error as the loader reports it: its message behind the loader's prefix.
-std::exception_ptr asLoaderError(std::exception_ptr error) {
+// The error as the loader reports it: its message behind the loader's prefix, followed by the file's url in
+// brackets when `url` is given and the message does not name it already (a broken file's reason alone does not say
+// which of the game's many models it was).
+std::exception_ptr asLoaderError(std::exception_ptr error, const std::string& url = {}) {
+  std::string message;
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    return std::make_exception_ptr(detail::gltfError(e.what()));
+    message = e.what();
   } catch (...) {
-    return std::make_exception_ptr(detail::gltfError("Unknown error."));
+    message = "Unknown error.";
   }
+  if (!url.empty() && message.find(url) == std::string::npos) message += " (" + url + ")";
+  return std::make_exception_ptr(detail::gltfError(message));
 }
 
 std::string messageOf(std::exception_ptr error) {
@@ -99,7 +104,7 @@ void GLTFLoader::load(const std::string& url, LoadCallback onLoad, ErrorCallback
   itemManager->itemStart(url);
   // Every way out ends the item exactly once: the result after onLoad, or the error after it is printed.
   auto fail = [itemManager, url, onError](std::exception_ptr error) {
-    const std::exception_ptr reported = asLoaderError(error);
+    const std::exception_ptr reported = asLoaderError(error, url);
     platform::Console::print(messageOf(reported));
     itemManager->itemEnd(url);
     if (onError) onError(reported);

@@ -196,12 +196,12 @@ platform::Future<std::shared_ptr<engine::AnimationClip>> GLTFParser::loadAnimati
         keyNumbers(accessors[channel.input], false, channel.where + " input");
     const engine::KeyframeTrack::NumberList values =
         keyNumbers(accessors[channel.output], true, channel.where + " output");
-    // A short output would be read as keys of fewer numbers each: values of one key spill into the next, and a
-    // cubic spline's tangents into its values.
+    // An output of another length would be read as keys of another value size: values of one key spill into the
+    // next, a cubic spline's tangents into its values, and rotations come out unnormalised.
     const size_t keys = numberCount(*accessors[channel.input]);
     const size_t numbers = numberCount(*accessors[channel.output]);
     const size_t needed = keys * valueSize * (cubic ? 3 : 1);
-    if (!targetNames.empty() && numbers < needed) {
+    if (!targetNames.empty() && numbers != needed) {
       throw detail::gltfError(channel.samplerWhere + " output accessor " + std::to_string(channel.output) + " holds " +
                               std::to_string(numbers) + " values; its " + std::to_string(keys) +
                               " keys of " + std::to_string(valueSize) + (cubic ? " values with two tangents" : " values") +

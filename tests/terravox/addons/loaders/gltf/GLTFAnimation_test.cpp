@@ -230,9 +230,9 @@ TEST_F(GLTFAnimationTest, BadChannelsFailTheLoad) {
   }
 }
 
-// An output with fewer numbers than its keys need would be read as another value size; the load fails naming the
-// sampler. Sampler 0 of each case is sound, sampler 1 is short.
-TEST_F(GLTFAnimationTest, SamplersWhoseOutputIsShortOfTheirKeysFailTheLoad) {
+// An output with fewer or more numbers than its keys need would be read as another value size; the load fails
+// naming the sampler. Sampler 0 of each case is sound, sampler 1 is short or long.
+TEST_F(GLTFAnimationTest, SamplersWhoseOutputDoesNotMatchTheirKeysFailTheLoad) {
   struct Case {
     const char* name;
     std::string sampler;
@@ -244,8 +244,7 @@ TEST_F(GLTFAnimationTest, SamplersWhoseOutputIsShortOfTheirKeysFailTheLoad) {
        "animations[0] samplers[1] output accessor 2 holds 8 values; its 3 keys of 4 values need 12."},
       {"linear translation", R"({"input":5,"output":1,"interpolation":"LINEAR"})", "translation",
        "animations[0] samplers[1] output accessor 1 holds 6 values; its 3 keys of 3 values need 9."},
-      {"cubic translation without tangents", R"({"input":0,"output":1,"interpolation":"CUBICSPLINE"})",
-       "translation",
+      {"cubic translation without tangents", R"({"input":0,"output":1,"interpolation":"CUBICSPLINE"})", "translation",
        "animations[0] samplers[1] output accessor 1 holds 6 values; its 2 keys of 3 values with two tangents need "
        "18."},
       {"cubic rotation without tangents", R"({"input":0,"output":2,"interpolation":"CUBICSPLINE"})", "rotation",
@@ -253,6 +252,14 @@ TEST_F(GLTFAnimationTest, SamplersWhoseOutputIsShortOfTheirKeysFailTheLoad) {
        "24."},
       {"weights", R"({"input":5,"output":3})", "weights",
        "animations[0] samplers[1] output accessor 3 holds 4 values; its 3 keys of 2 values need 6."},
+      {"linear translation with one key's values too many", R"({"input":0,"output":9})", "translation",
+       "animations[0] samplers[1] output accessor 9 holds 9 values; its 2 keys of 3 values need 6."},
+      {"linear rotation over cubic keys", R"({"input":5,"output":7,"interpolation":"LINEAR"})", "rotation",
+       "animations[0] samplers[1] output accessor 7 holds 36 values; its 3 keys of 4 values need 12."},
+      {"cubic translation with one key too many", R"({"input":0,"output":6,"interpolation":"CUBICSPLINE"})",
+       "translation",
+       "animations[0] samplers[1] output accessor 6 holds 27 values; its 2 keys of 3 values with two tangents need "
+       "18."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
