@@ -6,6 +6,7 @@
 
 #include "platform/AssetBundle.h"
 #include "platform/Console.h"
+#include "platform/JsonNesting.h"
 #include "platform/Promise.h"
 #include "terravox/Camera.h"
 #include "terravox/ColorLib.h"
@@ -85,7 +86,7 @@ Config::PictureMakers Config::gamePictures() {
 platform::Future<void> Config::loadconfig() {
   try {
     const std::string text = platform::AssetBundle::shared()->loadString("assets/config.json");
-    platform::Value decoded = platform::Value::fromJson(text);
+    platform::Value decoded = platform::Value::fromJson(text, platform::JsonNesting::outsideLimit);
     detail::checkConfigFormat(decoded);
     config = std::move(decoded.asMap());
   } catch (...) {
