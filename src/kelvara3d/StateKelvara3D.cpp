@@ -137,4 +137,10 @@ void StateKelvara3D::guarded(const std::string& name, const std::function<void()
   }
 }
 
+void StateKelvara3D::guarded(const std::string& name, const platform::Future<void>& running) {
+  running.onComplete([name](const platform::Future<void>& done) {
+    if (done.hasError()) guarded(name, [&] { done.get(); });
+  });
+}
+
 }  // namespace kelvara3d

@@ -277,15 +277,23 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   static inline std::string playerName;
   // "wave" for the next report once the player waved, otherwise empty.
   static inline std::string playerAction;
-  // "Connect to a game": disconnects while connected; otherwise asks for a name (a common one preset) and, given
-  // one, starts connecting.
+  // Rises with every close: a name prompt or an exchange that began before it leaves the online state alone.
+  static inline uint64_t onlineGeneration = 0;
+  // "Connect to a game": disconnects while connected; without a server address only says that online play is not
+  // set up; otherwise asks for a name (a common one preset) and, given one, starts connecting.
   platform::Future<void> getName();
   // The text prompt: completes with the entered text, or with no value when cancelled.
   virtual platform::Future<std::optional<std::string>> promptDialog(std::string title, std::string text,
                                                                     std::string initialvalue);
   // The one-second exchange: posts the player's report while connecting or connected and applies the reply. At
-  // most one runs at a time (`requestIdle`); a failed exchange changes nothing more and the next tick posts again.
+  // most one runs at a time (`requestIdle`); a failed exchange changes nothing more and the next tick posts again,
+  // except while connecting, which it ends (`couldNotConnect`).
   platform::Future<void> clientInterval();
+  // Back offline with "Could not connect" on the status line for three seconds, so the player can try again.
+  void couldNotConnect();
+  // The online state back to its start (offline, no name, no status) for the next page or world; what is still
+  // under way from before ends without touching it. The page's close calls it after the disconnect.
+  void leaveOnline();
   // Clears the status line ("Connected") one second after connecting.
   void has_connected();
   // Tells the server the player leaves (only while connected) and goes offline; bounded by the session's time-out.
@@ -436,7 +444,8 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   size_t districtsToPlace = std::numeric_limits<size_t>::max();
   // The default room's four ambience players exist (they are statics of the page).
   static inline bool roomDefaultSoundsReady = false;
-  // The one-second tick: the online exchange, then the heartbeat; neither is awaited.
+  // The one-second tick: the online exchange, then the heartbeat; neither is awaited, and what either fails with
+  // is printed under its name.
   virtual void oneSecondTick();
 
   // ---- Heartbeat (StateKelvara3DHeartbeat.cpp) --------------------------------------------------------------
@@ -546,6 +555,8 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   void cancelFrame();
   // Runs `step` and prints what it throws.
   static void guarded(const std::string& name, const std::function<void()>& step);
+  // Prints what `running` fails with, once it completes, the same way: for work that nobody awaits.
+  static void guarded(const std::string& name, const platform::Future<void>& running);
 
  private:
   // A delayed gold change waiting for its time: the difference it adds.

@@ -36,6 +36,7 @@ platform::Future<void> StateKelvara3D::close(bool pop) {
   if (_timer) _timer->cancel();
   // The server hears of the leave before the world goes; the session's time-out bounds the wait.
   if (loaded) co_await disconnect();
+  leaveOnline();
   loaded = false;
   terravox::Mob::running = false;
   cancelFrame();

@@ -3,6 +3,7 @@
 // only applies it.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <iterator>
@@ -80,7 +81,13 @@ platform::Future<void> StateKelvara3D::getName() {
     co_await leaving;
     co_return;
   }
+  // Without a server address there is nothing to connect to: the player hears so and stays offline.
+  if (session().url().empty()) {
+    toast("Online play is not set up");
+    co_return;
+  }
   const std::shared_ptr<StateKelvara3D> self = shared_from_this();
+  const uint64_t generation = onlineGeneration;
   const auto suspendFocus = [](bool suspend) {
     if (auto* adapter = _globalKey().currentState()) adapter->suspendFocus = suspend;
   };
@@ -94,6 +101,8 @@ platform::Future<void> StateKelvara3D::getName() {
       promptDialog("Player Name", "To play online enter your players name", onlineNames[pick]);
   const std::optional<std::string> name = co_await asking;
   setState([&] { suspendFocus(false); });
+  // The page closed while the prompt was open: the name belongs to no page any more.
+  if (generation != onlineGeneration) co_return;
   if (!name || name->empty()) {
     setState([] { onlineState = 0; });
     co_return;
@@ -120,8 +129,13 @@ void StateKelvara3D::has_connected() {
 platform::Future<void> StateKelvara3D::clientInterval() {
   if (terravox::System::appstate != platform::AppLifecycleState::resumed || !requestIdle || !camera) co_return;
   requestIdle = false;
-  // The exchange runs over several event turns; the page stays alive until it ends.
+  // The exchange runs over several event turns; the page stays alive until it ends, and however it ends (a reply
+  // applied, a failure, an error anywhere) the next tick may post again.
   const std::shared_ptr<StateKelvara3D> self = shared_from_this();
+  struct IdleAgain {
+    StateKelvara3D& state;
+    ~IdleAgain() { state.requestIdle = true; }
+  } idleAgain{*this};
   const terravox::engine::Vector3 p = terravox::Space::localToWorldObj(*camera);
   // The weather levels that are up, each after its letter.
   std::string weatherLevels;
@@ -135,10 +149,7 @@ platform::Future<void> StateKelvara3D::clientInterval() {
                  "  movedir:" + twoDecimals(terravox::Math::standardAngle(terravox::You::getMoveDir())) +
                  weatherLevels + " t" + twoDecimals(terravox::Time::hour) + " v" + twoDecimals(terravox::You::speed) +
                  " pitch" + twoDecimals(terravox::Camera::pitch));
-  if (onlineState != 2 && onlineState != 3) {
-    requestIdle = true;
-    co_return;
-  }
+  if (onlineState != 2 && onlineState != 3) co_return;
 
   PositionReport report;
   report.name = playerName;
@@ -154,13 +165,18 @@ platform::Future<void> StateKelvara3D::clientInterval() {
   resetYou();
   setState([this] { showOnlineButtons = onlineState == 3 && lastReplyTime > 0; });
 
+  const uint64_t generation = onlineGeneration;
+  bool failed = false;
   try {
     const platform::Future<platform::HttpResponse> posting = session().post(form);
     const platform::HttpResponse reply = co_await posting;
     const std::string body = reply.text();
     Console::print("resp- " + Session::logExcerpt(body));
-    if (!body.empty()) {
+    // A reply that comes after the page closed belongs to no page any more.
+    if (!body.empty() && generation == onlineGeneration) {
       lastReplyTime = terravox::System::currentMilliseconds();
+      // Read before connecting: an unusable first reply is a failed connection, not a connected one.
+      const OnlineReply read = OnlineReply::read(body);
       if (onlineState == 2) {
         setState([this] {
           onlineState = 3;
@@ -172,15 +188,42 @@ platform::Future<void> StateKelvara3D::clientInterval() {
           if (auto state = weak.lock()) state->has_connected();
         });
       }
-      const OnlineReply read = OnlineReply::read(body);
       for (const std::string& problem : read.problems) Console::print("online reply: " + problem);
       const platform::Future<void> applying = applyReply(read);
       co_await applying;
     }
   } catch (const std::exception& error) {
     Console::print(std::string("online exchange failed: ") + error.what());
+    failed = true;
   }
-  requestIdle = true;
+  if (failed && generation == onlineGeneration && onlineState == 2) couldNotConnect();
+}
+
+void StateKelvara3D::couldNotConnect() {
+  static const std::string text = "Could not connect";
+  setState([this] {
+    onlineState = 0;
+    statusText = text;
+  });
+  // Cleared after three seconds unless a new connection has replaced the text by then.
+  std::weak_ptr<StateKelvara3D> weak = weak_from_this();
+  terravox::PlainDelays::start(3000, [weak] {
+    const auto state = weak.lock();
+    if (state && state->statusText == text) state->setState([&] { state->statusText.clear(); });
+  });
+}
+
+void StateKelvara3D::leaveOnline() {
+  ++onlineGeneration;
+  onlineState = 0;
+  playerName.clear();
+  playerAction.clear();
+  terravox::Mob::namecolors = false;
+  lastReplyTime = -1;
+  setState([this] {
+    statusText.clear();
+    showOnlineButtons = false;
+  });
 }
 
 platform::Future<void> StateKelvara3D::applyReply(const OnlineReply& read) {

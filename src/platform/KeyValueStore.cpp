@@ -18,6 +18,7 @@
 
 #include "platform/Console.h"
 #include "platform/EventLoop.h"
+#include "platform/JsonNesting.h"
 
 namespace platform {
 
@@ -211,7 +212,10 @@ void KeyValueStore::load() {
     std::stringstream text;
     text << in.rdbuf();
     if (!in || in.bad()) throw std::runtime_error("it cannot be read");
-    const Json json = Json::parse(text.str());
+    const std::string content = text.str();
+    if (!JsonNesting::within(content, JsonNesting::outsideLimit))
+      throw std::runtime_error(JsonNesting::refusal(JsonNesting::outsideLimit));
+    const Json json = Json::parse(content);
     if (!json.is_object()) throw std::runtime_error("it holds no JSON object");
     std::map<std::string, StoredValue> values;
     for (const auto& [key, item] : json.items()) values.emplace(key, fromJson(key, item));

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/JsonNesting.h"
+
 namespace platform {
 
 namespace {
@@ -24,15 +26,8 @@ const Value& nullValue() {
 
 using Json = nlohmann::ordered_json;
 
-// Lists and maps nest at most this deep in JSON text. Converting, copying and destroying a Value recurse once per
-// level, so text from a file or a server must not be able to exhaust the stack (the JSON parser itself does not
-// recurse); nothing the game reads comes near this.
-constexpr int kMaximumJsonDepth = 512;
-
-Value fromJsonNode(const Json& node, int depth) {
-  if (depth > kMaximumJsonDepth && node.is_structured()) {
-    throw ValueError("invalid JSON: lists and maps nest deeper than " + std::to_string(kMaximumJsonDepth) + " levels");
-  }
+// Recurses once per level: the text was checked for its nesting before it was parsed.
+Value fromJsonNode(const Json& node) {
   switch (node.type()) {
     case Json::value_t::null:
       return Value();
@@ -52,12 +47,12 @@ Value fromJsonNode(const Json& node, int depth) {
     case Json::value_t::array: {
       ValueList list;
       list.reserve(node.size());
-      for (const auto& item : node) list.push_back(fromJsonNode(item, depth + 1));
+      for (const auto& item : node) list.push_back(fromJsonNode(item));
       return Value(std::move(list));
     }
     case Json::value_t::object: {
       ValueMap map;
-      for (const auto& [key, item] : node.items()) map.set(key, fromJsonNode(item, depth + 1));
+      for (const auto& [key, item] : node.items()) map.set(key, fromJsonNode(item));
       return Value(std::move(map));
     }
     default:
@@ -297,9 +292,12 @@ std::string Value::toJson() const {
   return toJsonNode(*this).dump();
 }
 
-Value Value::fromJson(std::string_view text) {
+Value Value::fromJson(std::string_view text, size_t maxDepth) {
+  // Converting, copying and destroying a Value recurse once per level, so the nesting is checked before anything
+  // is built.
+  if (!JsonNesting::within(text, maxDepth)) throw ValueError("invalid JSON: " + JsonNesting::refusal(maxDepth));
   try {
-    return fromJsonNode(Json::parse(text.begin(), text.end()), 1);
+    return fromJsonNode(Json::parse(text.begin(), text.end()));
   } catch (const Json::exception& e) {
     throw ValueError(std::string("invalid JSON: ") + e.what());
   }

@@ -105,9 +105,13 @@ class Value {
 
   // Text form: numbers as the game prints them (whole doubles keep ".0"), lists as "[a, b]", maps as "{k: v}".
   std::string toString() const;
-  // JSON text (objects print as null); throws ValueError on malformed input.
+  // Lists and maps nest at most this deep in the JSON text `fromJson` reads unless told otherwise.
+  static constexpr size_t maxJsonDepth = 512;
+  // JSON text (objects print as null).
   std::string toJson() const;
-  static Value fromJson(std::string_view text);
+  // The value of JSON text; throws ValueError on malformed input and on lists and maps nested deeper than
+  // `maxDepth`, which it checks before parsing.
+  static Value fromJson(std::string_view text, size_t maxDepth = maxJsonDepth);
 
   friend bool operator==(const Value& a, const Value& b);
   friend bool operator!=(const Value& a, const Value& b) { return !(a == b); }

@@ -7,6 +7,7 @@
 
 #include "platform/AssetBundle.h"
 #include "platform/Console.h"
+#include "platform/JsonNesting.h"
 #include "platform/Promise.h"
 #include "terravox/Camera.h"
 #include "terravox/ColorLib.h"
@@ -89,7 +90,7 @@ platform::Future<void> Config::loadconfig() {
     const std::string text = platform::AssetBundle::shared()->loadString(path);
     platform::Value decoded;
     try {
-      decoded = platform::Value::fromJson(text);
+      decoded = platform::Value::fromJson(text, platform::JsonNesting::outsideLimit);
     } catch (const std::exception& error) {
       // The parser's reason alone (an offset, a byte) does not say which file it was.
       throw std::runtime_error(std::string(path) + ": " + error.what());

@@ -29,8 +29,9 @@ namespace terravox {
 // The sprite and plane pictures come from `pictures` (Sprite and Plane unless replaced; tests install stand-ins)
 // and the fires from `makeFire`, which the game fills with its fire effect; a part that needs a missing maker fails
 // its load with std::logic_error. All static; `config`, the pools and their copies live until `reset` (the page's close).
-// `loadconfig` throws std::invalid_argument naming the key when the file does not follow the format; asset loads
-// fail with their loader's error. UI thread only.
+// `loadconfig` fails with platform::ValueError for text that is not JSON or nests deeper than
+// platform::JsonNesting::outsideLimit, and with std::invalid_argument naming the key when the file does not follow
+// the format; asset loads fail with their loader's error. UI thread only.
 class Config {
  public:
   using Pointer = std::shared_ptr<engine::Object3D>;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,41 @@ TEST_F(Heartbeat, HoofBeatsAreLoudWhileMovingAndFaintStandingStill) {
   beat();
   EXPECT_DOUBLE_EQ(state->horseridingclop->volume(), 0.5);
   beat();
+  EXPECT_DOUBLE_EQ(state->horseridingclop->volume(), 0.01);
+  state->horseridingclop.reset();
+}
+
+// Hoof beats whose audio device is gone the first time the volume is set.
+class FailingOnceClop : public terravox_test::RecordingAudio::Player {
+ public:
+  FailingOnceClop() : Player(nullptr) {}
+  void setVolume(double volume) override {
+    if (!failed_) {
+      failed_ = true;
+      throw std::runtime_error("the audio device is gone");
+    }
+    Player::setVolume(volume);
+  }
+
+ private:
+  bool failed_ = false;
+};
+
+TEST_F(Heartbeat, AnErrorInsideTheBeatIsPrintedUnderItsNameAndTheNextSecondBeatsAgain) {
+  state->horseridingclop = std::make_shared<FailingOnceClop>();
+  state->riding = true;
+  placeAt(200, 500, 1);
+  state->oneSecondTick();
+  settle();
+  std::vector<std::string> failures;
+  for (const auto& line : console.lines())
+    if (line.find("failed") != std::string::npos) failures.push_back(line);
+  EXPECT_EQ(failures, std::vector<std::string>{"heartbeat failed: the audio device is gone"});
+  EXPECT_EQ(state->beatCount, 0) << "the beat ended at the error";
+
+  state->oneSecondTick();
+  settle();
+  EXPECT_EQ(state->beatCount, 1);
   EXPECT_DOUBLE_EQ(state->horseridingclop->volume(), 0.01);
   state->horseridingclop.reset();
 }

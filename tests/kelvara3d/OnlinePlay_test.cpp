@@ -1,9 +1,14 @@
 // The game page's online exchange against our own loopback server: what the page sends, how it moves between
 // connecting and connected, what it makes of chat, who lists and teleports, and that a silent server never blocks
 // the next tick nor the page's close.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +20,7 @@
 #include "kelvara3d/StateKelvara3D.h"
 #include "platform/Console.h"
 #include "platform/Promise.h"
+#include "platform/ui/Toasts.h"
 #include "support/OnlineTestServer.h"
 #include "terravox/Actor.h"
 #include "terravox/Mob.h"
@@ -30,6 +36,34 @@ namespace kelvara3d {
 namespace {
 
 using terravox_test::OnlineTestServer;
+
+// A loopback port that is bound but takes no connections, so connecting to it is refused at once; no other
+// program can take the port while it is held.
+class RefusingPort {
+ public:
+  RefusingPort() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ADD_FAILURE() << "no loopback port to hold";
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~RefusingPort() {
+    if (socket_ >= 0) ::close(socket_);
+  }
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int socket_;
+  int port_ = 0;
+};
 
 class OnlinePlayTest : public ::testing::Test {
  protected:
@@ -163,12 +197,14 @@ TEST_F(OnlinePlayTest, AMalformedReplyLeavesThePageAsItWasAndTheNextTickPostsAga
 }
 
 TEST_F(OnlinePlayTest, ASilentServerEndsTheExchangeAtTheTimeOutAndItsLateReplyIsIgnored) {
+  // Connected: a failed exchange leaves the connection as it is (while connecting it would end it).
+  StateKelvara3D::onlineState = 3;
   connectWith(std::chrono::milliseconds(300));
   server.script({R"({"users":[],"msg":[["-1","late"]]})", {{"Set-Cookie", "sid=late"}}, 200, true});
   server.script({""});
   tick();
   EXPECT_TRUE(page.state->requestIdle);
-  EXPECT_EQ(StateKelvara3D::onlineState, 2);
+  EXPECT_EQ(StateKelvara3D::onlineState, 3);
   while (server.heldCount() == 0) std::this_thread::yield();
   server.release();
   tick();
@@ -197,6 +233,85 @@ TEST_F(OnlinePlayTest, DisconnectTellsTheServerAndCloseWaitsForItOnlyUpToTheTime
   EXPECT_EQ(StateKelvara3D::onlineState, 0);
   EXPECT_TRUE(page.state->players.empty());
   EXPECT_TRUE(page.state->playerPool.empty());
+}
+
+TEST_F(OnlinePlayTest, AConnectionThatFailsGoesBackOfflineSaysSoForThreeSecondsAndCanBeTriedAgain) {
+  RefusingPort refusing;
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+  };
+  const std::vector<Case> cases = {
+      {"a reply that is no JSON",
+       [&] {
+         server.script({"<html>Forbidden</html>", {}, 403});
+       }},
+      {"no reply in time",
+       [&] {
+         connectWith(std::chrono::milliseconds(300));
+         server.script({R"({"users":[],"msg":[]})", {}, 200, true});
+       }},
+      {"nothing listening",
+       [&] {
+         page.state->_session = std::make_shared<terravox::Session>(
+             terravox::Session::Options{refusing.origin(), std::chrono::seconds(10), size_t{1} << 20});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    connectWith(std::chrono::seconds(10));
+    StateKelvara3D::onlineState = 2;
+    page.state->statusText = "Connecting...";
+    c.arrange();
+    tick();
+    server.release();
+    EXPECT_EQ(StateKelvara3D::onlineState, 0) << "Connect is offered again";
+    EXPECT_EQ(page.state->statusText, "Could not connect");
+    EXPECT_FALSE(terravox::Mob::namecolors);
+    page.world.advance(2999);
+    EXPECT_EQ(page.state->statusText, "Could not connect");
+    page.world.advance(1);
+    EXPECT_EQ(page.state->statusText, "");
+  }
+
+  // Tried again with the server answering.
+  connectWith(std::chrono::seconds(10));
+  StateKelvara3D::onlineState = 2;
+  tick();
+  EXPECT_EQ(StateKelvara3D::onlineState, 3);
+  EXPECT_EQ(page.state->statusText, "Connected");
+}
+
+TEST_F(OnlinePlayTest, AReplyNestedAHundredThousandLevelsIsDroppedWithOneLineAndTheNextOneApplied) {
+  StateKelvara3D::onlineState = 3;
+  const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+  server.script({R"({"users":[)" + deep + R"(],"msg":[["-1","lost"]]})"});
+  server.script({R"({"users":[],"msg":[["-1","next"]]})"});
+  tick();
+  tick();
+  size_t refusals = 0;
+  for (const std::string& line : console.lines()) refusals += line.find("nest deeper") != std::string::npos;
+  EXPECT_EQ(refusals, 1u) << console.text().substr(0, 2000);
+  EXPECT_EQ(chat(), std::vector<std::string>{": next"});
+  EXPECT_EQ(StateKelvara3D::onlineState, 3);
+}
+
+TEST_F(OnlinePlayTest, ClosingThePageWhileConnectingLeavesTheNextPageOfflineWithoutAName) {
+  server.script({R"({"users":[],"msg":[["-1","late"]]})", {}, 200, true});
+  const platform::Future<void> exchange = page.state->clientInterval();
+  while (server.heldCount() == 0) std::this_thread::yield();
+  page.state->loaded = true;
+  finish(page.state->close(false));
+  EXPECT_EQ(StateKelvara3D::onlineState, 0);
+  EXPECT_EQ(StateKelvara3D::playerName, "");
+  EXPECT_EQ(page.state->statusText, "");
+
+  // The reply to the report sent before the close connects nothing.
+  server.release();
+  finish(exchange);
+  EXPECT_EQ(StateKelvara3D::onlineState, 0);
+  EXPECT_TRUE(page.state->chatLines.empty());
+  EXPECT_FALSE(terravox::Mob::namecolors);
 }
 
 // Avatars are copies of the pack's armourer, citizen3 and knight, standing in for the town's armourer, Amon and
@@ -319,6 +434,8 @@ class PromptingState : public StateKelvara3D {
 TEST(OnlineNameTest, ACancelledPromptStaysOfflineAndAGivenNameStartsConnecting) {
   const auto prompting = std::make_shared<PromptingState>();
   kelvara3d_test::PageWorld page(prompting);
+  // A server address nothing is sent to: the prompt's answers only start connecting.
+  page.state->_session = std::make_shared<terravox::Session>(terravox::Session::Options{"http://127.0.0.1:9"});
   page.world.scriptRandoms({0.0, 0.99});
   StateKelvara3D::onlineState = 0;
 
@@ -342,6 +459,23 @@ TEST(OnlineNameTest, ACancelledPromptStaysOfflineAndAGivenNameStartsConnecting) 
   EXPECT_EQ(page.state->statusText, "Connecting...");
   StateKelvara3D::onlineState = 0;
   StateKelvara3D::playerName.clear();
+}
+
+TEST(OnlineNameTest, WithoutAServerConnectOnlySaysThatOnlinePlayIsNotSetUp) {
+  const auto prompting = std::make_shared<PromptingState>();
+  kelvara3d_test::PageWorld page(prompting);
+  page.state->_session = std::make_shared<terravox::Session>(terravox::Session::Options{""});
+  platform::ui::Toasts toasts;
+  page.state->toastQueue = &toasts;
+  StateKelvara3D::onlineState = 0;
+
+  const platform::Future<void> connecting = page.state->getName();
+  page.world.loop.runUntilIdle();
+  EXPECT_TRUE(connecting.isReady());
+  EXPECT_TRUE(prompting->asked.empty()) << "no name is asked for";
+  EXPECT_EQ(toasts.texts(), std::vector<std::string>{"Online play is not set up"});
+  EXPECT_EQ(StateKelvara3D::onlineState, 0) << "Connect is still offered";
+  EXPECT_EQ(page.state->statusText, "");
 }
 
 }  // namespace

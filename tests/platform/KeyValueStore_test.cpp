@@ -125,9 +125,14 @@ TEST_F(KeyValueStoreTest, AnUnreadableFileIsSetAsideReportedAndPlayStartsFresh) 
   struct Case {
     const char* name;
     std::string content;
+    // Part of the reason the line gives, when the case checks it.
+    std::string reason = "";
   };
   const std::vector<Case> cases = {
       {"cut short", R"({"gold": 12.0, "health)"},
+      {"nested a hundred thousand levels deep",
+       R"({"gold": 1.0, "list": )" + std::string(100'000, '[') + std::string(100'000, ']') + "}",
+       "nest deeper than 32 levels"},
       {"empty", ""},
       {"not an object", R"([1, 2])"},
       {"a map entry", R"({"gold": 1.0, "nested": {"a": 1}})"},
@@ -147,6 +152,7 @@ TEST_F(KeyValueStoreTest, AnUnreadableFileIsSetAsideReportedAndPlayStartsFresh) 
     ASSERT_EQ(capture.lines().size(), 1u);
     EXPECT_NE(capture.lines()[0].find("unreadable"), std::string::npos) << capture.text();
     EXPECT_NE(capture.lines()[0].find(aside.string()), std::string::npos) << capture.text();
+    EXPECT_NE(capture.lines()[0].find(c.reason), std::string::npos) << capture.text();
     EXPECT_EQ(readFile(aside), c.content);
     EXPECT_FALSE(std::filesystem::exists(file()));
   }

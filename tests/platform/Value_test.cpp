@@ -98,6 +98,9 @@ TEST(Value, JsonNestedTooDeeplyIsRejectedInsteadOfExhaustingTheStack) {
   EXPECT_THROW(Value::fromJson(nested(513)), ValueError);
   EXPECT_THROW(Value::fromJson(nested(50000)), ValueError);
   EXPECT_THROW(Value::fromJson("{\"a\":" + nested(600) + "}"), ValueError);
+  // JSON from outside the program is held to a smaller depth.
+  EXPECT_EQ(Value::fromJson(nested(32), 32).size(), 1u);
+  EXPECT_THROW(Value::fromJson(nested(33), 32), ValueError);
 }
 
 struct Thing : DynamicObject {

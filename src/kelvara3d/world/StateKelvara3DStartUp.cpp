@@ -598,8 +598,8 @@ Future<void> StateKelvara3D::initPage() {
 
 // The online exchange, then the heartbeat; neither is awaited, so a slow server never holds up the heartbeat.
 void StateKelvara3D::oneSecondTick() {
-  clientInterval();
-  heartbeat();
+  guarded("clientInterval", clientInterval());
+  guarded("heartbeat", heartbeat());
 }
 
 }  // namespace kelvara3d

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "platform/JsonNesting.h"
+
 namespace terravox {
 
 namespace {
@@ -87,6 +89,10 @@ OnlineReply OnlineReply::read(std::string_view body) {
   if (body.empty()) return reply;
   if (body.size() > maxBodySize)
     throw OnlineReplyError("the reply is longer than " + std::to_string(maxBodySize) + " bytes");
+  // Printing a dropped entry recurses once per level, so a reply nested without end would exhaust the stack.
+  if (!platform::JsonNesting::within(body, platform::JsonNesting::outsideLimit))
+    throw OnlineReplyError("the reply is refused: " +
+                           platform::JsonNesting::refusal(platform::JsonNesting::outsideLimit));
   const Json json = Json::parse(body, nullptr, false);
   if (json.is_discarded()) throw OnlineReplyError("the reply is not JSON");
   if (!json.is_object()) throw OnlineReplyError("the reply is not a JSON object");

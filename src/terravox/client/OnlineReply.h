@@ -17,8 +17,9 @@ namespace terravox {
 // users with distinct ids, names and chat lines cut to their maximum length in characters, "player_pos" only
 // inside the map.
 //
-// `read` throws OnlineReplyError only for a body that cannot be used at all: longer than `maxBodySize`, not JSON,
-// not an object, or without the "users" and "msg" lists. Any thread; no state.
+// `read` throws OnlineReplyError only for a body that cannot be used at all: longer than `maxBodySize`, nested
+// deeper than JsonNesting::outsideLimit, not JSON, not an object, or without the "users" and "msg" lists. Any
+// thread; no state.
 class OnlineReplyError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <exception>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "platform/Console.h"
@@ -65,7 +66,13 @@ void Session::takeCookie(Shared& shared, const platform::HttpResponse& reply) {
     for (size_t i = 0; i < name.size(); ++i)
       same = same && std::tolower(static_cast<unsigned char>(name[i])) == "set-cookie"[i];
     if (!same) continue;
-    shared.headers["cookie"] = value.substr(0, value.find(';'));
+    std::string cookie = value.substr(0, value.find(';'));
+    // Sent back with every post, an oversized cookie would have the server refuse them all.
+    if (cookie.size() > maxCookieSize) {
+      platform::Console::print("The server's cookie of " + std::to_string(cookie.size()) + " bytes is not kept");
+      return;
+    }
+    shared.headers["cookie"] = std::move(cookie);
     return;
   }
 }

@@ -30,6 +30,8 @@ class Session {
  public:
   // The path of the endpoint on the server.
   static constexpr std::string_view endpointPath = "/duskhaven/server/kelvara3d.php";
+  // The longest cookie kept, in bytes: what browsers keep at most, and well under what servers accept in a header.
+  static constexpr size_t maxCookieSize = 4096;
 
   struct Options {
     // Scheme, host and optional port of the server; empty: online play is off.
@@ -59,7 +61,7 @@ class Session {
   platform::Future<platform::HttpResponse> post(const platform::HttpClient::Form& fields);
 
   // When the reply has a "set-cookie" header, "cookie" becomes its text up to the first ";" (all of it when it has
-  // none); otherwise the cookie stays as it was.
+  // none); otherwise, and when that text is longer than `maxCookieSize`, the cookie stays as it was.
   void updateCookie(const platform::HttpResponse& reply);
 
   // `text` for the console: at most `limit` bytes, cut at a character boundary, with the full length noted when

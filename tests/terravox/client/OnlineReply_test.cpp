@@ -66,7 +66,12 @@ TEST(OnlineReplyTest, TheEmptyBodyMeansNothingNew) {
 
 TEST(OnlineReplyTest, ABodyThatCannotBeUsedAtAllIsAnError) {
   const std::string tooLong = reply("", "") + std::string(OnlineReply::maxBodySize, ' ');
+  // Nested a hundred thousand levels in one member: refused before anything walks the tree.
+  const std::string deepList = std::string(100'000, '[') + std::string(100'000, ']');
+  const std::string deepObject = repeated("{\"a\":", 100'000) + "1" + std::string(100'000, '}');
   const std::vector<std::string> bodies = {"abc",
+                                           R"({"users":[)" + deepList + R"(],"msg":[]})",
+                                           R"({"users":[],"msg":[["1",)" + deepObject + "]]}",
                                            "[]",
                                            "\"users\"",
                                            R"({"users":[]})",

@@ -98,6 +98,29 @@ TEST_F(SessionTest, TheCookieOfTheLastReplyThatSetOneGoesWithEveryLaterPost) {
   EXPECT_EQ(console.text().find("sid="), std::string::npos) << console.text();
 }
 
+TEST_F(SessionTest, ACookieOverFourKilobytesIsNotKeptSoLaterPostsStillGoThrough) {
+  struct Case {
+    const char* what;
+    size_t length;
+    bool kept;
+  };
+  for (const Case& c :
+       {Case{"at the limit", Session::maxCookieSize, true}, Case{"one byte over", Session::maxCookieSize + 1, false},
+        Case{"ninety kilobytes", 90 * 1024, false}}) {
+    SCOPED_TRACE(c.what);
+    OnlineTestServer server;
+    const std::string big = "sid=" + std::string(c.length - 4, 'x');
+    server.script({"", {{"Set-Cookie", "sid=abc; Path=/"}}});
+    server.script({"", {{"Set-Cookie", big + "; Path=/"}}});
+    server.script({""});
+    Session session(at(server));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(postReport(session, report("Ada")).status, 200);
+
+    ASSERT_EQ(server.requestCount(), 3u);
+    EXPECT_EQ(server.requests()[2].header("cookie"), c.kept ? big : "sid=abc");
+  }
+}
+
 TEST_F(SessionTest, ARedirectIsNotFollowedSoTheCookieReachesNoOtherServer) {
   OnlineTestServer server;
   OnlineTestServer elsewhere;

@@ -252,11 +252,14 @@ TEST_F(ConfigTest, LightsFiresAndTextPlanesTakeTheirDefaults) {
 
 TEST_F(ConfigTest, AFileThatBreaksTheFormatFailsNamingTheKey) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* message;
   };
   const std::vector<Case> cases = {
       {R"({"positions": {}})", "config.json: objects is missing"},
+      // Refused before it is parsed, however deep it goes.
+      {R"({"objects": [], "positions": {"deep": )" + std::string(100'000, '[') + std::string(100'000, ']') + "}}",
+       "invalid JSON: lists and objects nest deeper than 32 levels"},
       {R"({"objects": {}, "positions": {}})", "config.json: objects must be a list"},
       {R"({"objects": [{"name": 3, "object": []}], "positions": {}})", "config.json: objects[0].name must be a string"},
       {R"({"objects": [{"name": "a", "object": [{"type": "sprite", "ignore": "yes"}]}], "positions": {}})",
@@ -274,7 +277,7 @@ TEST_F(ConfigTest, AFileThatBreaksTheFormatFailsNamingTheKey) {
        "config.json: positions.poolpositions[0].positions[0].p[1] must be a number"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 200));
     terravox_test::TempFolder folder;
     folder.write("assets/config.json", c.text);
     const auto pack = platform::AssetBundle::shared();
