@@ -497,7 +497,8 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   static double getActorHealth(const terravox::engine::Object3D& npc);
   static bool actorIsDead(const terravox::engine::Object3D& npc);
   static bool actorIsAttacking(const terravox::engine::Object3D& npc);
-  // Starts the character's attack on the player: a blow every 5 s while the player stands within reach.
+  // Starts the character's attack on the player: a blow every 5 s while the player stands within reach and the
+  // character is in sight (a hidden character never strikes).
   void actorAttack(const std::shared_ptr<terravox::engine::Object3D>& npc, const std::string& attackaction = "punch");
   double getActorDamage() const;
   // The player's flinch under a blow.

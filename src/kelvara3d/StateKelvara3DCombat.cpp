@@ -16,6 +16,7 @@
 #include "terravox/CustomTrigger.h"
 #include "terravox/Math.h"
 #include "terravox/Mob.h"
+#include "terravox/ObjectExtra.h"
 #include "terravox/PlainDelays.h"
 #include "terravox/Sound.h"
 #include "terravox/Space.h"
@@ -39,6 +40,14 @@ constexpr double kArmourFactor = 0.7;
 
 bool holds(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Whether the character, or a node it hangs under, is hidden: nobody strikes the player unseen.
+bool hidden(const Object3D& character) {
+  for (const Object3D* node = &character; node != nullptr; node = node->parent()) {
+    if (!node->visible) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -103,8 +112,7 @@ double StateKelvara3D::getActorHealth(const Object3D& npc) {
 }
 
 bool StateKelvara3D::actorIsDead(const Object3D& npc) {
-  const auto& value = detail::extraValue(npc, "dead");
-  return value.isBool() && value.asBool();
+  return Actor::isDead(npc);
 }
 
 bool StateKelvara3D::actorIsAttacking(const Object3D& npc) {
@@ -132,7 +140,7 @@ void StateKelvara3D::actorAttack(const std::shared_ptr<Object3D>& npc, const std
       if (auto self = timer->lock()) self->cancel();
     } else if (distance > 0.5) {
       Mob::placeBeforeCamera(attacker, 0.4, "idle", {.speed = 0.2});
-    } else if (state->health > 0) {
+    } else if (state->health > 0 && !hidden(*attacker)) {
       Actor::playActionThen(attacker, attackaction, "idle", {.duration = 1, .durationthen = 2});
       state->youStruck();
       state->setHealth(state->health - state->getActorDamage());
@@ -162,16 +170,24 @@ void StateKelvara3D::youStruck() {
 }
 
 void StateKelvara3D::actorDie(const std::shared_ptr<Object3D>& npc) {
-  if (npc->extra.contains("dead")) return;
-  npc->extra["dead"] = true;
+  if (npc->extra.contains(terravox::ObjectExtra::dead)) return;
+  npc->extra[terravox::ObjectExtra::dead] = true;
   BaseObject::clearAll(*npc);
+  // A walk's leg along the ground outlives clearAll; a new surface lerp of no time to where the body is replaces it,
+  // so the body stops where it fell.
+  const auto& legs = Space::lerpObjectsSurface();
+  const auto leg = terravox::ObjectExtra::getVector(*npc, terravox::ObjectExtra::lerpSurfaceFinalPos);
+  if (leg && std::find(legs.begin(), legs.end(), npc) != legs.end()) {
+    const auto here = Space::localToWorldObj(*npc);
+    Space::worldToLocalSurfaceOnlyObjLerp(npc, here.x, here.y, leg->z, 0);
+  }
   std::weak_ptr<StateKelvara3D> weakState = weak_from_this();
   std::weak_ptr<Object3D> weakNpc = npc;
   PlainDelays::start(200, [weakState, weakNpc] {
     auto state = weakState.lock();
     auto dying = weakNpc.lock();
     if (!state || !dying) return;
-    Actor::playActionThen(dying, "die", "dead", {.duration = 1, .durationthen = 2});
+    Actor::playActionThen(dying, "die", "dead", {.duration = 1, .durationthen = 2, .evenIfDead = true});
     const auto& sound = detail::extraValue(*dying, "deathsoundpath");
     if (sound.isString()) terravox::Sound::play(sound.asString(), 1, {.delay = 0.5});
   });

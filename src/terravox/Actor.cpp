@@ -194,6 +194,7 @@ platform::Future<Actor::ActionPointer> Actor::getAction(Pointer actor, std::stri
 }
 
 Actor::ActionPointer Actor::playActionNow(const Pointer& actor, const std::string& name, const PlayOptions& options) {
+  if (!options.evenIfDead && isDead(*actor)) return nullptr;
   const auto action = getActionNow(actor, name,
                                    ActionOptions{.clampWhenFinished = options.clampWhenFinished,
                                                  .duration = options.duration,
@@ -227,16 +228,20 @@ void playThenNow(const Actor::Pointer& actor, const std::string& name, const std
                                           Actor::PlayOptions{.backwards = options.backwards,
                                                              .clampWhenFinished = true,
                                                              .duration = options.duration,
+                                                             .evenIfDead = options.evenIfDead,
                                                              .loopmode = engine::LoopOnce,
                                                              .stopallactions = true});
   if (!first) return;
   const auto mixer = Actor::getActorMixer(*actor);
   mixer->removeAllEventListeners();
   // Never removed here: every later "finished" of this mixer plays the second clip again, until the next call.
-  mixer->addEventListener("finished", [weak = std::weak_ptr<engine::Object3D>(actor), then,
-                                       durationthen = options.durationthen](engine::Event&) {
-    if (auto alive = weak.lock()) Actor::playActionNow(alive, then, Actor::PlayOptions{.duration = durationthen});
-  });
+  mixer->addEventListener(
+      "finished", [weak = std::weak_ptr<engine::Object3D>(actor), then, durationthen = options.durationthen,
+                   evenIfDead = options.evenIfDead](engine::Event&) {
+        if (auto alive = weak.lock()) {
+          Actor::playActionNow(alive, then, Actor::PlayOptions{.duration = durationthen, .evenIfDead = evenIfDead});
+        }
+      });
 }
 
 }  // namespace
@@ -260,6 +265,10 @@ platform::Future<void> Actor::stopAnimations(Pointer actor) {
     for (const auto& clip : clips->clips) mixer->clipAction(clip)->stop().reset();
   }
   return platform::makeReadyFuture();
+}
+
+bool Actor::isDead(const engine::Object3D& character) {
+  return ObjectExtra::isTrue(character, ObjectExtra::dead);
 }
 
 void Actor::update(double delta) {

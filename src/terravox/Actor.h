@@ -66,6 +66,8 @@ struct ActorPlayOptions {
   // Seconds; the play happens on a timer registered on the actor, rounded to the nearest millisecond.
   std::optional<double> delay = std::nullopt;
   std::optional<double> duration = std::nullopt;
+  // Plays on a dead character as well: its fall and death pose.
+  bool evenIfDead = false;
   std::optional<int> loopmode = std::nullopt;
   std::optional<double> randomduration = std::nullopt;
   bool stopallactions = false;
@@ -75,6 +77,8 @@ struct ActorThenOptions {
   std::optional<double> delay = std::nullopt;
   std::optional<double> duration = std::nullopt;
   std::optional<double> durationthen = std::nullopt;
+  // Plays both clips on a dead character as well: its fall and death pose.
+  bool evenIfDead = false;
 };
 
 // Animated characters: townsfolk, animals, the horse, the player's body and the online players' avatars. An actor
@@ -86,6 +90,10 @@ struct ActorThenOptions {
 //
 // Structure relied on: the actor's first child is the model's top node, and that node's first child is the
 // skinned mesh whose skeleton has the named bones.
+//
+// A dead character (`isDead`) keeps its place and pose: the walks (Mob) start nothing on it and a play starts no
+// clip on it unless the play asks for `evenIfDead`, so scripts that answer the player's coming and going leave the
+// body as it fell.
 //
 // All static; `actorlist` holds the actors (shared) until `reset` (the page's close). Delayed plays and unwields
 // are timers registered on the actor (`BaseObject::clearTimers` cancels them). Load failures fail the returned
@@ -122,6 +130,8 @@ class Actor {
   static platform::Future<void> playActionThen(Pointer actor, std::string name, std::string then,
                                                ThenOptions options = {});
   static platform::Future<void> stopAnimations(Pointer actor);
+  // True once the page has marked the character dead (its "dead" entry holds true).
+  static bool isDead(const engine::Object3D& character);
   // Advances the mixer of every visible actor by `delta` seconds.
   static void update(double delta);
 

@@ -153,7 +153,8 @@ class Mob {
   // end an older one at its next step. Way-point and loop legs and a random walk's pauses after a step run on
   // plain delays (`PlainDelays`), so clearing the character's timers leaves them; start pauses, random steps and
   // the arrival before the camera are timers registered on the character. A clip the character lacks is left out
-  // (it moves unanimated); a speed that is not above 0 ends the walk with a printed line.
+  // (it moves unanimated); a speed that is not above 0 ends the walk with a printed line. No walk starts or takes
+  // another step on a dead character (`Actor::isDead`).
 
   // Walks the way-points in order; answers the estimated seconds of a new walk (its delay included), -1 for a
   // continuing leg, nothing for a leg whose walk was replaced or cleared.

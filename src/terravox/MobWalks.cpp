@@ -1,4 +1,5 @@
-// Mob's walks: way-point walks, looped routes, random walks and the walk up to the player.
+// Mob's walks: way-point walks, looped routes, random walks and the walk up to the player. None starts, or goes on,
+// on a dead character (Actor::isDead): its body stays where it fell.
 
 #include <cmath>
 #include <memory>
@@ -87,6 +88,7 @@ void startLeg(const Pointer& character, double x, double y, double z, double sec
 platform::Future<std::optional<double>> Mob::moveTo(Pointer character, Waypoints waypoints, MoveToOptions options) {
   using Result = std::optional<double>;
   if (!character || !waypoints) throw std::invalid_argument("Mob.moveTo: no character or no way-points");
+  if (Actor::isDead(*character)) return platform::makeReadyFuture(Result());
   const std::vector<std::vector<double>>& points = *waypoints;
 
   double estimate = -1;
@@ -182,6 +184,7 @@ platform::Future<std::optional<double>> Mob::moveTo(Pointer character, Waypoints
 
 platform::Future<void> Mob::moveToLoop(Pointer character, Waypoints waypoints, MoveToLoopOptions options) {
   if (!character || !waypoints) throw std::invalid_argument("Mob.moveToLoop: no character or no way-points");
+  if (Actor::isDead(*character)) return platform::makeReadyFuture();
   const std::vector<std::vector<double>>& points = *waypoints;
   if ((options.id != -1 && !holdsId(*character, ObjectExtra::moveToId, options.id)) || !running) {
     platform::Console::print("done moveto");
@@ -252,6 +255,7 @@ platform::Future<void> Mob::moveToLoop(Pointer character, Waypoints waypoints, M
 platform::Future<void> Mob::randomwalk(Pointer character, double range, double speed, double ratio,
                                        RandomWalkOptions options) {
   if (!character) throw std::invalid_argument("Mob.randomwalk: no character");
+  if (Actor::isDead(*character)) return platform::makeReadyFuture();
   if (options.id != -1 && !ObjectExtra::has(*character, ObjectExtra::moveToIdRand)) {
     platform::Console::print("cleared randomwalk");
     return platform::makeReadyFuture();
@@ -356,6 +360,7 @@ platform::Future<void> Mob::placeBeforeCamera(Pointer character, double distance
   if (!options.time && !options.speed) {
     throw std::invalid_argument("Mob.placeBeforeCamera: a time or a speed must be given");
   }
+  if (Actor::isDead(*character)) return platform::makeReadyFuture();
   if (options.delay) {
     PlaceBeforeCameraOptions later = options;
     later.delay.reset();

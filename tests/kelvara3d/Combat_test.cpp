@@ -223,6 +223,35 @@ TEST_F(CombatTest, ACharacterAtFullHealthDiesOnTheBlowsThatSumToOne) {
   }
 }
 
+// Hidden (its own flag or a group it stands in), an attacker within reach strikes no blow, however long; seen again,
+// it strikes at its next tick.
+TEST_F(CombatTest, AHiddenAttackerNeverStrikes) {
+  struct Case {
+    const char* name;
+    bool groupHidden;
+  };
+  for (const Case& c : {Case{"hidden itself", false}, Case{"in a hidden group", true}}) {
+    SCOPED_TRACE(c.name);
+    state().health = 1.0;
+    auto group = std::make_shared<terravox::engine::Object3D>();
+    state().scene->add(group);
+    const Pointer attacker = target(0.4, 0);
+    group->add(attacker);
+    state().addnpc(attacker, "", false);
+    state().actorAttack(attacker);
+    Pointer hidden = c.groupHidden ? group : attacker;
+    hidden->visible = false;
+    advance(30'000);
+    EXPECT_EQ(state().health, 1.0);
+    EXPECT_TRUE(StateKelvara3D::actorIsAttacking(*attacker)) << "the attack waits";
+    hidden->visible = true;
+    advance(5'000);
+    EXPECT_NEAR(state().health, 0.8, 1e-12);
+    BaseObject::clearAll(*attacker);
+    state().scene->remove(group);
+  }
+}
+
 TEST_F(CombatTest, ArmourSoftensACharactersBlow) {
   struct Case {
     std::vector<std::string> carried;

@@ -101,13 +101,17 @@ void FieldScripts::onSheepField(bool entering) {
   if (!entering) {
     Console::print("out sheep");
     BaseObject::clearTimers(*sheepFieldRoom);
-    if (shepherd) {
+    if (shepherd && !StateKelvara3D::actorIsDead(*shepherd)) {
+      // Hiding ends all he does, his attack too: a hidden character never strikes.
+      BaseObject::clearAll(*shepherd);
       BaseObject::setVisible(shepherd, false);
       Space::removeObjFromHide(*shepherd);
     }
     return;
   }
   Console::print("in sheep");
+  // A dead shepherd comes no more.
+  if (!shepherd || StateKelvara3D::actorIsDead(*shepherd)) return;
   watchedPosition = terravox::You::getWorldPos();
   std::weak_ptr<FieldScripts> weak = weak_from_this();
   BaseObject::addTimer(*sheepFieldRoom, terravox::Timer::periodic(10000, [weak] {
@@ -117,7 +121,7 @@ void FieldScripts::onSheepField(bool entering) {
 
 void FieldScripts::sheepFieldTick() {
   const auto state = state_.lock();
-  if (!state || !sheepFieldRoom || !shepherd) return;
+  if (!state || !sheepFieldRoom || !shepherd || StateKelvara3D::actorIsDead(*shepherd)) return;
   if (!standsAt(watchedPosition)) {
     Console::print("not lingerd");
     watchedPosition = terravox::You::getWorldPos();
@@ -136,7 +140,9 @@ void FieldScripts::sheepFieldTick() {
   PlainDelays::start(20000, [weakState, weakShepherd, watched] {
     const auto state = weakState.lock();
     const auto shepherd = weakShepherd.lock();
-    if (!state || !shepherd || !standsAt(watched)) return;
+    if (!state || !shepherd || StateKelvara3D::actorIsDead(*shepherd) || !shepherd->visible || !standsAt(watched)) {
+      return;
+    }
     Mob::setSpeech(shepherd, {"You must be deaf"}, 80, speech(7));
     state->addnpc(shepherd, "sheperd", false);
     state->actorAttack(shepherd);
@@ -144,7 +150,7 @@ void FieldScripts::sheepFieldTick() {
 }
 
 void FieldScripts::onSheperd2(bool entering) {
-  if (!sheperd2) return;
+  if (!sheperd2 || StateKelvara3D::actorIsDead(*sheperd2)) return;
   if (!entering) {
     Console::print("shepered outsidemoveto");
     // Ends his timers, his label and his walk loop (at the end of the current leg).
@@ -190,7 +196,8 @@ void FieldScripts::onWildDog(bool entering) {
 }
 
 void FieldScripts::onWildDogRoom(bool entering) {
-  if (!wilddog) return;
+  // A dead dog's body neither eats nor urinates.
+  if (!wilddog || StateKelvara3D::actorIsDead(*wilddog)) return;
   if (!entering) {
     BaseObject::clearTimers(*wilddog);
     return;

@@ -172,6 +172,8 @@ void TownCharacters::dogTrigger(bool inside) {
       return;
     }
     BaseObject::clearAll(*dog);
+    // A dead dog's body keeps its death pose: it does not stand up.
+    if (StateKelvara3D::actorIsDead(*dog)) return;
     Actor::playActionThen(dog, "sit", "idle", {.backwards = true, .delay = 1.0, .duration = 0.5, .durationthen = 2});
   });
 }

@@ -127,6 +127,36 @@ TEST_F(FieldScriptsTest, TheShepherdComesToAPlayerStandingStillAndAttacksWhenHeD
   EXPECT_FALSE(shepherd->visible);
 }
 
+// The player lingers near the field's north edge until the shepherd attacks, then steps out of the field: the
+// shepherd is hidden, his attack ends, and no blow lands while the player stands just outside.
+TEST_F(FieldScriptsTest, TheShepherdsAttackEndsWhenThePlayerLeavesTheField) {
+  const auto fields = this->fields();
+  const Pointer& shepherd = fields->shepherd;
+  const double x = 414.0;
+  const double inside = 267.8;  // the field's box reaches 8 north of its point (260.357)
+  arriveAt(town(), x, inside);
+  pauseFrames(town());
+  BaseObject::clearAll(*shepherd);
+  BaseObject::clearTimers(*fields->sheepFieldRoom);
+  shepherd->visible = false;
+  fields->onSheepField(true);
+  town().game.advance(30000);
+  ASSERT_TRUE(StateKelvara3D::actorIsAttacking(*shepherd));
+  state().setHealth(1.0);
+  const size_t outs = printed("out sheep");
+
+  resumeFrames(town());
+  arriveAt(town(), x, inside + 1);
+  EXPECT_EQ(printed("out sheep"), outs + 1);
+  EXPECT_FALSE(shepherd->visible);
+  EXPECT_FALSE(StateKelvara3D::actorIsAttacking(*shepherd));
+  town().advance(30);
+  EXPECT_EQ(state().health, 1.0);
+
+  auto& npcs = state().npcs;
+  npcs.erase(std::remove(npcs.begin(), npcs.end(), shepherd), npcs.end());
+}
+
 // He stands hidden by distance until the player comes within 20 of him, and his trigger counts all the same.
 TEST_F(FieldScriptsTest, TheSecondShepherdAppearsWithinTwentyWhileHiddenAndGoesWhenThePlayerLeaves) {
   const Pointer& shepherd = fields()->sheperd2;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -304,6 +305,72 @@ TEST_F(WalksTest, WalkingUpToThePlayerTakesTheTimeFromThePlayer) {
   }
   const Pointer quiet = walker();
   EXPECT_THROW(Mob::placeBeforeCamera(quiet, 0.8, "clap"), std::invalid_argument);
+}
+
+// The page marks a character dead and plays its fall; from then on no walk and no clip a script starts moves the
+// body or changes its pose, however long the game goes on.
+TEST_F(WalksTest, ADeadCharactersBodyKeepsItsPlaceAndPoseWhateverAScriptStarts) {
+  Camera::init(std::make_shared<engine::PerspectiveCamera>(), 800, 600);
+  Space::worldToLocalSurfaceObj(Camera::camera(), 20, 30, 0);
+  struct Case {
+    const char* name;
+    std::function<void(const Pointer&)> start;
+  };
+  const std::vector<Case> cases{
+      {"random walk",
+       [](const Pointer& body) {
+         Mob::randomwalk(body, 5, 0.5, 0.3, {.action = "walk", .reset = true, .stopaction = "idle"});
+       }},
+      {"way-point walk",
+       [](const Pointer& body) {
+         Mob::moveTo(body, route({{10.0, 0.0}, {10.0, 10.0}}), {.action = "walk", .stopaction = "idle"});
+       }},
+      {"delayed way-point walk",
+       [](const Pointer& body) {
+         Mob::moveTo(body, route({{10.0, 0.0}}), {.delay = 2, .stopaction = "idle"});
+       }},
+      {"loop",
+       [](const Pointer& body) {
+         Mob::moveToLoop(body, route({{0, 0, 0, 1}, {10, 0, 0, 1}}), {});
+       }},
+      {"walk up to the player", [](const Pointer& body) { Mob::placeBeforeCamera(body, 0.4, "idle", {.speed = 0.2}); }},
+      {"delayed clip", [](const Pointer& body) { Actor::playAction(body, "idle", {.delay = 1}); }},
+      {"clip then clip",
+       [](const Pointer& body) {
+         Actor::playActionThen(body, "sit", "idle", {.backwards = true, .delay = 1, .duration = 0.5});
+       }},
+  };
+  const auto activeClips = [](const Pointer& actor) {
+    std::vector<std::string> names;
+    const auto mixer = Actor::getActorMixer(*actor);
+    for (const auto& clip : Actor::getAnimations(*actor)->clips) {
+      if (mixer->isActiveAction(*mixer->clipAction(clip))) names.push_back(clip->name);
+    }
+    return names;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Pointer body = armourer();
+    Space::worldToLocalSurfaceObj(body, 3, 4, 0);
+    ObjectExtra::setBool(*body, ObjectExtra::dead, true);
+    ASSERT_TRUE(Actor::isDead(*body));
+    Actor::playActionThen(body, "die", "dead", {.duration = 1, .durationthen = 2, .evenIfDead = true});
+    EXPECT_EQ(activeClips(body), std::vector<std::string>{"die"}) << "the fall plays on the dead body";
+    Actor::update(1.5);
+    const auto lying = activeClips(body);
+    ASSERT_NE(std::find(lying.begin(), lying.end(), "dead"), lying.end());
+
+    c.start(body);
+    for (int second = 0; second < 60; ++second) {
+      frameAfter(1000);
+      Actor::update(1.0);
+    }
+    EXPECT_NEAR(at(body).x, 3.0, 1e-9);
+    EXPECT_NEAR(at(body).y, 4.0, 1e-9);
+    EXPECT_EQ(activeClips(body), lying);
+    EXPECT_TRUE(Space::lerpObjects().empty());
+    PlainDelays::cancelAll();
+  }
 }
 
 }  // namespace
