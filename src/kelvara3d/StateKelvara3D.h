@@ -325,6 +325,9 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   // Removes the most recently added item of that name and rebuilds the row; its id's key goes once no held item
   // carries the id. False (and nothing changes) when no item of that name is held.
   bool removeInventory(const std::string& name);
+  // Removes the held item at that position as `removeInventory` does; a position past the end changes nothing.
+  // When the last item named as the wielded weapon goes, the player returns to fists (`returnToFists`).
+  void removeInventoryAt(size_t index);
   // Rebuilds `inventoryDisplay`: each kind once, at its first item's place with that item's button, followed by
   // the count when more than one is held.
   void displayInventory();
@@ -362,6 +365,8 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
                                                    std::optional<std::string> iconwield = std::nullopt);
   // Puts a held item on the ground 0.65 ahead of the player, highlighted at rest, and out of the inventory.
   void dropItem(const std::string& name, const std::shared_ptr<terravox::engine::Object3D>& object);
+  // The hand lets go of what it holds (back in its own pose), `weapon` is empty and the attack button shows the fist.
+  void returnToFists();
   // Poses the item for the hand by its name, or gives it back the pose it had before its first posing.
   void setWeaponWield(const std::shared_ptr<terravox::engine::Object3D>& object, bool wield, const std::string& name);
   // Copies the recorded pose of source to target (a clone then unwields into its template's pose).

@@ -17,6 +17,7 @@
 #include "platform/ui/Pictures.h"
 #include "platform/ui/UiShell.h"
 #include "platform/ui/Widgets.h"
+#include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
 #include "terravox/ColorLib.h"
 #include "terravox/ObjectExtra.h"
@@ -272,8 +273,8 @@ void StateKelvara3D::buildView(platform::ui::UiShell& shell) {
 }
 
 void StateKelvara3D::buildPopup() {
-  // A press on an entry is completed on the frame of its release, after the view's release handler has already
-  // closed the panel: the panel as last shown stays for that frame, so the choice still counts.
+  // A press on an entry is completed on the frame of its release; when something closes the panel while the entry
+  // is held (a script, a timer), the panel as last shown stays until then, so the choice still counts.
   if (popupX >= 0) {
     popupShown_ = {popupX, popupY, popupItems, menuobj};
   }
@@ -312,6 +313,10 @@ void StateKelvara3D::buildPopup() {
   if (chosen) {
     auto object = panel.menuobj;
     popupHeld_ = false;
+    // The click was the entry's alone, so the view never saw its release: the panel closes and the highlights go
+    // here, as that release would have done; a command that wants a follow-up menu opens the panel again.
+    terravox::BaseObject::deselectHighLights();
+    setState([this] { popupX = -1; });
     if (object) {
       const platform::Value* held = object->extra.find(terravox::ObjectExtra::touchTrigger);
       if (auto trigger = held != nullptr ? held->asObject<terravox::TouchTrigger>() : nullptr) {
@@ -381,36 +386,57 @@ void StateKelvara3D::buildMap(platform::ui::UiShell& shell) {
   ImGui::PopStyleVar();
   ImDrawList* draw = ImGui::GetWindowDrawList();
   const float ratio = mapheight > 0 ? static_cast<float>(mapwidth) / static_cast<float>(mapheight) : 1.0f;
-  // At the window's height, the picture's box keeps its shape, so fitting to width or height fills it alike.
-  ImVec2 origin(0, 0);
-  ImVec2 size(windowHeight * ratio, windowHeight);
+  // In place the picture stands at the window's height in a box of its own shape (fitting it to width or height
+  // fills that box alike); the full-screen view covers the whole window with the picture fitted to its width.
+  const ImVec2 boxMin(0, 0);
+  ImVec2 boxSize(windowHeight * ratio, windowHeight);
+  ImVec2 size = boxSize;
   if (mapFullScreen_) {
-    draw->AddRectFilled(ImVec2(0, 0), ImVec2(windowWidth, windowHeight), IM_COL32_BLACK);
-    size = windowWidth / windowHeight < ratio ? ImVec2(windowWidth, windowWidth / ratio)
-                                              : ImVec2(windowHeight * ratio, windowHeight);
-    origin = ImVec2((windowWidth - size.x) / 2, (windowHeight - size.y) / 2);
+    boxSize = ImVec2(windowWidth, windowHeight);
+    size = ImVec2(windowWidth, windowWidth / ratio);
   }
-  // Zoom in place about the pointer, 1x to 4x; drag to pan, kept inside the picture.
-  ImGui::SetCursorPos(origin);
-  ImGui::InvisibleButton("##mapzoom", size);
+  const ImVec2 boxMax(boxMin.x + boxSize.x, boxMin.y + boxSize.y);
+
+  // The switch is submitted before the picture's zoom control under it, so that ImGui gives it the pointer where
+  // they overlap; it draws on the upper channel, over the picture.
+  draw->ChannelsSplit(2);
+  draw->ChannelsSetCurrent(1);
+  ImGui::SetCursorPos(ImVec2(boxMax.x - 50, boxMax.y - 50));
+  const bool switched =
+      mapFullScreen_ ? iconButton(kCompress, "Close full screen") : iconButton(kExpand, "Full screen");
+  draw->ChannelsSetCurrent(0);
+  if (mapFullScreen_) draw->AddRectFilled(boxMin, boxMax, IM_COL32_BLACK);
+
+  // Zoom in place about the pointer, 1x to 4x; drag to pan. The pan is the picture's offset from its centred place,
+  // kept so that a picture larger than the box leaves no gap in it.
+  ImGui::SetCursorPos(boxMin);
+  ImGui::InvisibleButton("##mapzoom", boxSize);
+  Widgets::recordLastItem("zoom", "");
   const ImGuiIO& io = ImGui::GetIO();
+  auto imageMinFor = [&](float zoom, float panX, float panY) {
+    return ImVec2(boxMin.x + (boxSize.x - size.x * zoom) / 2 + panX, boxMin.y + (boxSize.y - size.y * zoom) / 2 + panY);
+  };
   if (ImGui::IsItemHovered() && io.MouseWheel != 0) {
     const float zoom = std::clamp(mapZoom_ * std::pow(1.2f, io.MouseWheel), 1.0f, 4.0f);
-    const float px = io.MousePos.x - origin.x;
-    const float py = io.MousePos.y - origin.y;
-    mapPanX_ = px - (px - mapPanX_) * zoom / mapZoom_;
-    mapPanY_ = py - (py - mapPanY_) * zoom / mapZoom_;
+    const ImVec2 before = imageMinFor(mapZoom_, mapPanX_, mapPanY_);
+    const ImVec2 after(io.MousePos.x - (io.MousePos.x - before.x) * zoom / mapZoom_,
+                       io.MousePos.y - (io.MousePos.y - before.y) * zoom / mapZoom_);
+    const ImVec2 centred = imageMinFor(zoom, 0, 0);
+    mapPanX_ = after.x - centred.x;
+    mapPanY_ = after.y - centred.y;
     mapZoom_ = zoom;
   }
   if (ImGui::IsItemActive() && ImGui::IsMouseDragging(0)) {
     mapPanX_ += io.MouseDelta.x;
     mapPanY_ += io.MouseDelta.y;
   }
-  mapPanX_ = std::clamp(mapPanX_, size.x - size.x * mapZoom_, 0.0f);
-  mapPanY_ = std::clamp(mapPanY_, size.y - size.y * mapZoom_, 0.0f);
-  const ImVec2 imageMin(origin.x + mapPanX_, origin.y + mapPanY_);
+  const float slackX = std::max(0.0f, (size.x * mapZoom_ - boxSize.x) / 2);
+  const float slackY = std::max(0.0f, (size.y * mapZoom_ - boxSize.y) / 2);
+  mapPanX_ = std::clamp(mapPanX_, -slackX, slackX);
+  mapPanY_ = std::clamp(mapPanY_, -slackY, slackY);
+  const ImVec2 imageMin = imageMinFor(mapZoom_, mapPanX_, mapPanY_);
   const ImVec2 imageMax(imageMin.x + size.x * mapZoom_, imageMin.y + size.y * mapZoom_);
-  draw->PushClipRect(origin, ImVec2(origin.x + size.x, origin.y + size.y), true);
+  draw->PushClipRect(boxMin, boxMax, true);
   const Picture map = picture(mapfile);
   if (map.ok()) draw->AddImage(map.id, imageMin, imageMax);
   Widgets::record(
@@ -434,14 +460,15 @@ void StateKelvara3D::buildMap(platform::ui::UiShell& shell) {
   }
   draw->PopClipRect();
   Widgets::record({"image", markerPath, "", platform::Rect{corner.x, corner.y, markerWidth, markerHeight}});
-
-  ImGui::SetCursorPos(ImVec2(origin.x + size.x - 50, origin.y + windowHeight - size.y + size.y - 50));
-  if (mapFullScreen_) {
-    if (iconButton(kCompress, "Close full screen")) mapFullScreen_ = false;
-  } else {
-    if (iconButton(kExpand, "Full screen")) mapFullScreen_ = true;
-  }
+  draw->ChannelsMerge();
   ImGui::End();
+  if (switched) {
+    // Each view starts whole and centred.
+    mapFullScreen_ = !mapFullScreen_;
+    mapZoom_ = 1;
+    mapPanX_ = 0;
+    mapPanY_ = 0;
+  }
 }
 
 void StateKelvara3D::buildStrip(platform::ui::UiShell& shell) {

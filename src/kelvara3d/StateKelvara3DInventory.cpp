@@ -1,5 +1,7 @@
 // What the player carries: four parallel lists, one index per held item, and the row that shows them.
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <string>
 
 #include "kelvara3d/InventoryButton.h"
@@ -23,19 +25,30 @@ void StateKelvara3D::addInventory(const std::string& name, std::shared_ptr<Inven
 bool StateKelvara3D::removeInventory(const std::string& name) {
   const auto last = std::find(inventoryNames.rbegin(), inventoryNames.rend(), name);
   if (last == inventoryNames.rend()) return false;
-  const auto index = static_cast<ptrdiff_t>(std::distance(last, inventoryNames.rend()) - 1);
-  inventoryButtons.erase(inventoryButtons.begin() + index);
-  inventoryNames.erase(inventoryNames.begin() + index);
-  inventoryValues.erase(inventoryValues.begin() + index);
-  const std::string objectid = inventoryObjectIds[static_cast<size_t>(index)];
-  inventoryObjectIds.erase(inventoryObjectIds.begin() + index);
+  removeInventoryAt(static_cast<size_t>(std::distance(last, inventoryNames.rend()) - 1));
+  return true;
+}
+
+void StateKelvara3D::removeInventoryAt(size_t index) {
+  if (index >= inventoryNames.size()) return;
+  const auto at = static_cast<ptrdiff_t>(index);
+  const std::string name = inventoryNames[index];
+  const std::string objectid = inventoryObjectIds[index];
+  inventoryButtons.erase(inventoryButtons.begin() + at);
+  inventoryNames.erase(inventoryNames.begin() + at);
+  inventoryValues.erase(inventoryValues.begin() + at);
+  inventoryObjectIds.erase(inventoryObjectIds.begin() + at);
   // Several pick-ups may share one id (two buckets): the key goes with the last of them.
   if (!objectid.empty() &&
       std::find(inventoryObjectIds.begin(), inventoryObjectIds.end(), objectid) == inventoryObjectIds.end()) {
     terravox::Persistence::remove(objectid);
   }
+  // The wielded item is held like any other: once the last of its name has gone (sold, dropped), the hand is empty.
+  if (!weapon.empty() && name == weapon &&
+      std::find(inventoryNames.begin(), inventoryNames.end(), name) == inventoryNames.end()) {
+    returnToFists();
+  }
   displayInventory();
-  return true;
 }
 
 void StateKelvara3D::displayInventory() {

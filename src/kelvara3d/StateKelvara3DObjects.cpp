@@ -218,6 +218,19 @@ void StateKelvara3D::dropItem(const std::string& name, const Pointer& object) {
   Space::readdObjFromHide(object);
 }
 
+void StateKelvara3D::returnToFists() {
+  // A dropped item has already left the hand for the ground; anything else the hand still holds is let go of and
+  // takes back the pose it had before it was posed for the hand.
+  if (me) {
+    if (const Pointer held = terravox::Actor::getWielding(*me)) {
+      terravox::Actor::unwield(me, wieldBone);
+      setWeaponWield(held, false, weapon);
+    }
+  }
+  weapon = "";
+  setState([this] { weaponIcon = fistIcon; });
+}
+
 void StateKelvara3D::setWeaponWield(const Pointer& object, bool wield, const std::string& name) {
   if (!object) return;
   const Pointer child = firstChild(*object);

@@ -24,6 +24,11 @@ void ViewHost::dispatchPointer(const PointerEvent& event) {
   std::vector<std::function<void(const PointerEvent&)>> handlers;
   switch (event.kind) {
     case PointerEventKind::Down: {
+      // A press on a control is the control's; the pointer stays uncaptured until its next press.
+      if (controlAt(event.positionX, event.positionY)) {
+        captured_.erase(event.pointerId);
+        return;
+      }
       std::vector<const void*>& owners = captured_[event.pointerId];
       owners.clear();
       for (const PointerListener& listener : pointerListeners_) {
@@ -61,10 +66,19 @@ void ViewHost::dispatchPointer(const PointerEvent& event) {
 
 void ViewHost::beginBuild() {
   pointerListeners_.clear();
+  controls_.clear();
 }
 
 void ViewHost::addPointerListener(PointerListener listener) {
   pointerListeners_.push_back(std::move(listener));
+}
+
+void ViewHost::addControl(Rect box) {
+  controls_.push_back(box);
+}
+
+bool ViewHost::controlAt(double x, double y) const {
+  return std::any_of(controls_.begin(), controls_.end(), [x, y](const Rect& box) { return box.contains(x, y); });
 }
 
 void ViewHost::addPostFrameCallback(Callback callback) {

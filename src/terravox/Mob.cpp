@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/Console.h"
@@ -79,8 +81,56 @@ void disposeBubble(engine::Object3D& bubble) {
   material->dispose();
 }
 
+// Takes the bubble off the character and disposes it; nothing without one.
+void removeBubble(engine::Object3D& character) {
+  const auto bubble = ObjectExtra::getNode(character, ObjectExtra::nameSprite);
+  if (!bubble) return;
+  character.remove(*bubble);
+  character.extra.erase(ObjectExtra::nameSprite);
+  disposeBubble(*bubble);
+}
+
+// The characters whose bubbles are still being drawn, by node id (never reused): how many drawings are under way
+// and how often `clearText` has run on the character meanwhile. An entry lives while a drawing does.
+struct Drawings {
+  int underWay = 0;
+  uint64_t clears = 0;
+};
+
+std::unordered_map<int64_t, Drawings>& drawings() {
+  static std::unordered_map<int64_t, Drawings> table;
+  return table;
+}
+
+// One bubble's drawing, from its request until its text is ready (or it fails): `cleared` tells whether the
+// character was cleared in between, after which the bubble must not hang.
+class Drawing {
+ public:
+  explicit Drawing(int64_t id) : id_(id) {
+    Drawings& entry = drawings()[id_];
+    ++entry.underWay;
+    clearsAtStart_ = entry.clears;
+  }
+  ~Drawing() {
+    const auto found = drawings().find(id_);
+    if (found != drawings().end() && --found->second.underWay <= 0) drawings().erase(found);
+  }
+  Drawing(const Drawing&) = delete;
+  Drawing& operator=(const Drawing&) = delete;
+
+  bool cleared() const {
+    const auto found = drawings().find(id_);
+    return found != drawings().end() && found->second.clears != clearsAtStart_;
+  }
+
+ private:
+  int64_t id_;
+  uint64_t clearsAtStart_ = 0;
+};
+
 platform::Future<void> hangBubble(Mob::Pointer character, std::string text, double z, BubbleOptions options) {
   if (!character) co_return;
+  const Drawing drawing(character->id);
   uint32_t color = kWhite;
   if (options.textcolor) {
     color = *options.textcolor;
@@ -88,14 +138,19 @@ platform::Future<void> hangBubble(Mob::Pointer character, std::string text, doub
     const std::string name = Mob::getName(*character);
     if (!name.empty()) color = ColorLib::colorFromText(name);
   }
-  platform::Future<std::shared_ptr<engine::Sprite>> drawing =
+  platform::Future<std::shared_ptr<engine::Sprite>> drawn =
       Sprite::makeTextSprite(std::move(text), color, options.backgroundopacity, options.width, {.bold = false, .z = z});
-  const std::shared_ptr<engine::Sprite> bubble = co_await drawing;
+  const std::shared_ptr<engine::Sprite> bubble = co_await drawn;
+  // A clear (the character fell silent, `BaseObject::clearAll`) also stops the bubbles asked for before it.
+  if (drawing.cleared()) {
+    disposeBubble(*bubble);
+    co_return;
+  }
   if (options.scale) {
     bubble->scale.x *= *options.scale;
     bubble->scale.y *= *options.scale;
   }
-  Mob::clearText(*character);
+  removeBubble(*character);
   ObjectExtra::setNode(*character, ObjectExtra::nameSprite, bubble);
   character->add(bubble);
 }
@@ -260,11 +315,8 @@ platform::Future<void> Mob::setText(const Pointer& character, std::string text, 
 }
 
 void Mob::clearText(engine::Object3D& character) {
-  const auto bubble = ObjectExtra::getNode(character, ObjectExtra::nameSprite);
-  if (!bubble) return;
-  character.remove(*bubble);
-  character.extra.erase(ObjectExtra::nameSprite);
-  disposeBubble(*bubble);
+  if (const auto found = drawings().find(character.id); found != drawings().end()) ++found->second.clears;
+  removeBubble(character);
 }
 
 void Mob::setName(engine::Object3D& character, std::string name) {

@@ -125,10 +125,12 @@ class Mob {
   // Shows at most one due chatter line and then one due speech line, without waiting for them.
   static void update();
 
-  // Hangs a new bubble at local height z once its text is drawn, replacing (and disposing) the current one.
+  // Hangs a new bubble at local height z once its text is drawn, replacing (and disposing) the current one; a
+  // `clearText` on the character while the text is being drawn stops it (the future completes, nothing hangs).
   static platform::Future<void> setText(const Pointer& character, std::string text, double z,
                                         const BubbleOptions& options = {});
-  // Takes the bubble off the character and disposes its texture and material; nothing without one.
+  // Takes the bubble off the character and disposes its texture and material, and stops the bubbles still being
+  // drawn for it.
   static void clearText(engine::Object3D& character);
 
   static void setName(engine::Object3D& character, std::string name);

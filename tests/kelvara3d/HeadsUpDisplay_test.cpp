@@ -19,6 +19,7 @@
 #include "platform/Console.h"
 #include "platform/Promise.h"
 #include "support/UiDriver.h"
+#include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
 #include "terravox/CustomTrigger.h"
 #include "terravox/MapItem.h"
@@ -27,6 +28,10 @@
 #include "terravox/Space.h"
 #include "terravox/TouchTrigger.h"
 #include "terravox/You.h"
+#include "terravox/addons/extra/WebPointerEvent.h"
+#include "terravox/engine/geometries/BoxGeometry.h"
+#include "terravox/engine/materials/MeshBasicMaterial.h"
+#include "terravox/engine/objects/Mesh.h"
 
 namespace kelvara3d {
 namespace {
@@ -66,6 +71,30 @@ struct HudRig {
   void click(const std::string& labelOrTooltip) {
     driver.frames(2);
     driver.click(labelOrTooltip);
+    world->world.loop.runUntilIdle();
+    driver.frames();
+  }
+  // Shows the map of the whole island, a picture of 700 by 650, with the player in its middle.
+  std::shared_ptr<terravox::MapItem> showWorldMap() {
+    auto world = std::make_shared<terravox::MapItem>("assets/maps/world.jpg", 0, 700, 650, 0, 0, 700, 0, 650);
+    world->width = 700;
+    world->height = 650;
+    terravox::Maps::maplist = {world};
+    placePlayer(350, 325);
+    state->showMap = true;
+    state->updateMapMarker();
+    return world;
+  }
+  // A press at window (x, y) held for 0.2 s of the game's clock, long enough to be a tap for the view, with a frame
+  // after each step, then whatever the release started.
+  void holdClick(int x, int y) {
+    driver.send(terravox_test::mouseMotion(x, y));
+    driver.frames();
+    driver.send(terravox_test::mouseDown(SDL_BUTTON_LEFT, x, y));
+    driver.frames();
+    world->world.advance(200);
+    driver.send(terravox_test::mouseUp(SDL_BUTTON_LEFT, x, y));
+    driver.frames();
     world->world.loop.runUntilIdle();
     driver.frames();
   }
@@ -160,6 +189,92 @@ TEST(HeadsUpDisplayTest, ChoosingAnEntrySendsItsCommandAndThatReleaseClosesThePa
     rig.driver.frames();
     EXPECT_FALSE(rig.driver.shows(c.find));
   }
+}
+
+TEST(HeadsUpDisplayTest, AnEntryChosenOverItsOwnObjectOrOverOpenGroundSendsItsCommand) {
+  struct Case {
+    const char* name;
+    MenuEntry entry;
+    std::string find;
+    platform::Value command;
+    bool overObject;
+  };
+  const std::vector<Case> cases = {
+      {"a text entry over its object", MenuEntry{{"text", "Porter Beer: 10.00"}, {"command", "beer"}},
+       "Porter Beer: 10.00", platform::Value("beer"), true},
+      {"the take icon over its object", MenuEntry{{"icon", "move_to_inbox"}, {"tooltip", "Take"}}, "Take",
+       platform::Value(), true},
+      {"a text entry over open ground", MenuEntry{{"text", "Porter Beer: 10.00"}, {"command", "beer"}},
+       "Porter Beer: 10.00", platform::Value("beer"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HudRig rig;
+    terravox::Camera::init(rig.state->camera, 1440, 900);
+    // A sign under the middle of the view whose tap opens its menu 40 pixels above the tap, as the shops' counters
+    // and the takeable objects do.
+    auto sign = std::make_shared<terravox::engine::Object3D>();
+    sign->add(std::make_shared<terravox::engine::Mesh>(std::make_shared<terravox::engine::BoxGeometry>(2, 2, 1),
+                                                       std::make_shared<terravox::engine::MeshBasicMaterial>()));
+    sign->position.set(0, 0.35, -3);
+    rig.state->scene->add(sign);
+    rig.state->scene->updateMatrixWorld();
+    terravox::BaseObject::setTouchTrigger(*sign);
+    auto trigger = terravox::BaseObject::getTouchTrigger(*sign);
+    std::vector<platform::Value> commands;
+    trigger->addEventListener("triggermenu", [&](terravox::engine::Event& event) { commands.push_back(event.action); });
+    int taps = 0;
+    trigger->addEventListener("trigger", [&](terravox::engine::Event& event) {
+      ++taps;
+      const auto tap = event.action.asObject<terravox::addons::WebPointerEvent>();
+      rig.state->popupX = tap->clientX();
+      rig.state->popupY = tap->clientY() - 40;
+      rig.state->popupItems = {c.entry};
+      rig.state->menuobj = sign;
+    });
+
+    rig.state->menuobj = sign;
+    rig.state->popupItems = {c.entry};
+    rig.state->popupX = c.overObject ? 700 : 40;
+    rig.state->popupY = c.overObject ? 440 : 800;
+    rig.driver.frames(2);
+    const auto entry = rig.driver.find(c.find);
+    ASSERT_TRUE(entry);
+    const int x = static_cast<int>(entry->box.left + entry->box.width / 2);
+    const int y = static_cast<int>(entry->box.top + entry->box.height / 2);
+    rig.holdClick(x, y);
+    EXPECT_EQ(commands, std::vector<platform::Value>{c.command});
+    EXPECT_EQ(taps, 0) << "the click reached the view";
+    EXPECT_EQ(rig.state->popupX, -1);
+
+    // Where the entry lay, a tap on the view does reach the sign (or, over open ground, nothing).
+    rig.holdClick(x, y);
+    EXPECT_EQ(taps, c.overObject ? 1 : 0);
+  }
+}
+
+TEST(HeadsUpDisplayTest, FullScreenAndClosingItEachResizeTheMap) {
+  HudRig rig;
+  rig.showWorldMap();
+  rig.driver.frames();
+  struct Case {
+    const char* control;
+    double width;
+    double height;
+    const char* next;
+  };
+  // In place the picture stands at the window's height; full screen fits it to the window's width.
+  for (const Case& c : {Case{"Full screen", 1440, 1440.0 * 650 / 700, "Close full screen"},
+                        Case{"Close full screen", 900.0 * 700 / 650, 900, "Full screen"}}) {
+    SCOPED_TRACE(c.control);
+    rig.click(c.control);
+    const auto map = rig.driver.find("assets/maps/world.jpg");
+    ASSERT_TRUE(map);
+    EXPECT_NEAR(map->box.width, c.width, 0.5);
+    EXPECT_NEAR(map->box.height, c.height, 0.5);
+    EXPECT_TRUE(rig.driver.shows(c.next));
+  }
+  terravox::Maps::reset();
 }
 
 TEST(HeadsUpDisplayTest, GoldIsRoundedHalfAwayFromZero) {
@@ -584,13 +699,7 @@ TEST(HeadsUpDisplayTest, AMissingPictureDrawsAnEmptyBoxAndIsReportedOnce) {
 
 TEST(HeadsUpDisplayTest, TheMarkerFollowsThePlayerAndKeepsItsPlaceWhereNoMapHoldsHim) {
   HudRig rig;
-  auto world = std::make_shared<terravox::MapItem>("assets/maps/world.jpg", 0, 700, 650, 0, 0, 700, 0, 650);
-  world->width = 700;
-  world->height = 650;
-  terravox::Maps::maplist = {world};
-  rig.placePlayer(350, 325);
-  rig.state->showMap = true;
-  rig.state->updateMapMarker();
+  const auto world = rig.showWorldMap();
   EXPECT_NEAR(rig.state->mapMarkerX, 0.5, 1e-9);
   EXPECT_NEAR(rig.state->mapMarkerY, 0.5, 1e-9);
   EXPECT_EQ(rig.state->mapfile, "assets/maps/world.jpg");

@@ -12,6 +12,7 @@
 
 #include "PageObjects.h"
 #include "kelvara3d/InventoryButton.h"
+#include "kelvara3d/town/Shop.h"
 #include "platform/BuildContext.h"
 #include "platform/PointerEvent.h"
 #include "platform/ViewHost.h"
@@ -287,6 +288,76 @@ TEST_F(Objects, WieldThenDropPutsTheSwordBackAheadOfThePlayerAsItWasAndForgetsIt
   EXPECT_FALSE(saved("sword").has_value());
   const auto& hidden = terravox::Space::hideObjects();
   EXPECT_NE(std::find(hidden.begin(), hidden.end(), sword), hidden.end());
+}
+
+TEST_F(Objects, SellingOrDroppingTheWieldedItemLeavesTheHandEmptyAndTheFist) {
+  giveAvatar();
+  const auto hardwareStore = Shop::fixedStock(*state, prop("newspapers"), nullptr, {}, 1.2, 0.8);
+  const auto tradingStore = Shop::tradingStore(*state, prop("clothes"), nullptr, {}, 1.3, 0.7);
+  enum class Away { soldAtItsShop, soldAtTheTradingStore, dropped };
+  struct Case {
+    const char* name;
+    const char* model;
+    Away away;
+    double damage;
+  };
+  for (const Case c :
+       {Case{"torch", "torch", Away::soldAtItsShop, 0.34}, Case{"sword", "sword", Away::soldAtTheTradingStore, 1.0},
+        Case{"torch", "torch", Away::dropped, 0.34}}) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(static_cast<int>(c.away)));
+    const Pointer item = prop(c.model);
+    item->scale.set(0.5, 0.5, 0.5);
+    state->setValue(*item, c.name, 5);
+    state->setGetObject(item);
+    const std::string icon = std::string("icons/") + c.name + ".png";
+    const auto button = state->dropWieldButton(c.name, item, icon);
+    state->setPickupObject(item, c.name, button, c.name);
+    take(item);
+    button->choose("wield");
+    ASSERT_EQ(state->weaponIcon, icon);
+    ASSERT_EQ(StateKelvara3D::getYouDamage(), c.damage);
+
+    const double gold = state->gold;
+    switch (c.away) {
+      case Away::soldAtItsShop:
+        hardwareStore->addGood({c.name, "", "", 5, button});
+        hardwareStore->command(std::string(c.name) + "sell");
+        EXPECT_DOUBLE_EQ(state->gold, gold + 4);
+        EXPECT_EQ(item->parent(), nullptr) << "a sold item leaves the world";
+        break;
+      case Away::soldAtTheTradingStore:
+        tradingStore->command(std::string(c.name) + "sell");
+        EXPECT_DOUBLE_EQ(state->gold, gold + 3.5);
+        EXPECT_EQ(item->parent(), nullptr) << "a sold item leaves the world";
+        break;
+      case Away::dropped:
+        button->choose("drop");
+        EXPECT_EQ(item->parent(), state->scene.get());
+        break;
+    }
+    EXPECT_TRUE(state->inventoryNames.empty());
+    EXPECT_EQ(terravox::Actor::getWielding(*state->me), nullptr);
+    EXPECT_EQ(StateKelvara3D::weapon, "");
+    EXPECT_EQ(state->weaponIcon, StateKelvara3D::fistIcon);
+    EXPECT_EQ(StateKelvara3D::getYouDamage(), 0.34);
+    EXPECT_EQ(item->scale.x, 0.5) << "back in its own pose";
+  }
+}
+
+TEST_F(Objects, SellingOneOfTwoItemsOfTheWieldedNameKeepsTheOtherInHand) {
+  giveAvatar();
+  const auto shop = Shop::fixedStock(*state, prop("newspapers"), nullptr, {}, 1.2, 0.8);
+  const Pointer sword = prop("sword");
+  const auto button = state->dropWieldButton("sword", sword, "icons/sword.png");
+  shop->addGood({"sword", "", "", 10, button});
+  state->addInventory("sword", button, 10, "sword");
+  state->addInventory("sword", button, 10, "sword");
+  button->choose("wield");
+  shop->command("swordsell");
+  EXPECT_EQ(state->inventoryNames, std::vector<std::string>{"sword"});
+  EXPECT_EQ(terravox::Actor::getWielding(*state->me), sword);
+  EXPECT_EQ(StateKelvara3D::weapon, "sword");
+  EXPECT_EQ(state->weaponIcon, "icons/sword.png");
 }
 
 TEST_F(Objects, AGiverTurnsToThePlayerHoldsOutAHandAndDrawsItBackLater) {

@@ -145,12 +145,32 @@ TEST_F(ViewInputTest, ADragTurnsOrTiltsTheViewByTheClocksDeltaUnlessTheStickIsHe
   }
 }
 
-TEST_F(ViewInputTest, AClickOnAControlAlsoReachesTheViewsPointerUp) {
+TEST_F(ViewInputTest, AClickOnAControlNeverReachesTheViewsTapTest) {
   driver.frames();
-  ASSERT_TRUE(driver.shows("Settings"));
-  platform::Console::Capture console;
-  driver.click("Settings");
-  EXPECT_EQ(console.lines().at(0), "numpoints40 fps0");
+  const auto button = driver.find("Settings");
+  ASSERT_TRUE(button);
+  const int onX = static_cast<int>(button->box.left + button->box.width / 2);
+  const int onY = static_cast<int>(button->box.top + button->box.height / 2);
+  struct Case {
+    const char* name;
+    int pressX, pressY, releaseX, releaseY;
+    bool tapTested;
+  };
+  for (const Case& c : {Case{"on the control", onX, onY, onX, onY, false},
+                        Case{"pressed on the control, released on the view", onX, onY, 200, 200, false},
+                        Case{"beside the control", 200, 200, 200, 200, true}}) {
+    SCOPED_TRACE(c.name);
+    platform::Console::Capture console;
+    driver.send(terravox_test::mouseMotion(c.pressX, c.pressY));
+    driver.frames();
+    driver.send(terravox_test::mouseDown(SDL_BUTTON_LEFT, c.pressX, c.pressY));
+    driver.frames();
+    page.world.advance(200);
+    driver.send(terravox_test::mouseMotion(c.releaseX, c.releaseY));
+    driver.send(terravox_test::mouseUp(SDL_BUTTON_LEFT, c.releaseX, c.releaseY));
+    driver.frames();
+    EXPECT_EQ(!console.lines().empty() && console.lines().front() == "numpoints40 fps0", c.tapTested) << console.text();
+  }
 }
 
 TEST_F(ViewInputTest, KeysReachTheJoysticksKeyboardThroughTheViewsFocus) {

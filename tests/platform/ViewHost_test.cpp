@@ -53,6 +53,38 @@ TEST_F(Window, APressedPointerKeepsReachingTheListenersOfItsPress) {
                                       "view down", "view move", "view up", "view hover", "button hover"}));
 }
 
+TEST_F(Window, APressOnAControlIsTheControlsAloneUntilItsRelease) {
+  struct Case {
+    const char* name;
+    int pressX, pressY, releaseX, releaseY;
+    std::vector<std::string> seen;
+  };
+  const std::vector<Case> cases = {
+      {"on the control, released there", 50, 20, 50, 20, {}},
+      {"on the control, released over the view", 50, 20, 300, 300, {}},
+      {"on the control's right edge, which is the view's", 100, 20, 100, 20, {"view down", "view up"}},
+      {"over the view, released on the control", 300, 300, 50, 20, {"view down", "view move", "view up"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seen.clear();
+    host.beginBuild();
+    host.addPointerListener({&view, Rect{0, 0, 800, 600}, [this](const PointerEvent& e) { record("view", e); }});
+    host.addControl(Rect{0, 0, 100, 50});
+    host.handleEvent(mouseDown(SDL_BUTTON_LEFT, c.pressX, c.pressY));
+    if (c.releaseX != c.pressX || c.releaseY != c.pressY) host.handleEvent(mouseMotion(c.releaseX, c.releaseY));
+    host.handleEvent(mouseUp(SDL_BUTTON_LEFT, c.releaseX, c.releaseY));
+    EXPECT_EQ(seen, c.seen);
+  }
+  // Hovers over a control still reach the view, and a build without the control lets its presses through.
+  seen.clear();
+  host.handleEvent(mouseMotion(50, 20));
+  host.beginBuild();
+  host.addPointerListener({&view, Rect{0, 0, 800, 600}, [this](const PointerEvent& e) { record("view", e); }});
+  host.handleEvent(mouseDown(SDL_BUTTON_LEFT, 50, 20));
+  EXPECT_EQ(seen, (std::vector<std::string>{"view hover", "view down"}));
+}
+
 TEST_F(Window, PostFrameCallbacksRunOnceAfterTheirFrame) {
   std::vector<std::string> runs;
   host.addPostFrameCallback([&] {

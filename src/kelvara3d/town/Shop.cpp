@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -13,7 +12,6 @@
 #include "terravox/BaseObject.h"
 #include "terravox/Mob.h"
 #include "terravox/ObjectExtra.h"
-#include "terravox/Persistence.h"
 #include "terravox/Sound.h"
 #include "terravox/Space.h"
 #include "terravox/TouchTrigger.h"
@@ -32,20 +30,6 @@ constexpr const char* glassIcon = "\xef\x80\x80";
 
 bool carries(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
-}
-
-// Removes the held item at `index` from the four lists, as `removeInventory` does for the last item of a name:
-// its saved id goes only once no other held item carries it, and the row is rebuilt.
-void removeInventoryAt(StateKelvara3D& state, size_t index) {
-  if (index >= state.inventoryNames.size()) return;
-  const auto at = static_cast<ptrdiff_t>(index);
-  const std::string objectid = state.inventoryObjectIds[index];
-  state.inventoryButtons.erase(state.inventoryButtons.begin() + at);
-  state.inventoryNames.erase(state.inventoryNames.begin() + at);
-  state.inventoryValues.erase(state.inventoryValues.begin() + at);
-  state.inventoryObjectIds.erase(state.inventoryObjectIds.begin() + at);
-  if (!objectid.empty() && !carries(state.inventoryObjectIds, objectid)) terravox::Persistence::remove(objectid);
-  state.displayInventory();
 }
 
 // The positions held on the bottle button, first to last.
@@ -292,7 +276,7 @@ void Shop::tradingStoreCommand(StateKelvara3D& state, const std::string& chosen)
     const StockEntry item{state.inventoryNames[i], state.inventoryValues[i], state.inventoryButtons[i]};
     state.setGold(state.gold + StateKelvara3D::getSellPrice(item.value, sellFactor_));
     tradeStock.push_back(item);
-    removeInventoryAt(state, i);
+    state.removeInventoryAt(i);
     if (const Pointer character = keeper()) state.giveAnimation(character);
     return;
   }
@@ -396,7 +380,7 @@ void Shop::drink(StateKelvara3D& state) {
     terravox::Sound::play("sounds/burp.wav", 0.2);
     const double factor = state.inventoryNames[*position] == "riesling" ? 1.5 : 1.25;
     state.setHealth(state.health * factor);
-    removeInventoryAt(state, *position);
+    state.removeInventoryAt(*position);
     state.toast("You feel a little tipsy");
   }
 }
@@ -414,7 +398,7 @@ void Shop::dropBottle(StateKelvara3D& state, const Pointer& bottle) {
   }
   const std::vector<size_t> positions = bottlePositions(state);
   for (auto position = positions.rbegin(); position != positions.rend(); ++position) {
-    removeInventoryAt(state, *position);
+    state.removeInventoryAt(*position);
   }
   if (bottle) terravox::Space::readdObjFromHide(bottle);
 }

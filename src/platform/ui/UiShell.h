@@ -24,11 +24,11 @@ namespace platform::ui {
 // `ViewHost` (pointer listeners and keyboard focus of the pages), the page stack, the toasts, the widget records
 // and the application's lifecycle state with its observers.
 //
-// Every SDL event of the window goes through `handleEvent`, which hands it to ImGui and to the view host, so a
-// click on a control also reaches the listeners round the view under it. `frame` builds one UI frame: the top
-// page, then the toasts; ImGui's draw data stays valid until the next frame, for the window's overlay to draw.
-// Without a window (tests, `tests/support/UiDriver`) ImGui is fed from the same SDL events by the shell itself;
-// with one, `attachSdlWindow` hands events and frames to ImGui's SDL2 back end.
+// Every SDL event of the window goes through `handleEvent`, which hands it to ImGui and to the view host; a click
+// on a control recorded through `Widgets` is the control's alone and reaches no listener round the view under it.
+// `frame` builds one UI frame: the top page, then the toasts; ImGui's draw data stays valid until the next frame, for
+// the window's overlay to draw. Without a window (tests, `tests/support/UiDriver`) ImGui is fed from the same SDL
+// events by the shell itself; with one, `attachSdlWindow` hands events and frames to ImGui's SDL2 back end.
 //
 // UI thread only; one shell at a time. What a page's build or an input handler throws leaves `frame` or
 // `handleEvent` after the shell has closed the frame, so the next frame can be built.

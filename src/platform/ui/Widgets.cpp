@@ -1,6 +1,7 @@
 #include "platform/ui/Widgets.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <stdexcept>
 #include <utility>
@@ -64,7 +65,10 @@ void Widgets::text(const std::string& text, float fontSize, bool bold, uint32_t 
 void Widgets::recordLastItem(const std::string& kind, const std::string& label, const std::string& tooltip) {
   const ImVec2 min = ImGui::GetItemRectMin();
   const ImVec2 max = ImGui::GetItemRectMax();
-  record({kind, label, tooltip, Rect{min.x, min.y, max.x - min.x, max.y - min.y}});
+  const Rect box{min.x, min.y, max.x - min.x, max.y - min.y};
+  // Items that ImGui identifies are the ones that take the pointer; texts, pictures and spacers have no id.
+  if (ImGui::GetItemID() != 0) shell().viewHost().addControl(box);
+  record({kind, label, tooltip, box});
 }
 
 void Widgets::record(WidgetRecord record) {

@@ -31,7 +31,9 @@ struct ButtonStyle {
 
 // The shell's widgets: thin wrappers over Dear ImGui calls that also record each widget drawn in the current
 // frame, so that tests (tests/support/UiDriver) and the guided tour find widgets by label or tooltip. Call them
-// only inside a page's build. `recordLastItem` records a widget drawn with plain ImGui calls.
+// only inside a page's build. `recordLastItem` records a widget drawn with plain ImGui calls; when that item takes
+// the pointer (it has an ImGui id: buttons, selectables, fields) its box also becomes a control of the window's
+// `ViewHost`, so a click on it reaches no listener round the view under it.
 //
 // UI thread only; outside a shell's frame the calls throw std::logic_error.
 class Widgets {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -271,6 +272,31 @@ TEST_F(Speech, ClearAllTakesTheBubbleAndPausesSpeechAndChatter) {
   world.advance(60000);
   EXPECT_FALSE(Mob::nextSpeech());
   EXPECT_FALSE(Mob::nextChatter());
+}
+
+TEST_F(Speech, AClearWhileABubbleIsBeingDrawnStopsItButNotALaterOne) {
+  struct Case {
+    const char* name;
+    std::function<void(Object3D&)> clear;
+  };
+  const std::vector<Case> cases = {
+      {"clearAll", [](Object3D& node) { BaseObject::clearAll(node); }},
+      {"clearText", [](Object3D& node) { Mob::clearText(node); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto guard = character();
+    const auto early = Mob::setText(guard, "Halt", 80);
+    ASSERT_FALSE(early.isReady()) << "the text must still be being drawn when the clear comes";
+    c.clear(*guard);
+    await(early);
+    EXPECT_TRUE(guard->children().empty());
+    EXPECT_FALSE(guard->extra.contains("namesprite"));
+
+    await(Mob::setText(guard, "Pass", 80));
+    EXPECT_EQ(guard->children().size(), 1u);
+    EXPECT_TRUE(bubbleOf(*guard));
+  }
 }
 
 TEST_F(Speech, OfTwoBubblesForOneCharacterInOneUpdateTheSpeechLineIssuedLaterStays) {
