@@ -71,16 +71,19 @@ class RestartedTownTest : public ::testing::Test {
     return options;
   }
 
-  // Runs the loop with the clock moving in frame steps until the page's new world has started its one-second
-  // timer, then ends a guided tour as a player who skips it.
-  void waitForWorld() {
+  // Runs the loop until the page's new world has started its one-second timer, then ends a guided tour as a player
+  // who skips it. With `clockRunning` the clock moves on in frame steps all along; otherwise only until the page
+  // has its renderer, so that the world start itself takes no game time and shows what it set at once.
+  void waitForWorld(bool clockRunning) {
     // A page that was just pushed sets its view up at its first build.
     ASSERT_TRUE(town.settle(
         [&] {
           town.driver.frames();
-          return town.state->loaded && town.state->_timer != nullptr;
+          return town.state->renderer != nullptr;
         },
-        std::chrono::milliseconds(40)))
+        std::chrono::milliseconds(40)));
+    ASSERT_TRUE(town.settle([&] { return town.state->loaded && town.state->_timer != nullptr; },
+                            std::chrono::milliseconds(clockRunning ? 40 : 0)))
         << "the new world never started";
     if (!town.state->world || !town.state->world->firstStart) return;
     ASSERT_TRUE(town.settle(
@@ -145,7 +148,7 @@ TEST_F(RestartedTownTest, EachNewWorldShowsItsSavedWeatherFightsWithFistsAndLeav
     const OldWorld old(*town.state);
     town.state->restart = true;
     auto restarting = town.state->restartGame();
-    waitForWorld();
+    waitForWorld(true);
     ASSERT_TRUE(restarting.isReady());
     // The store kept no weather: the defaults show at once, not a blend from the old levels.
     expectWeatherShown({0, 0, 0, 0}, 0.1, 0);
@@ -177,7 +180,7 @@ TEST_F(RestartedTownTest, EachNewWorldShowsItsSavedWeatherFightsWithFistsAndLeav
     ASSERT_TRUE(town.page);
     town.state = town.page->state();
     town.state->drawFrames = false;
-    waitForWorld();
+    waitForWorld(false);
     // A fog of 0.3: near 2 + (0.1 - 2) x 0.5, far 60 + (4 - 60) x 0.5.
     expectWeatherShown(saved, 1.05, 32);
     EXPECT_TRUE(StateKelvara3D::weapon.empty());
