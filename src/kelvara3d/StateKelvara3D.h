@@ -262,9 +262,13 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   size_t viewHandlerCount() const { return viewHandlers_.size(); }
 
   // ---- Lifecycle (StateKelvara3DLifecycle.cpp) --------------------------------------------------------------
-  // Winds the page down: the world's timers, delays, lists and handlers go; with `pop` the splash page shows
-  // again.
+  // Winds the page down: the world's timers, delays, lists and handlers go, with the handles of its characters
+  // and objects and the GL objects of its scene; with `pop` the splash page shows again. A close asked for while
+  // one runs does no work of its own and completes with the running one, which then also leaves the page when
+  // either asked for that.
   platform::Future<void> close(bool pop);
+  // Whether a close is under way.
+  bool closing() const;
   // The page leaves the stack: the frame loop ends and the plug-in's texture is released.
   void dispose();
   // What `close` with pop does to leave the page; the page sets it to pop itself off the shell's stack.
@@ -571,6 +575,13 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
     double delta;
   };
 
+  // The work of `close`, and its last part: the old world's statics, handles and GL objects let go.
+  platform::Future<void> closeWorld(bool pop);
+  void forgetWorld();
+  platform::Future<void> closing_;
+  // A close has been asked to leave the page: a restart under way stops.
+  bool leaving_ = false;
+
   // Adds and saves the pending gold change `id`, or every pending one.
   void applyPendingGold(std::optional<uint64_t> id = std::nullopt);
 
@@ -592,7 +603,7 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   void buildDialog(platform::ui::UiShell& shell);
   void choosePopupEntry(const platform::Value& command);
   void openDialog(std::shared_ptr<Dialog> dialog);
-  // Settings' "Reset Game": clears the saved game, then leaves the page.
+  // Settings' "Reset Game": leaves the page, then clears the saved game.
   void resetGame();
   bool resetAfterClose_ = false;
 

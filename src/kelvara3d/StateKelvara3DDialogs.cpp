@@ -287,17 +287,17 @@ void StateKelvara3D::buildDialog(platform::ui::UiShell& shell) {
 }
 
 void StateKelvara3D::resetGame() {
-  std::weak_ptr<StateKelvara3D> weak = weak_from_this();
-  auto cleared = persistenceResetHook ? persistenceResetHook() : platform::makeReadyFuture();
-  cleared.onComplete([weak](const platform::Future<void>& done) {
-    if (done.hasError()) {
+  // The page closes first: its close pays the gold still promised, and that must not land in the cleared store.
+  close(true).onComplete([reset = persistenceResetHook](const platform::Future<void>&) {
+    if (!reset) return;
+    reset().onComplete([](const platform::Future<void>& done) {
+      if (!done.hasError()) return;
       try {
         done.get();
       } catch (const std::exception& error) {
         Console::print(std::string("clearing the saved game failed: ") + error.what());
       }
-    }
-    if (auto self = weak.lock()) self->close(true).onComplete([](const platform::Future<void>&) {});
+    });
   });
 }
 

@@ -4,6 +4,7 @@
 
 #include "kelvara3d/StateKelvara3D.h"
 #include "kelvara3d/world/World.h"
+#include "kelvara3d/world/detail/GpuRelease.h"
 #include "platform/AudioPlayer.h"
 #include "platform/Console.h"
 #include "platform/EventLoop.h"
@@ -16,8 +17,10 @@
 #include "terravox/PlainDelays.h"
 #include "terravox/Space.h"
 #include "terravox/Texture.h"
+#include "terravox/Time.h"
 #include "terravox/Timer.h"
 #include "terravox/Updateables.h"
+#include "terravox/Weather.h"
 #include "terravox/You.h"
 
 namespace kelvara3d {
@@ -25,6 +28,24 @@ namespace kelvara3d {
 using platform::Console;
 
 platform::Future<void> StateKelvara3D::close(bool pop) {
+  // The state may lose its last other holder inside, when the close ends at once and leaves the page.
+  const auto self = weak_from_this().lock();
+  if (pop) leaving_ = true;
+  // A second close while one is under way (a double click on "Exit game", Exit then Reset Game or Restart) adds
+  // nothing: its callers wait for the running one, which also leaves the page when any of them asked for that.
+  if (closing()) return closing_;
+  closing_ = closeWorld(pop);
+  return closing_;
+}
+
+bool StateKelvara3D::closing() const {
+  return closing_.valid() && !closing_.isReady();
+}
+
+platform::Future<void> StateKelvara3D::closeWorld(bool pop) {
+  // The page state may lose its last other holder while the disconnect is on its way (the page popped by another
+  // path): the routine keeps it until it ends.
+  const auto self = weak_from_this().lock();
   Console::print("close");
   muteAll();
   stopDefaultRoomSounds();
@@ -63,12 +84,51 @@ platform::Future<void> StateKelvara3D::close(bool pop) {
     world->close();
     world.reset();
   }
+  forgetWorld();
   // The saved game goes to disk before the page is left; the saves queued above run first.
   if (platform::EventLoop* loop = platform::EventLoop::currentOrNull()) {
     loop->post([] { platform::KeyValueStore::flushShared(); });
   }
-  if (pop && popPage) popPage();
-  co_return;
+  if ((pop || leaving_) && popPage) popPage();
+}
+
+void StateKelvara3D::forgetWorld() {
+  // The next world starts with its weather unset, so the saved levels show at once; the weather's players, cloud
+  // layer and rain streaks of this world go with it.
+  terravox::Weather::reset();
+  terravox::Time::sun.reset();
+  terravox::Time::sky.reset();
+  terravox::Time::ambient.reset();
+  // The GL objects of the old world's geometries, materials and textures go now: the next world has its own.
+  if (scene) detail::releaseGpuResources(*scene);
+  // Handles of the old world's characters and objects: a new world sets its own, and until it has, none of the
+  // old ones is taken for it (Simon would join the old bandit).
+  pickupButtons_.clear();
+  bandit.reset();
+  loadedbandit = false;
+  boat2.reset();
+  armourer.reset();
+  postulant.reset();
+  knight22.reset();
+  guard2.reset();
+  roomQuartersdoorway.reset();
+  jobknight.reset();
+  roomNewsroom.reset();
+  journalist2.reset();
+  journalist2board.reset();
+  trixie.reset();
+  amon.reset();
+  horse.reset();
+  horse2.reset();
+  bottlebutton.reset();
+  corpse.reset();
+  me.reset();
+  setState([this] {
+    popupX = -1.0;
+    popupY = -1.0;
+    popupItems.clear();
+    menuobj.reset();
+  });
 }
 
 void StateKelvara3D::dispose() {
@@ -79,6 +139,11 @@ void StateKelvara3D::dispose() {
   removeViewHandlers();
   // Frees the shared key of the input adapter for the next game page.
   listenable_.reset();
+  // The plug-in's context outlives the page: what the renderer made on it for this page goes now, while the
+  // context is still current, and before the plug-in lets go of its texture.
+  if (scene) detail::releaseGpuResources(*scene);
+  if (renderTarget) renderTarget->dispose();
+  if (renderer) renderer->dispose();
   if (glRender && glRender->textureId) {
     glRender->dispose().onComplete([](const platform::Future<void>& done) {
       if (!done.hasError()) return;

@@ -81,9 +81,12 @@ void StateKelvara3D::resetForRelaunch() {
 
 platform::Future<void> StateKelvara3D::restartGame() {
   const auto self = shared_from_this();
+  // The page is on its way out (Exit or Reset Game came first): no new world is started.
+  if (leaving_ || closing()) co_return;
   Console::print("restart");
   // The tick is cancelled and promised gold saved here, before the store is read.
   co_await close(false);
+  if (leaving_ || disposed) co_return;
 
   std::vector<std::string> keys = {
       "gold", "bank",     "journalist2newsroomseen", "journalist2beachseen", "donequest", "whistle", "donejob",

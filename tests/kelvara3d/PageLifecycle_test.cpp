@@ -1,21 +1,32 @@
 // The game's sound across focus changes and the page's close, on the fake audio back end: silence when the window
 // leaves the foreground, the player's own sound choice when it returns, the default room's ambience restarted
-// once, and a close while connected that tells the server, stops the pulse and pays what was promised.
+// once, a close while connected that tells the server, stops the pulse and pays what was promised, and the ways
+// of leaving the page while a close is still on its way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "PageObjects.h"
 #include "kelvara3d/DefaultRoomAmbience.h"
 #include "kelvara3d/Kelvara3DPage.h"
+#include "kelvara3d/Kelvara3DSplashPage.h"
 #include "kelvara3d/MyApp.h"
 #include "platform/Console.h"
+#include "platform/KeyValueStore.h"
+#include "support/GameWorld.h"
 #include "support/OnlineTestServer.h"
 #include "support/RecordingAudio.h"
+#include "support/RecordingGl.h"
+#include "support/RecordingGlPlatform.h"
+#include "support/TempFolder.h"
+#include "support/UiDriver.h"
 #include "terravox/BaseObject.h"
 #include "terravox/Config.h"
 #include "terravox/DistanceTrigger.h"
@@ -28,6 +39,9 @@
 #include "terravox/Weather.h"
 #include "terravox/You.h"
 #include "terravox/client/Session.h"
+#include "terravox/engine/renderers/WebGLMultisampleRenderTarget.h"
+#include "terravox/engine/renderers/WebGLRenderTargetOptions.h"
+#include "terravox/engine/renderers/WebGLRenderer.h"
 
 namespace kelvara3d {
 namespace {
@@ -261,6 +275,188 @@ TEST_F(PageLifecycle, CloseWhileConnectedTellsTheServerStopsThePulseAndPaysWhatW
 
   StateKelvara3D::playerName.clear();
   server.release();
+}
+
+// A game page over the splash page, as after "Begin", with a world loaded (no GL: the plug-in gives no texture) and
+// 100 gold promised in 20 s; online with a server that holds the disconnect until the test lets it answer. The
+// rig keeps the page and its state only weakly, so a close that went on with a freed state would show under the
+// sanitizers.
+struct LeavingRig {
+  explicit LeavingRig(bool online) {
+    platform::KeyValueStore::setShared(store);
+    driver.shell.navigator().push(std::make_shared<Kelvara3DSplashPage>());
+    auto shown = std::make_shared<Kelvara3DPage>();
+    const auto state = shown->state();
+    state->screenSize = std::pair{1440.0, 900.0};
+    state->width = 1440;
+    state->height = 900;
+    state->loaded = true;
+    if (online) {
+      state->_session = std::make_shared<terravox::Session>(
+          terravox::Session::Options{server.origin(), std::chrono::seconds(10), size_t{1} << 20});
+      server.script({.body = "", .hold = true});
+      StateKelvara3D::onlineState = 3;
+      StateKelvara3D::playerName = "Ada";
+    }
+    state->setGold(state->gold + 100, 20);
+    driver.shell.navigator().push(shown);
+    driver.frames();
+    page = shown;
+    this->state = state;
+  }
+  ~LeavingRig() {
+    server.release();
+    StateKelvara3D::onlineState = 0;
+    StateKelvara3D::playerName.clear();
+    platform::KeyValueStore::setShared(nullptr);
+  }
+
+  // A click once windows that just appeared have settled, then whatever it started, without moving the clock.
+  void click(const std::string& labelOrTooltip) {
+    driver.frames(2);
+    driver.click(labelOrTooltip);
+    game.loop.runUntilIdle();
+    driver.frames();
+  }
+  // Lets the held disconnect answer and runs the loop until the game page is gone and its state freed.
+  bool leave() {
+    server.release();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!page.expired() || !state.expired()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      if (game.loop.runUntilIdle() == 0) std::this_thread::yield();
+      driver.frames();
+    }
+    game.loop.runUntilIdle();
+    driver.frames(2);
+    return true;
+  }
+
+  terravox_test::GameWorld game;
+  std::shared_ptr<terravox_test::RecordingGlPlatform> glPlatform =
+      terravox_test::RecordingGlPlatform::install(std::nullopt);
+  terravox_test::TempFolder folder;
+  std::shared_ptr<platform::KeyValueStore> store =
+      std::make_shared<platform::KeyValueStore>(folder.path() / "store.json");
+  terravox_test::OnlineTestServer server;
+  platform::Console::Capture console;
+  terravox_test::UiDriver driver{1440, 900};
+  std::weak_ptr<Kelvara3DPage> page;
+  std::weak_ptr<StateKelvara3D> state;
+};
+
+TEST(LeavingThePage, ASecondWayOutWhileTheFirstCloseWaitsEndsOnOneSplashPage) {
+  enum class Then { nothing, exit, resetGame, restart };
+  struct Case {
+    const char* name;
+    bool online;
+    Then then;
+    // Whether the store is cleared in the end; otherwise it holds the promised gold.
+    bool cleared;
+  };
+  for (const Case& c : {
+           Case{"exit while the disconnect is on its way", true, Then::nothing, false},
+           Case{"a double click on exit", true, Then::exit, false},
+           Case{"exit, then reset game", true, Then::resetGame, true},
+           Case{"exit, then restart", true, Then::restart, false},
+           Case{"reset game alone, offline", false, Then::resetGame, true},
+       }) {
+    SCOPED_TRACE(c.name);
+    LeavingRig rig(c.online);
+    if (c.online) {
+      rig.click("Exit game");
+      ASSERT_EQ(rig.driver.shell.navigator().depth(), 2u) << "the page waits for the disconnect";
+    }
+    if (c.then == Then::exit) rig.click("Exit game");
+    if (c.then == Then::resetGame) {
+      rig.click("Settings");
+      rig.click("Reset Game");
+      rig.click("Ok");
+    }
+    if (c.then == Then::restart) {
+      rig.state.lock()->restart = true;
+      rig.click("Restart");
+    }
+
+    ASSERT_TRUE(rig.leave()) << "the page never left";
+    EXPECT_EQ(rig.driver.shell.navigator().depth(), 1u);
+    EXPECT_TRUE(rig.driver.shows(Kelvara3DSplashPage::beginLabel));
+    const auto lines = rig.console.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "close"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "restart"), 0) << "no new world starts on a page that leaves";
+    if (c.online) {
+      size_t disconnects = 0;
+      for (const auto& request : rig.server.requests()) {
+        disconnects += request.position.dump() == R"({"name":"Ada","commands":["disconnect"]})" ? 1 : 0;
+      }
+      EXPECT_EQ(disconnects, 1u);
+    }
+    if (c.cleared) {
+      EXPECT_TRUE(rig.store->keys().empty()) << "the promised gold came after the store was cleared";
+      // The next start is a first start, with a new player's gold.
+      auto next = Kelvara3DPage::createState();
+      auto loading = next->loadSavedState();
+      rig.game.loop.runUntilIdle();
+      ASSERT_TRUE(loading.isReady());
+      EXPECT_DOUBLE_EQ(next->gold, 100);
+      EXPECT_FALSE(rig.store->contains("posx"));
+    } else {
+      EXPECT_EQ(rig.store->get("gold"), Stored(200.0));
+    }
+  }
+}
+
+// The page's renderer keeps living GL objects in a context that outlives the page: after a world start (the town's
+// districts left out) drawn once, with its sky, terrain, sea, shadows and the page's multisampled target, closing
+// and leaving the page deletes every GL object the renderer made.
+TEST(LeavingThePage, EveryGlObjectTheWorldMadeIsDeletedWhenThePageIsLeft) {
+  terravox_test::GameWorld game;
+  terravox_test::TempFolder folder;
+  const auto store = std::make_shared<platform::KeyValueStore>(folder.path() / "store.json");
+  platform::KeyValueStore::setShared(store);
+  terravox_test::RecordingAudio audio;
+  terravox_test::RecordingGl gl;
+  auto state = Kelvara3DPage::createState();
+  state->width = 320;
+  state->height = 200;
+  state->districtsToPlace = 0;
+  state->drawFrames = false;
+  state->renderer = std::make_unique<terravox::engine::WebGLRenderer>(
+      gl, platform::ValueMap{{"width", 320.0}, {"height", 200.0}, {"antialias", true}});
+  state->renderer->shadowMap.enabled = true;
+  state->renderTarget = std::make_shared<terravox::engine::WebGLMultisampleRenderTarget>(
+      320, 200, std::make_shared<terravox::engine::WebGLRenderTargetOptions>(platform::ValueMap{{"format", 1023}}));
+  state->renderTarget->samples = 4;
+  state->renderer->setRenderTarget(state->renderTarget);
+  const auto finish = [&](const platform::Future<void>& future) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!future.isReady()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "never ended";
+      if (game.loop.runUntilIdle() == 0) std::this_thread::yield();
+    }
+  };
+  finish(state->initPage());
+  ASSERT_TRUE(state->loaded);
+  // The sky dome shows in the camera's view.
+  state->renderer->render(state->scene, state->camera);
+  ASSERT_GT(gl.count("createBuffer"), 0u);
+  ASSERT_GT(gl.count("createTexture"), 0u);
+
+  finish(state->close(false));
+  state->dispose();
+  struct Pair {
+    const char* made;
+    const char* deleted;
+  };
+  for (const Pair& kind :
+       {Pair{"createBuffer", "deleteBuffer"}, Pair{"createTexture", "deleteTexture"},
+        Pair{"createFramebuffer", "deleteFramebuffer"}, Pair{"createRenderbuffer", "deleteRenderbuffer"},
+        Pair{"createVertexArray", "deleteVertexArray"}, Pair{"createShader", "deleteShader"},
+        Pair{"createProgram", "deleteProgram"}}) {
+    SCOPED_TRACE(kind.made);
+    EXPECT_EQ(gl.count(kind.deleted), gl.count(kind.made));
+  }
+  platform::KeyValueStore::setShared(nullptr);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "kelvara3d/GuidanceController.h"
 #include "kelvara3d/InventoryButton.h"
 #include "kelvara3d/Kelvara3DPage.h"
+#include "kelvara3d/Kelvara3DSplashPage.h"
 #include "kelvara3d/StateKelvara3D.h"
 #include "kelvara3d/world/World.h"
 #include "platform/Console.h"
@@ -68,6 +69,8 @@ struct TownOptions {
   bool draw = false;
   // What the key-value store holds when the page starts.
   std::vector<std::pair<std::string, platform::KeyValueStore::StoredValue>> store;
+  // Whether the splash page lies under the game page, as after "Begin", so that leaving the game page shows it.
+  bool splash = false;
 };
 
 class TownFixture {
@@ -94,6 +97,7 @@ class TownFixture {
     state->districtsToPlace = options.districts;
     state->drawFrames = options.draw;
     takeFrameRandomsOut();
+    if (options.splash) driver.shell.navigator().push(std::make_shared<kelvara3d::Kelvara3DSplashPage>());
     driver.shell.navigator().push(page);
   }
 

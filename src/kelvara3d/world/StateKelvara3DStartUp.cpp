@@ -315,6 +315,8 @@ Future<void> cloudLayer(StateKelvara3D& state, World& world) {
 // 20. The weather over the cloud layer, from the saved levels, then a random change.
 Future<void> weather(StateKelvara3D&, World& world) {
   Console::print("init weather");
+  // Every world starts with the levels unset, so the saved ones are applied at once, as on the first start.
+  terravox::Weather::reset();
   auto starting = terravox::Weather::init(world.cloudLayer);
   co_await starting;
   terravox::Weather::fogindoors = false;
@@ -482,6 +484,8 @@ Future<void> avatar(StateKelvara3D& state, World&) {
 Future<void> loaded(StateKelvara3D& state, World&) {
   state.setState([&state] {
     state.weaponIcon = "icons/fist.png";
+    // Items come back into the inventory, never into the hand: the blows are the fists' until one is wielded.
+    StateKelvara3D::weapon.clear();
     state.loaded = true;
   });
   co_return;

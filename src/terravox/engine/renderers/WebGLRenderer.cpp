@@ -1039,10 +1039,17 @@ void WebGLRenderer::dispose() {
   cubeuvmaps.dispose();
   objects.dispose();
   bindingStates.dispose();
+  // Programs that materials still hold (every material not disposed, the shadow pass's own) and their vertex arrays
+  // go with the renderer: the context may live on for another renderer.
+  for (const std::shared_ptr<WebGLProgram>& program : std::exchange(programCache.programs, {})) program->destroy();
   programCache.dispose();
   if (transmissionRenderTarget_) {
     transmissionRenderTarget_->dispose();
     transmissionRenderTarget_.reset();
+  }
+  // The state cache's placeholders for unset samplers; nothing draws through this renderer any more.
+  for (const int type : {GL::TEXTURE_2D, GL::TEXTURE_CUBE_MAP}) {
+    if (const uint32_t texture = state.emptyTexture(type)) gl_.deleteTexture(texture);
   }
 }
 
