@@ -67,6 +67,7 @@ class HighlightGLTest : public terravox_test::GLTest {
     scene->add(good);
     HighlightOptions options;
     options.deselectopacity = 0.5;
+    options.scale = kShellScale;
     BaseObject::setHighlight(good, scene, std::make_shared<engine::Color>(0, 0, 1), 1.0, options);
     ShowHighlightOptions resting;
     resting.opacity = 0.5;
