@@ -482,7 +482,7 @@ Future<void> avatar(StateKelvara3D& state, World&) {
 // saved hour (the hour was set before they existed, and the frame's own time step runs after drawing), the
 // programs of every material in the scene are built, hidden ones included, and the view is drawn once without
 // being shown, so that its textures, buffers, shadow and mirror passes are on the GPU. The first frame shown is
-// then the finished scene at its hour, and objects coming into range later find their programs built.
+// then the finished scene at its hour.
 Future<void> prepareFirstFrame(StateKelvara3D& state, World&) {
   terravox::Time::setTime(terravox::Time::hour);
   if (!state.drawFrames || !state.renderer || !state.scene || !state.camera) co_return;
