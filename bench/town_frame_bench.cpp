@@ -11,49 +11,39 @@
 // a plain run measures the same. Goals: our work under 2 ms, the whole frame on llvmpipe under 100 ms and the
 // start-up under 3 s, each a median.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "BenchPage.h"
 #include "CountingGl.h"
 #include "RatioReporter.h"
-#include "kelvara3d/Kelvara3DPage.h"
 #include "kelvara3d/StateKelvara3D.h"
 #include "kelvara3d/world/World.h"
 #include "platform/Console.h"
-#include "platform/KeyValueStore.h"
-#include "support/GameWorld.h"
-#include "support/TempFolder.h"
-#include "support/UiDriver.h"
-#include "terravox/Camera.h"
-#include "terravox/Space.h"
-#include "terravox/System.h"
-#include "terravox/Time.h"
 #include "terravox/VirtualJoystick.h"
 #include "terravox/engine/renderers/WebGLMultisampleRenderTarget.h"
 #include "terravox/engine/renderers/WebGLRenderTargetOptions.h"
 #include "terravox/engine/renderers/WebGLRenderer.h"
 #include "terravox/engine/scenes/Scene.h"
-#include "terravox_gl_platform_interface/MethodChannelTerravoxGl.h"
-#include "terravox_gl_platform_interface/TerravoxGlPlugin.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using kelvara3d::StateKelvara3D;
 using terravox::engine::WebGLRenderer;
+using terravox_bench::BenchPage;
+using terravox_bench::Clock;
+using terravox_bench::format;
+using terravox_bench::glFinishNow;
+using terravox_bench::milliseconds;
 using terravox_gl::OpenGLContextDesktop;
 
 constexpr int kWidth = 1440;
@@ -78,24 +68,6 @@ struct View {
 const std::vector<View>& views() {
   static const std::vector<View> list{{"default start", 379.08, 338.82, 100}, {"ride hub", 385.54, 279.69, 0}};
   return list;
-}
-
-double milliseconds(Clock::duration duration) {
-  return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-// glFinish of the library the GL binding has loaded.
-void glFinishNow() {
-  using Finish = void (*)();
-  static const Finish finish = [] {
-    for (const char* name : {"libGL.so.1", "libOpenGL.so.0"}) {
-      if (void* library = dlopen(name, RTLD_NOW | RTLD_NOLOAD)) {
-        if (void* symbol = dlsym(library, "glFinish")) return reinterpret_cast<Finish>(symbol);
-      }
-    }
-    throw std::runtime_error("town_frame_bench: glFinish not found in the loaded GL library");
-  }();
-  finish();
 }
 
 // The counting gl object whose programs answer queries as the real driver does for the same sources: each program
@@ -183,120 +155,6 @@ class MirroredCountingGl : public terravox_bench::CountingGl {
   std::map<uint32_t, uint32_t> twins_;
 };
 
-// The game page on the GL plug-in's headless back end at 1440 x 900, its key-value store in a temporary folder, a
-// UI shell without a window and the game layer's virtual loop: timers stay put, so the frames measured are the
-// ones this program asks for. The page's console lines are kept, not printed.
-class BenchPage {
- public:
-  BenchPage() : driver(kWidth, kHeight) {
-    platform::KeyValueStore::setShared(nullptr);
-    store = std::make_shared<platform::KeyValueStore>(storeFolder.path() / "store.json");
-    platform::KeyValueStore::setShared(store);
-    startHeadlessBackend();
-    page = std::make_shared<kelvara3d::Kelvara3DPage>();
-    state = page->state();
-    driver.shell.navigator().push(page);
-  }
-  ~BenchPage() {
-    auto closing = state->close(false);
-    game.loop.runUntilIdle();
-    state->dispose();
-    game.loop.runUntilIdle();
-    platform::KeyValueStore::setShared(nullptr);
-  }
-  BenchPage(const BenchPage&) = delete;
-  BenchPage& operator=(const BenchPage&) = delete;
-
-  // Starts the page and answers the start-up in seconds as the page reports it ("time to load"), timed with a real
-  // clock; afterwards the game clock is the virtual one again.
-  double start() {
-    const auto origin = Clock::now();
-    terravox::System::setMillisecondsSource([origin] {
-      return static_cast<int64_t>(milliseconds(Clock::now() - origin)) + terravox_test::GameWorld::startMilliseconds;
-    });
-    driver.frames();
-    settle([&] { return state->renderer != nullptr || state->disposed; }, std::chrono::milliseconds(100));
-    if (!settle([&] { return state->_timer != nullptr; })) {
-      throw std::runtime_error("town_frame_bench: the world start did not finish:\n" + console.text());
-    }
-    terravox::System::setMillisecondsSource([this] { return game.now(); });
-    double seconds = -1;
-    for (const auto& line : console.lines()) {
-      if (line.rfind("time to load", 0) == 0) seconds = std::stod(line.substr(12));
-    }
-    if (seconds < 0) throw std::runtime_error("town_frame_bench: the start printed no load time");
-    return seconds;
-  }
-
-  // The lines reporting a failed start-up step.
-  std::vector<std::string> failures() const {
-    std::vector<std::string> found;
-    for (const auto& line : console.lines()) {
-      if (line.find("failed") != std::string::npos) found.push_back(line);
-    }
-    return found;
-  }
-
-  // Puts the player on the ground at the view, at noon, and lets hiding by distance (every tenth frame) catch up.
-  void look(const View& view) {
-    terravox::Space::worldToLocalSurfaceObj(state->camera, view.x, view.y, terravox::Camera::cameraoffset);
-    terravox::Camera::setTurn(view.heading);
-    terravox::Time::setTime(12);
-    for (int i = 0; i < 20; ++i) frame();
-  }
-
-  // One frame: the page's frame steps (its render step included), then glFinish.
-  void frame() {
-    state->animate();
-    glFinishNow();
-    // What the frame posted (the texture update's answer) is delivered outside the measured time.
-    game.loop.runUntilIdle();
-  }
-  double timedFrame() {
-    const auto start = Clock::now();
-    state->animate();
-    glFinishNow();
-    const auto end = Clock::now();
-    game.loop.runUntilIdle();
-    return milliseconds(end - start);
-  }
-
-  bool settle(const std::function<bool()>& done, std::chrono::milliseconds step = std::chrono::milliseconds(0)) {
-    const auto deadline = Clock::now() + std::chrono::seconds(120);
-    while (!done()) {
-      if (Clock::now() > deadline) return false;
-      size_t ran = game.loop.runUntilIdle();
-      if (step.count() > 0) {
-        game.loop.advance(step);
-        ++ran;
-      }
-      if (ran == 0) std::this_thread::yield();
-    }
-    return true;
-  }
-
-  terravox_test::GameWorld game;
-  terravox_test::TempFolder storeFolder;
-  std::shared_ptr<platform::KeyValueStore> store;
-  platform::Console::Capture console;
-  terravox_test::UiDriver driver;
-  std::shared_ptr<kelvara3d::Kelvara3DPage> page;
-  std::shared_ptr<StateKelvara3D> state;
-
- private:
-  void startHeadlessBackend() {
-    terravox_gl::MethodChannelTerravoxGl::registerNativePlugin();
-    terravox_gl::TerravoxGlPlugin warmUp;
-    auto initialized = warmUp.initialize(
-        platform::ValueMap{{"width", int64_t{1}}, {"height", int64_t{1}}, {"dpr", 1.0}, {"backend", "headless"}});
-    settle([&] { return initialized.isReady(); });
-    initialized.get();
-    auto disposed = warmUp.dispose();
-    settle([&] { return disposed.isReady(); });
-    disposed.get();
-  }
-};
-
 // While it lives, the page draws an empty scene instead of the town; everything else of the frame stays.
 class EmptyScene {
  public:
@@ -382,23 +240,10 @@ std::string verdict(bool holds) {
   return holds ? "holds" : "MISSED";
 }
 
-std::string format(const char* pattern, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, pattern, value);
-  return text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The measuring conditions: two llvmpipe threads on two cores, and no sound device.
-  setenv("LP_NUM_THREADS", "2", 0);
-  setenv("ALSOFT_DRIVERS", "null", 0);
-  cpu_set_t cores;
-  CPU_ZERO(&cores);
-  CPU_SET(0, &cores);
-  CPU_SET(1, &cores);
-  sched_setaffinity(0, sizeof cores, &cores);
+  terravox_bench::setMeasuringConditions();
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -409,16 +254,16 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   {
     for (int i = 0; i < kStartUps - 1; ++i) {
-      BenchPage page;
+      BenchPage page(kWidth, kHeight);
       startUps.push_back(page.start());
     }
-    BenchPage page;
+    BenchPage page(kWidth, kHeight);
     startUps.push_back(page.start());
     startFailures = page.failures();
 
     // Whole frames on llvmpipe: town and empty scene in alternating rounds.
     for (const View& view : views()) {
-      page.look(view);
+      page.look(view.x, view.y, view.heading);
       std::vector<double> town;
       std::vector<double> empty;
       std::vector<double> ratios;
@@ -441,7 +286,7 @@ int main(int argc, char** argv) {
 
     // Our own work per frame, view by view.
     for (const View& view : views()) {
-      page.look(view);
+      page.look(view.x, view.y, view.heading);
       CountingFrames counting(*page.state);
       // The first frames make the counting renderer's programs and buffers.
       for (int i = 0; i < 3; ++i) page.state->animate();

@@ -96,8 +96,12 @@ class BaseObject {
   static void setHighlight(const Pointer& object, const Pointer& parent, const std::shared_ptr<engine::Color>& color,
                            double opacity, const HighlightOptions& options = {});
   // Shows (and, when given, scales and sets the opacity of) or hides the object's copy, and makes it follow the
-  // object's position from now on. Nothing for an object without a copy.
+  // object's position from now on. A copy that hides by distance stays hidden while its object is hidden, and
+  // shows once the object does. Nothing for an object without a copy.
   static void highlight(const Pointer& object, bool on, const ShowHighlightOptions& options = {});
+  // For a highlight copy: whether `highlight` last turned it on (false until it does); for any other node:
+  // nothing. Hiding by distance shows a copy only while it is on.
+  static std::optional<bool> highlightOn(const engine::Object3D& node);
   // The copy's scale: the object's scale when first asked, times `scale`.
   static void setHighLightScale(engine::Object3D& object, double scale);
   static void setHighLightOpacity(engine::Object3D& object, double opacity);

@@ -21,14 +21,36 @@ struct FollowPair {
   std::weak_ptr<engine::Object3D> object;
 };
 
+// A highlight copy and whether `highlight` last turned it on: hiding by distance shows only a copy that is on.
+// The address only finds the entry; the weak handle tells whether it is still that copy.
+struct CopyState {
+  const engine::Object3D* address = nullptr;
+  std::weak_ptr<engine::Object3D> copy;
+  bool on = false;
+};
+
 struct HighlightState {
   std::vector<BaseObject::Pointer> objects;
   std::vector<FollowPair> follow;
+  std::vector<CopyState> copies;
 };
 
 HighlightState& state() {
   static HighlightState highlights;
   return highlights;
+}
+
+CopyState* copyState(const engine::Object3D& copy) {
+  auto& copies = state().copies;
+  const auto found = std::find_if(copies.begin(), copies.end(), [&copy](const CopyState& entry) {
+    return entry.address == &copy && !entry.copy.expired();
+  });
+  return found == copies.end() ? nullptr : &*found;
+}
+
+bool hidesByDistance(const BaseObject::Pointer& node) {
+  const auto& hidden = Space::hideObjects();
+  return std::find(hidden.begin(), hidden.end(), node) != hidden.end();
 }
 
 void forEachMesh(engine::Object3D& root, const std::function<void(engine::Object3D&)>& visit) {
@@ -76,8 +98,7 @@ void BaseObject::setHighlight(const Pointer& object, const Pointer& parent, cons
       object->extra.contains(ObjectExtra::animations) ? addons::SkeletonUtils::clone(object) : object->clone(true);
   ObjectExtra::setNode(*object, ObjectExtra::select, copy);
 
-  const auto& hidden = Space::hideObjects();
-  if (object->parent() == parent.get() && std::find(hidden.begin(), hidden.end(), object) != hidden.end()) {
+  if (object->parent() == parent.get() && hidesByDistance(object)) {
     if (const std::optional<double> distance = ObjectExtra::getNumber(*object, ObjectExtra::cameraDist)) {
       ObjectExtra::setNumber(*copy, ObjectExtra::cameraDist, *distance);
     }
@@ -92,6 +113,9 @@ void BaseObject::setHighlight(const Pointer& object, const Pointer& parent, cons
   copy->visible = false;
   forEachMesh(*copy, [&material](engine::Object3D& mesh) { mesh.material = material; });
   parent->add(copy);
+  auto& copies = state().copies;
+  std::erase_if(copies, [](const CopyState& entry) { return entry.copy.expired(); });
+  copies.push_back({copy.get(), copy, false});
   auto& objects = state().objects;
   if (std::find(objects.begin(), objects.end(), object) == objects.end()) objects.push_back(object);
 }
@@ -109,10 +133,17 @@ void BaseObject::highlight(const Pointer& object, bool on, const ShowHighlightOp
     follow.push_back({copy, object});
   }
   copy->position.copy(object->position);
-  copy->visible = on;
+  if (CopyState* entry = copyState(*copy)) entry->on = on;
+  // A copy hiding by distance beside its object waits for the object to come into range.
+  copy->visible = on && (object->visible || !hidesByDistance(copy));
   if (!on) return;
   if (options.scale) setHighLightScale(*object, *options.scale);
   if (options.opacity) setHighLightOpacity(*object, *options.opacity);
+}
+
+std::optional<bool> BaseObject::highlightOn(const engine::Object3D& node) {
+  const CopyState* entry = copyState(node);
+  return entry != nullptr ? std::optional<bool>(entry->on) : std::nullopt;
 }
 
 void BaseObject::setHighLightScale(engine::Object3D& object, double scale) {
@@ -174,6 +205,7 @@ void BaseObject::setVisible(const Pointer& object, bool visible, std::optional<d
 void BaseObject::resetHighlights() {
   state().objects.clear();
   state().follow.clear();
+  state().copies.clear();
 }
 
 }  // namespace terravox

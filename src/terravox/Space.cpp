@@ -542,9 +542,11 @@ void Space::update() {
         const Vector3 place = localToWorldObj(*object);
         const double distance = ObjectExtra::getNumber(*object, ObjectExtra::cameraDist).value_or(0);
         const bool near = std::abs(player.x - place.x) <= distance && std::abs(player.y - place.y) <= distance;
-        if (object->visible && !near) {
+        // A highlight copy shows only while its highlight is on; everything else whenever it is near.
+        const bool show = near && BaseObject::highlightOn(*object).value_or(true);
+        if (object->visible && !show) {
           object->visible = false;
-        } else if (!object->visible && near) {
+        } else if (!object->visible && show) {
           const double fade = ObjectExtra::getNumber(*object, ObjectExtra::lerpOpacity).value_or(0);
           if (!(fade > 0)) {
             object->visible = true;

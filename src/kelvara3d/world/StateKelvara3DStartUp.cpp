@@ -480,6 +480,19 @@ Future<void> avatar(StateKelvara3D& state, World&) {
   me->position.set(0, -0.17, 0.02);
 }
 
+// While the loading picture still shows, the first frame is made ready: the sun, sky and ambient light take the
+// saved hour (the hour was set before they existed, and the frame's own time step runs after drawing), the
+// programs of every material in the scene are built, hidden ones included, and the view is drawn once without
+// being shown, so that its textures, buffers, shadow and mirror passes are on the GPU. The first frame shown is
+// then the finished scene at its hour.
+Future<void> prepareFirstFrame(StateKelvara3D& state, World&) {
+  terravox::Time::setTime(terravox::Time::hour);
+  if (!state.drawFrames || !state.renderer || !state.scene || !state.camera) co_return;
+  state.scene->updateMatrixWorld();
+  state.renderer->compile(state.scene, *state.camera);
+  state.renderer->render(state.scene, state.camera);
+}
+
 // 31. The heads-up display shows the view and its controls from now on.
 Future<void> loaded(StateKelvara3D& state, World&) {
   state.setState([&state] {
@@ -569,8 +582,13 @@ std::vector<StartUpStep> startUpSteps(size_t districts) {
     steps.push_back({"town " + town[i].name, town[i].place});
   }
   const std::vector<StartUpStep> last{
-      {"player start", playerStart},        {"avatar", avatar},      {"loaded", loaded},
-      {"guided tour", guidedTour},          {"load time", loadTime}, {"first frame", firstFrame},
+      {"player start", playerStart},
+      {"avatar", avatar},
+      {"first frame ready", prepareFirstFrame},
+      {"loaded", loaded},
+      {"guided tour", guidedTour},
+      {"load time", loadTime},
+      {"first frame", firstFrame},
       {"one-second timer", oneSecondTimer},
   };
   steps.insert(steps.end(), last.begin(), last.end());

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@
 #include "terravox/Time.h"
 #include "terravox/Weather.h"
 #include "terravox/You.h"
+#include "terravox/engine/materials/Material.h"
+#include "terravox/engine/renderers/WebGLRenderer.h"
+#include "terravox/engine/renderers/shaders/UniformEntry.h"
+#include "terravox/engine/renderers/shaders/UniformsMap.h"
 
 namespace kelvara3d {
 namespace {
@@ -350,6 +355,53 @@ TEST(MissingAssetTest, WithoutTheSceneConfigurationTheStepIsReportedAndTheWorldL
                                               "Using default position", "set me", "time to load"}));
   }
   platform::AssetBundle::setShared(nullptr);
+}
+
+}  // namespace
+}  // namespace kelvara3d
+
+namespace kelvara3d {
+namespace {
+
+// The first frame shown after the loading picture is the finished scene: every program it draws with was built
+// while the picture showed, and the sun and the sky stand at the world's hour, not at the sky's starting noon.
+TEST(FirstFrameTest, TheFirstFrameShownBuildsNoProgramAndShowsTheSunAndSkyAtTheHour) {
+  terravox_test::TownOptions options;
+  // The hour's random number: 6 o'clock.
+  options.randoms = {0.25};
+  options.tour = true;
+  options.draw = true;
+  TownFixture town(options);
+  std::optional<size_t> programsBefore;
+  std::optional<size_t> programsAfter;
+  std::optional<terravox::engine::Vector3> sun;
+  std::optional<terravox::engine::Vector3> skySun;
+  for (auto& step : town.state->frameSteps) {
+    if (step.name != "render") continue;
+    step.run = [&, render = step.run](StateKelvara3D& state, double delta) {
+      const bool first = !programsBefore;
+      if (first) {
+        programsBefore = state.renderer->programCache.programs.size();
+        sun = terravox::Time::sun->position;
+        const auto entry = terravox::Time::sky->uniforms->get("sunPosition");
+        if (entry && entry->value().vector3()) skySun = *entry->value().vector3();
+      }
+      render(state, delta);
+      if (first) programsAfter = state.renderer->programCache.programs.size();
+    };
+  }
+  town.start();
+  ASSERT_TRUE(programsBefore.has_value()) << "no frame was shown";
+  EXPECT_GT(*programsBefore, 0u);
+  EXPECT_EQ(*programsAfter, *programsBefore) << "the first frame shown built programs";
+
+  // Where the hour puts the sun, worked out again on the same sun.
+  terravox::Time::setTime(6);
+  const terravox::engine::Vector3& expected = terravox::Time::sun->position;
+  ASSERT_TRUE(sun.has_value());
+  EXPECT_NEAR(sun->distanceTo(expected), 0, 1e-6);
+  ASSERT_TRUE(skySun.has_value()) << "the sky has no sun position";
+  EXPECT_NEAR(skySun->distanceTo(expected), 0, 1e-6);
 }
 
 }  // namespace

@@ -281,6 +281,40 @@ TEST_F(Highlights, ACopyHidesByDistanceLikeItsObjectOnlyUnderTheSameParent) {
   EXPECT_TRUE(copyOf(*elsewhere)->extra.empty());
 }
 
+// Hiding by distance shows a copy only while its highlight is on, and a highlight turned on out of range waits
+// for its object to come into range.
+TEST_F(Highlights, ACopyHidingByDistanceShowsOnlyWhileOnAndInRange) {
+  auto object = bottle();
+  scene->add(object);
+  ObjectExtra::setNumber(*object, ObjectExtra::cameraDist, 5);
+  Space::readdObjFromHide(object);
+  BaseObject::setHighlight(object, scene, blue, 1);
+  const Pointer copy = copyOf(*object);
+  EXPECT_EQ(BaseObject::highlightOn(*copy), std::optional<bool>(false));
+  EXPECT_EQ(BaseObject::highlightOn(*object), std::nullopt);
+  const auto standAt = [&](double x) {
+    Camera::camera()->position.set(x, 0, 0);
+    for (int i = 0; i < 10; ++i) Space::update();
+  };
+
+  standAt(1);
+  EXPECT_TRUE(object->visible);
+  EXPECT_FALSE(copy->visible) << "a copy never turned on was shown";
+  standAt(20);
+  EXPECT_FALSE(object->visible);
+  BaseObject::highlight(object, true);
+  EXPECT_EQ(BaseObject::highlightOn(*copy), std::optional<bool>(true));
+  EXPECT_FALSE(copy->visible) << "a highlight out of range was shown";
+  standAt(1);
+  EXPECT_TRUE(object->visible);
+  EXPECT_TRUE(copy->visible);
+  BaseObject::highlight(object, false);
+  standAt(20);
+  standAt(1);
+  EXPECT_TRUE(object->visible);
+  EXPECT_FALSE(copy->visible) << "a copy turned off came back with its object";
+}
+
 TEST_F(Highlights, DelayedVisibilityRoundsToTheNearestMillisecondAndClearingTimersCancelsIt) {
   struct Case {
     const char* name;

@@ -1,0 +1,173 @@
+// Measures the way from "Begin" to the first frame of the real scene, headless at 1440 x 900 on the page's 4-sample
+// render target, with every town district placed: the time from the page's push to the world being loaded, to the
+// first frame shown and to the first frame shown with the sun and sky at the world's hour; the first frame's own
+// time and the programs it had to build; and, as the reference, an ordinary frame of the same view. Then a walk
+// through the town (ten frames at each point, so that hiding by distance catches up) reports its slowest frame and
+// the programs built on the way, the stalls a player meets. Each start-up figure is the median of three fresh
+// pages.
+//
+// Run it as LP_NUM_THREADS=2 taskset -c 0,1 first_frame_bench; the program sets both itself when they are unset,
+// and switches Mesa's shader cache off unless told otherwise (MESA_SHADER_CACHE_DISABLE), so every run compiles as
+// a player's first run does.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "BenchPage.h"
+#include "RatioReporter.h"
+#include "kelvara3d/StateKelvara3D.h"
+#include "platform/Console.h"
+#include "terravox/Camera.h"
+#include "terravox/Space.h"
+#include "terravox/Time.h"
+#include "terravox/engine/renderers/WebGLRenderer.h"
+
+namespace {
+
+using terravox_bench::BenchPage;
+using terravox_bench::Clock;
+using terravox_bench::format;
+using terravox_bench::glFinishNow;
+using terravox_bench::milliseconds;
+
+constexpr int kWidth = 1440;
+constexpr int kHeight = 900;
+constexpr int kStartUps = 3;
+constexpr int kFramesPerPoint = 10;
+// The sun body waits this far below the world until the hour first places it.
+constexpr double kUnplacedSunDepth = -700000;
+
+// The walk: world x, y of the places passed, from the default start through the market to the upper town; points
+// in between every few units.
+struct Place {
+  double x;
+  double y;
+};
+const std::vector<Place>& route() {
+  static const std::vector<Place> places{
+      {379.08, 338.82}, {385.54, 279.69}, {400.0, 285.0}, {415.0, 280.0}, {432.6, 272.96}};
+  return places;
+}
+constexpr double kStep = 4;
+
+// What the shown frames of one start did, timed from the page's push.
+struct StartRecord {
+  double loadedMs = -1;
+  double firstFrameMs = -1;
+  double firstFrameOwnMs = -1;
+  double realSceneMs = -1;
+  size_t programsBeforeFirst = 0;
+  size_t programsAfterFirst = 0;
+};
+
+bool sunPlaced() {
+  return terravox::Time::sun && terravox::Time::sun->position.y != kUnplacedSunDepth;
+}
+
+size_t programCount(const kelvara3d::StateKelvara3D& state) {
+  return state.renderer ? state.renderer->programCache.programs.size() : 0;
+}
+
+// Wraps the page's render step so that every shown frame is finished (glFinish) and the first ones are recorded.
+void recordFrames(BenchPage& page, StartRecord& record) {
+  for (auto& step : page.state->frameSteps) {
+    if (step.name != "render") continue;
+    step.run = [&page, &record, render = step.run](kelvara3d::StateKelvara3D& state, double delta) {
+      const bool first = record.firstFrameMs < 0;
+      const bool real = sunPlaced();
+      if (first) record.programsBeforeFirst = programCount(state);
+      const auto start = Clock::now();
+      render(state, delta);
+      glFinishNow();
+      const auto end = Clock::now();
+      if (first) {
+        record.firstFrameMs = milliseconds(end - page.begun);
+        record.firstFrameOwnMs = milliseconds(end - start);
+        record.programsAfterFirst = programCount(state);
+      }
+      if (real && record.realSceneMs < 0) record.realSceneMs = milliseconds(end - page.begun);
+    };
+  }
+}
+
+// Runs frames until the first frame of the real scene has been shown (or 50 frames have passed).
+void showUntilReal(BenchPage& page, const StartRecord& record) {
+  for (int i = 0; i < 50 && record.realSceneMs < 0; ++i) page.frame();
+}
+
+}  // namespace
+
+int main() {
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+  terravox_bench::setMeasuringConditions();
+
+  std::vector<double> loaded;
+  std::vector<double> firstFrame;
+  std::vector<double> firstFrameOwn;
+  std::vector<double> realScene;
+  std::vector<double> firstPrograms;
+  std::vector<double> ordinary;
+  std::vector<std::string> failures;
+  double slowestWalkFrame = 0;
+  size_t walkPrograms = 0;
+  size_t walkFrames = 0;
+  for (int run = 0; run < kStartUps; ++run) {
+    BenchPage page(kWidth, kHeight);
+    StartRecord record;
+    recordFrames(page, record);
+    page.start();
+    record.loadedMs = milliseconds(Clock::now() - page.begun);
+    showUntilReal(page, record);
+    loaded.push_back(record.loadedMs);
+    firstFrame.push_back(record.firstFrameMs);
+    firstFrameOwn.push_back(record.firstFrameOwnMs);
+    realScene.push_back(record.realSceneMs);
+    firstPrograms.push_back(static_cast<double>(record.programsAfterFirst - record.programsBeforeFirst));
+    // The reference: an ordinary frame of the same view, a few frames on.
+    for (int i = 0; i < 3; ++i) page.frame();
+    ordinary.push_back(page.timedFrame());
+    if (run + 1 < kStartUps) continue;
+
+    failures = page.failures();
+    const size_t programsBefore = programCount(*page.state);
+    const std::vector<Place>& places = route();
+    for (size_t leg = 0; leg + 1 < places.size(); ++leg) {
+      const Place& from = places[leg];
+      const Place& to = places[leg + 1];
+      const double length = std::hypot(to.x - from.x, to.y - from.y);
+      const int steps = std::max(1, static_cast<int>(std::ceil(length / kStep)));
+      const double heading = std::atan2(to.x - from.x, to.y - from.y) * 180 / std::acos(-1);
+      for (int i = 0; i < steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        terravox::Space::worldToLocalSurfaceObj(page.state->camera, from.x + t * (to.x - from.x),
+                                                from.y + t * (to.y - from.y), terravox::Camera::cameraoffset);
+        terravox::Camera::setTurn(heading);
+        for (int frame = 0; frame < kFramesPerPoint; ++frame) {
+          slowestWalkFrame = std::max(slowestWalkFrame, page.timedFrame());
+          ++walkFrames;
+        }
+      }
+    }
+    walkPrograms = programCount(*page.state) - programsBefore;
+  }
+
+  using platform::Console;
+  Console::print("");
+  Console::print("from Begin to the first frame at " + std::to_string(kWidth) + " x " + std::to_string(kHeight) +
+                 ", 4 samples, LP_NUM_THREADS=" + std::getenv("LP_NUM_THREADS") + ", two cores, medians of " +
+                 std::to_string(kStartUps) + " starts");
+  for (const auto& line : failures) Console::print("  start-up: " + line);
+  Console::print("  Begin to loaded: " + format("%.2f s", medianOf(loaded) / 1000));
+  Console::print("  Begin to the first frame shown: " + format("%.2f s", medianOf(firstFrame) / 1000));
+  Console::print("  Begin to the first frame of the real scene (sun and sky at the hour): " +
+                 format("%.2f s", medianOf(realScene) / 1000));
+  Console::print("  the first frame itself: " + format("%.0f ms", medianOf(firstFrameOwn)) + ", building " +
+                 format("%.0f", medianOf(firstPrograms)) + " programs; an ordinary frame " +
+                 format("%.0f ms", medianOf(ordinary)) + "; ratio " +
+                 format("%.1f", medianOf(firstFrameOwn) / medianOf(ordinary)));
+  Console::print("  walk through the town: " + std::to_string(walkFrames) + " frames, slowest " +
+                 format("%.0f ms", slowestWalkFrame) + ", " + std::to_string(walkPrograms) + " programs built");
+  return 0;
+}
