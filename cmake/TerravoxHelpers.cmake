@@ -43,6 +43,13 @@ function(tv_library name)
   endif()
 endfunction()
 
+# AddressSanitizer's options for every test. By default ASan hands freed allocator pages and the shadow of large
+# allocations back to the kernel (madvise), and each such call stops every core the process runs on to flush its
+# TLB: with a GL driver's threads in the process, that was more than half of the play-through's CPU time. Freed
+# pages stay with the process and shadows up to 64 MB are cleared with memset instead; what ASan detects is
+# unchanged.
+set(TV_TEST_ASAN_OPTIONS "allocator_release_to_os_interval_ms=-1:clear_shadow_mmap_threshold=67108864")
+
 # One test executable per test folder: every *_test.cpp in the folder (not recursive) is linked with
 # GoogleTest's main and the given libraries. Files ending in _gl_test.cpp go into a second executable
 # (<name>_gl) that runs with leak detection off, since Mesa's driver leaves a few bytes behind at exit.
@@ -64,7 +71,8 @@ function(tv_test_folder name)
     tv_test_options(${name})
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     # The game's saved state goes below the build folder, never into the user's own data folder.
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}-data")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+      "ASAN_OPTIONS=${TV_TEST_ASAN_OPTIONS};XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}-data")
   endif()
   if(gl)
     add_executable(${name}_gl ${gl})
@@ -79,7 +87,7 @@ function(tv_test_folder name)
     foreach(test IN LISTS tests)
       # Each test its own data folder: tests of one executable may run at once.
       set_tests_properties(${test} PROPERTIES ENVIRONMENT
-        "ASAN_OPTIONS=detect_leaks=0;XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/${test}-data")
+        "ASAN_OPTIONS=detect_leaks=0:${TV_TEST_ASAN_OPTIONS};XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/${test}-data")
       if(ARG_GL_COST)
         set_tests_properties(${test} PROPERTIES COST ${ARG_GL_COST})
       endif()
