@@ -348,9 +348,9 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   // Makes the object takeable: a highlight at rest, and a tap opens the take panel 40 pixels above the tap
   // (nothing while the avatar holds the object). Throws std::invalid_argument for a null object.
   void setGetObject(const std::shared_ptr<terravox::engine::Object3D>& object, const GetObjectOptions& options = {});
-  // The take choice puts the object into the inventory; with an id that the store holds and no held item
-  // carries, the object is taken at once. The object needs its touch trigger: without one the future fails with
-  // std::invalid_argument.
+  // The take choice puts the object into the inventory, as the pick-up last registered on it; with an id that the
+  // store holds and no held item carries, the object is taken at once. The object needs its touch trigger: without one
+  // the future fails with std::invalid_argument.
   platform::Future<void> setPickupObject(std::shared_ptr<terravox::engine::Object3D> object, std::string name,
                                          std::shared_ptr<InventoryButton> button,
                                          std::optional<std::string> objectid = std::nullopt);
@@ -647,6 +647,11 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   // The buttons given to pick-ups: the objects' own listeners hold them only weakly, since a button holds its
   // object.
   std::vector<std::shared_ptr<InventoryButton>> pickupButtons_;
+  // The "triggermenu" listener of the pick-up on each touch trigger: a pick-up registered again on the same object
+  // replaces it, so the object is taken as the one item it was last made.
+  std::map<std::weak_ptr<terravox::engine::EventDispatcher>, terravox::engine::EventDispatcher::ListenerId,
+           std::owner_less<>>
+      pickupListeners_;
 };
 
 }  // namespace kelvara3d

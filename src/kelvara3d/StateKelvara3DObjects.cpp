@@ -101,16 +101,19 @@ platform::Future<void> StateKelvara3D::setPickupObject(Pointer object, std::stri
   if (!trigger) throw std::invalid_argument("setPickupObject: \"" + name + "\" has no touch trigger");
   // The page keeps the button: the object's own listener holds it only weakly, as the button holds the object.
   pickupButtons_.push_back(button);
-  trigger->addEventListener("triggermenu", [weak = weak_from_this(), item = std::weak_ptr(object), name,
-                                            held = std::weak_ptr(button), objectid](terravox::engine::Event&) {
-    const auto state = weak.lock();
-    const Pointer object = item.lock();
-    if (!state || !object) return;
-    terravox::Sound::play("sounds/bag.mp3", 0.2);
-    BaseObject::highlight(object, false);
-    state->removeObject(object);
-    state->addInventory(name, held.lock(), getValue(*object), objectid.value_or(""));
-  });
+  auto& listener = pickupListeners_[trigger];
+  if (listener != 0) trigger->removeEventListener("triggermenu", listener);
+  listener =
+      trigger->addEventListener("triggermenu", [weak = weak_from_this(), item = std::weak_ptr(object), name,
+                                                held = std::weak_ptr(button), objectid](terravox::engine::Event&) {
+        const auto state = weak.lock();
+        const Pointer object = item.lock();
+        if (!state || !object) return;
+        terravox::Sound::play("sounds/bag.mp3", 0.2);
+        BaseObject::highlight(object, false);
+        state->removeObject(object);
+        state->addInventory(name, held.lock(), getValue(*object), objectid.value_or(""));
+      });
   if (!objectid) co_return;
 
   const std::weak_ptr<StateKelvara3D> weak = weak_from_this();

@@ -267,6 +267,16 @@ TEST_F(ArmourOrderJobTest, WithTheWhistleTheJobGoesFromTheOfferThroughTheNodAndT
             (std::vector<std::string>{"Thanks for the order.", "I'll send to Gerard as soon as its ready",
                                       "Here is the receipt", "You should return it to him", "at the acropolis"}));
 
+  // The receipt is the order card's model: dropped and taken back, it is the receipt alone, saved as such.
+  town->useItem("receipt", "Drop");
+  EXPECT_FALSE(carries("receipt"));
+  // (Its take icon sends it its menu command.)
+  terravox::BaseObject::getTouchTrigger(*job->orderCard)->triggermenu(platform::Value());
+  town->advance(0.04);
+  EXPECT_EQ(state.inventoryNames, std::vector<std::string>{"receipt"});
+  EXPECT_FALSE(saved("card"));
+  EXPECT_EQ(saved("receipt"), platform::KeyValueStore::StoredValue(true));
+
   // The payment: the gold shown plus 100, 20 s later, without undoing what was spent meanwhile.
   state.setGold(50.0);
   go(away);
@@ -285,6 +295,7 @@ TEST_F(ArmourOrderJobTest, WithTheWhistleTheJobGoesFromTheOfferThroughTheNodAndT
   EXPECT_EQ(state.gold, 120);
   EXPECT_EQ(saved("gold"), platform::KeyValueStore::StoredValue(120.0));
   EXPECT_FALSE(carries("receipt"));
+  EXPECT_FALSE(saved("receipt"));
   go(away);
   go(byTheKnight);
   EXPECT_EQ(firstLine(*knight), "If we have any more jobs");
