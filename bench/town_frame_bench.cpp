@@ -23,20 +23,17 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "CountingGl.h"
+#include "HeadlessGame.h"
 #include "RatioReporter.h"
 #include "kelvara3d/Kelvara3DPage.h"
 #include "kelvara3d/StateKelvara3D.h"
 #include "kelvara3d/world/World.h"
 #include "platform/Console.h"
-#include "platform/KeyValueStore.h"
 #include "support/GameWorld.h"
-#include "support/TempFolder.h"
-#include "support/UiDriver.h"
 #include "terravox/Camera.h"
 #include "terravox/Space.h"
 #include "terravox/System.h"
@@ -46,8 +43,6 @@
 #include "terravox/engine/renderers/WebGLRenderTargetOptions.h"
 #include "terravox/engine/renderers/WebGLRenderer.h"
 #include "terravox/engine/scenes/Scene.h"
-#include "terravox_gl_platform_interface/MethodChannelTerravoxGl.h"
-#include "terravox_gl_platform_interface/TerravoxGlPlugin.h"
 
 namespace {
 
@@ -183,16 +178,11 @@ class MirroredCountingGl : public terravox_bench::CountingGl {
   std::map<uint32_t, uint32_t> twins_;
 };
 
-// The game page on the GL plug-in's headless back end at 1440 x 900, its key-value store in a temporary folder, a
-// UI shell without a window and the game layer's virtual loop: timers stay put, so the frames measured are the
-// ones this program asks for. The page's console lines are kept, not printed.
-class BenchPage {
+// The game page on the GL plug-in's headless back end at 1440 x 900, with a UI shell without a window and the game
+// layer's virtual loop: timers stay put, so the frames measured are the ones this program asks for.
+class BenchPage : public terravox_bench::HeadlessGame {
  public:
-  BenchPage() : driver(kWidth, kHeight) {
-    platform::KeyValueStore::setShared(nullptr);
-    store = std::make_shared<platform::KeyValueStore>(storeFolder.path() / "store.json");
-    platform::KeyValueStore::setShared(store);
-    startHeadlessBackend();
+  BenchPage() : HeadlessGame(kWidth, kHeight) {
     page = std::make_shared<kelvara3d::Kelvara3DPage>();
     state = page->state();
     driver.shell.navigator().push(page);
@@ -202,7 +192,6 @@ class BenchPage {
     game.loop.runUntilIdle();
     state->dispose();
     game.loop.runUntilIdle();
-    platform::KeyValueStore::setShared(nullptr);
   }
   BenchPage(const BenchPage&) = delete;
   BenchPage& operator=(const BenchPage&) = delete;
@@ -214,11 +203,7 @@ class BenchPage {
     terravox::System::setMillisecondsSource([origin] {
       return static_cast<int64_t>(milliseconds(Clock::now() - origin)) + terravox_test::GameWorld::startMilliseconds;
     });
-    driver.frames();
-    settle([&] { return state->renderer != nullptr || state->disposed; }, std::chrono::milliseconds(100));
-    if (!settle([&] { return state->_timer != nullptr; })) {
-      throw std::runtime_error("town_frame_bench: the world start did not finish:\n" + console.text());
-    }
+    waitForWorld(*state);
     terravox::System::setMillisecondsSource([this] { return game.now(); });
     double seconds = -1;
     for (const auto& line : console.lines()) {
@@ -226,15 +211,6 @@ class BenchPage {
     }
     if (seconds < 0) throw std::runtime_error("town_frame_bench: the start printed no load time");
     return seconds;
-  }
-
-  // The lines reporting a failed start-up step.
-  std::vector<std::string> failures() const {
-    std::vector<std::string> found;
-    for (const auto& line : console.lines()) {
-      if (line.find("failed") != std::string::npos) found.push_back(line);
-    }
-    return found;
   }
 
   // Puts the player on the ground at the view, at noon, and lets hiding by distance (every tenth frame) catch up.
@@ -261,40 +237,8 @@ class BenchPage {
     return milliseconds(end - start);
   }
 
-  bool settle(const std::function<bool()>& done, std::chrono::milliseconds step = std::chrono::milliseconds(0)) {
-    const auto deadline = Clock::now() + std::chrono::seconds(120);
-    while (!done()) {
-      if (Clock::now() > deadline) return false;
-      size_t ran = game.loop.runUntilIdle();
-      if (step.count() > 0) {
-        game.loop.advance(step);
-        ++ran;
-      }
-      if (ran == 0) std::this_thread::yield();
-    }
-    return true;
-  }
-
-  terravox_test::GameWorld game;
-  terravox_test::TempFolder storeFolder;
-  std::shared_ptr<platform::KeyValueStore> store;
-  platform::Console::Capture console;
-  terravox_test::UiDriver driver;
   std::shared_ptr<kelvara3d::Kelvara3DPage> page;
   std::shared_ptr<StateKelvara3D> state;
-
- private:
-  void startHeadlessBackend() {
-    terravox_gl::MethodChannelTerravoxGl::registerNativePlugin();
-    terravox_gl::TerravoxGlPlugin warmUp;
-    auto initialized = warmUp.initialize(
-        platform::ValueMap{{"width", int64_t{1}}, {"height", int64_t{1}}, {"dpr", 1.0}, {"backend", "headless"}});
-    settle([&] { return initialized.isReady(); });
-    initialized.get();
-    auto disposed = warmUp.dispose();
-    settle([&] { return disposed.isReady(); });
-    disposed.get();
-  }
 };
 
 // While it lives, the page draws an empty scene instead of the town; everything else of the frame stays.
