@@ -3,7 +3,7 @@
 // page is left with "Exit game" back to the splash page and begun again with "Begin", as a player does; five times.
 // The player carries the hideout's sword, so every world takes an item into the inventory at its start. After each
 // cycle, once the game page and its state are gone, the program prints the resident set (VmRSS of
-// /proc/self/status) and its growth over the first cycle.
+// /proc/self/status) and its growth over the first cycle, and beside it the memory held in live allocated blocks.
 //
 // Goal: every cycle within 50 MB of the first. The game layer's clock is the virtual one: the second of frames is
 // 25 frame steps run at once.
@@ -22,6 +22,7 @@
 #include "kelvara3d/GuidanceController.h"
 #include "kelvara3d/Kelvara3DPage.h"
 #include "kelvara3d/Kelvara3DSplashPage.h"
+#include "kelvara3d/Startup.h"
 #include "kelvara3d/StateKelvara3D.h"
 #include "kelvara3d/world/World.h"
 #include "platform/Console.h"
@@ -46,6 +47,14 @@ double residentMb() {
     if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
   }
   throw std::runtime_error("world_restart_rss: no VmRSS in /proc/self/status");
+}
+
+// What the process holds in live allocated blocks, in MB: mallinfo2's bytes in use in the heaps and in blocks
+// mapped on their own. Free memory that the allocator keeps does not count, unlike in VmRSS, so a growth here is
+// memory that something still holds.
+double heldMb() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 std::string format(const char* pattern, double value) {
@@ -109,8 +118,10 @@ class Game : public terravox_bench::HeadlessGame {
 
 int main() {
   setenv("ALSOFT_DRIVERS", "null", 0);
+  // The game's executable does this first.
+  kelvara3d::keepLargeBlocksMapped();
   std::vector<double> resident;
-  std::vector<double> trimmed;
+  std::vector<double> held;
   std::vector<std::string> failures;
   {
     Game game;
@@ -124,9 +135,7 @@ int main() {
       game.play(kFramesPerCycle);
       game.exit(state);
       resident.push_back(residentMb());
-      // What the allocator keeps free beside what is still held: given back, the rest is what the process holds.
-      malloc_trim(0);
-      trimmed.push_back(residentMb());
+      held.push_back(heldMb());
     }
     failures = game.failures();
   }
@@ -140,9 +149,8 @@ int main() {
     const double growth = resident[i] - resident.front();
     holds = holds && growth <= kGrowthGoalMb;
     platform::Console::print("  cycle " + std::to_string(i + 1) + ": VmRSS " + format("%.1f MB", resident[i]) +
-                             ", growth over cycle 1 " + format("%+.1f MB", growth) + "; after malloc_trim " +
-                             format("%.1f MB", trimmed[i]) + ", growth " +
-                             format("%+.1f MB", trimmed[i] - trimmed.front()));
+                             ", growth over cycle 1 " + format("%+.1f MB", growth) + "; held in live blocks " +
+                             format("%.1f MB", held[i]) + ", growth " + format("%+.1f MB", held[i] - held.front()));
   }
   platform::Console::print(std::string("goal: every cycle within 50 MB of the first; ") + (holds ? "holds" : "MISSED"));
   return 0;
