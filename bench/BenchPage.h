@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "HeadlessGame.h"
 #include "kelvara3d/Kelvara3DPage.h"
 #include "kelvara3d/StateKelvara3D.h"
 #include "platform/Console.h"
@@ -75,13 +76,9 @@ inline void glFinishNow() {
 // The game page on the GL plug-in's headless back end at the given size, its key-value store in a temporary folder, a
 // UI shell without a window and the game layer's virtual loop: timers stay put, so the frames measured are the
 // ones this program asks for. The page's console lines are kept, not printed.
-class BenchPage {
+class BenchPage : public HeadlessGame {
  public:
-  BenchPage(int width, int height) : driver(width, height) {
-    platform::KeyValueStore::setShared(nullptr);
-    store = std::make_shared<platform::KeyValueStore>(storeFolder.path() / "store.json");
-    platform::KeyValueStore::setShared(store);
-    startHeadlessBackend();
+  BenchPage(int width, int height) : HeadlessGame(width, height) {
     page = std::make_shared<kelvara3d::Kelvara3DPage>();
     state = page->state();
     // The moment "Begin" would push the page.
@@ -93,7 +90,6 @@ class BenchPage {
     game.loop.runUntilIdle();
     state->dispose();
     game.loop.runUntilIdle();
-    platform::KeyValueStore::setShared(nullptr);
   }
   BenchPage(const BenchPage&) = delete;
   BenchPage& operator=(const BenchPage&) = delete;
@@ -105,11 +101,7 @@ class BenchPage {
     terravox::System::setMillisecondsSource([origin] {
       return static_cast<int64_t>(milliseconds(Clock::now() - origin)) + terravox_test::GameWorld::startMilliseconds;
     });
-    driver.frames();
-    settle([&] { return state->renderer != nullptr || state->disposed; }, std::chrono::milliseconds(100));
-    if (!settle([&] { return state->_timer != nullptr; })) {
-      throw std::runtime_error("benchmark: the world start did not finish:\n" + console.text());
-    }
+    waitForWorld(*state);
     terravox::System::setMillisecondsSource([this] { return game.now(); });
     double seconds = -1;
     for (const auto& line : console.lines()) {
@@ -117,15 +109,6 @@ class BenchPage {
     }
     if (seconds < 0) throw std::runtime_error("benchmark: the start printed no load time");
     return seconds;
-  }
-
-  // The lines reporting a failed start-up step.
-  std::vector<std::string> failures() const {
-    std::vector<std::string> found;
-    for (const auto& line : console.lines()) {
-      if (line.find("failed") != std::string::npos) found.push_back(line);
-    }
-    return found;
   }
 
   // Puts the player on the ground at the view, at noon, and lets hiding by distance (every tenth frame) catch up.
@@ -152,41 +135,9 @@ class BenchPage {
     return milliseconds(end - start);
   }
 
-  bool settle(const std::function<bool()>& done, std::chrono::milliseconds step = std::chrono::milliseconds(0)) {
-    const auto deadline = Clock::now() + std::chrono::seconds(120);
-    while (!done()) {
-      if (Clock::now() > deadline) return false;
-      size_t ran = game.loop.runUntilIdle();
-      if (step.count() > 0) {
-        game.loop.advance(step);
-        ++ran;
-      }
-      if (ran == 0) std::this_thread::yield();
-    }
-    return true;
-  }
-
-  terravox_test::GameWorld game;
-  terravox_test::TempFolder storeFolder;
-  std::shared_ptr<platform::KeyValueStore> store;
-  platform::Console::Capture console;
-  terravox_test::UiDriver driver;
   std::shared_ptr<kelvara3d::Kelvara3DPage> page;
   std::shared_ptr<StateKelvara3D> state;
   Clock::time_point begun;
-
- private:
-  void startHeadlessBackend() {
-    terravox_gl::MethodChannelTerravoxGl::registerNativePlugin();
-    terravox_gl::TerravoxGlPlugin warmUp;
-    auto initialized = warmUp.initialize(
-        platform::ValueMap{{"width", int64_t{1}}, {"height", int64_t{1}}, {"dpr", 1.0}, {"backend", "headless"}});
-    settle([&] { return initialized.isReady(); });
-    initialized.get();
-    auto disposed = warmUp.dispose();
-    settle([&] { return disposed.isReady(); });
-    disposed.get();
-  }
 };
 
 }  // namespace terravox_bench

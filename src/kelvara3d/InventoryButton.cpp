@@ -6,8 +6,9 @@
 namespace kelvara3d {
 
 InventoryButton::InventoryButton(std::string iconpath, std::vector<Entry> entries,
-                                 std::function<void(const std::string&)> action)
-    : iconpath(std::move(iconpath)), entries(std::move(entries)), action_(std::move(action)) {}
+                                 std::function<void(const std::string&)> action,
+                                 std::weak_ptr<terravox::engine::Object3D> item)
+    : iconpath(std::move(iconpath)), entries(std::move(entries)), item(std::move(item)), action_(std::move(action)) {}
 
 InventoryButton::InventoryButton(std::string countText) : text(std::move(countText)) {}
 

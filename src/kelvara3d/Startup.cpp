@@ -1,5 +1,7 @@
 #include "kelvara3d/Startup.h"
 
+#include <malloc.h>
+
 #include <exception>
 #include <string>
 
@@ -29,6 +31,12 @@ platform::Future<void> whenReady(platform::ui::WindowManager& windowManager, int
 }
 
 }  // namespace
+
+void keepLargeBlocksMapped() {
+  // A fixed threshold also stops glibc from raising it.
+  constexpr int largeBlockBytes = 256 * 1024;
+  mallopt(M_MMAP_THRESHOLD, largeBlockBytes);
+}
 
 platform::ui::PluginHooks loadPluginHooks() {
   using namespace terravox_gl_plugin;

@@ -29,6 +29,13 @@ platform::Future<void> main(platform::ui::UiShell& shell, platform::ui::WindowMa
 // std::invalid_argument when the library or an export is missing.
 platform::ui::PluginHooks loadPluginHooks();
 
+// Keeps the process's large blocks (decoded images, model buffers, decoded sound) out of the allocator's heaps:
+// each is mapped on its own and given back when freed. Otherwise glibc raises its mapping threshold after the first
+// large frees, and every new world's large blocks then scatter over the heaps of the threads that made them, which
+// stay resident after the world has gone (about 20 MB more per world started in the same process). Called once, at
+// the very start, by the game's executable and by programs that measure it.
+void keepLargeBlocksMapped();
+
 inline constexpr const char* windowTitle = "Marenta 1522";
 inline constexpr int windowWidth = 1440;
 inline constexpr int windowHeight = 900;

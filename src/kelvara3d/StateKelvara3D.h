@@ -578,6 +578,9 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   // The work of `close`, and its last part: the old world's statics, handles and GL objects let go.
   platform::Future<void> closeWorld(bool pop);
   void forgetWorld();
+  // Gives back the GL objects of the scene and of the carried things outside it (held items, a taken body), which
+  // only their buttons keep: the renderer and its context outlive the world.
+  void releaseWorldGpuResources();
   platform::Future<void> closing_;
   // A close has been asked to leave the page: a restart under way stops.
   bool leaving_ = false;

@@ -230,7 +230,8 @@ void StateKelvara3D::makeBodyTakeable(const std::shared_ptr<Object3D>& body) {
                 Space::placeBeforeCamera(copy, 1);
               }
               page->removeInventory(item);
-            });
+            },
+            taken);
         state->addInventory(item, button, 0);
       });
 }

@@ -1,7 +1,10 @@
 // Closing and disposing of the game page: the world's timers, delays, lists and handlers go with it.
 #include <exception>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "kelvara3d/InventoryButton.h"
 #include "kelvara3d/StateKelvara3D.h"
 #include "kelvara3d/world/World.h"
 #include "kelvara3d/world/detail/GpuRelease.h"
@@ -14,6 +17,7 @@
 #include "terravox/Config.h"
 #include "terravox/Light.h"
 #include "terravox/Mob.h"
+#include "terravox/ObjectExtra.h"
 #include "terravox/PlainDelays.h"
 #include "terravox/Space.h"
 #include "terravox/Texture.h"
@@ -100,7 +104,7 @@ void StateKelvara3D::forgetWorld() {
   terravox::Time::sky.reset();
   terravox::Time::ambient.reset();
   // The GL objects of the old world's geometries, materials and textures go now: the next world has its own.
-  if (scene) detail::releaseGpuResources(*scene);
+  releaseWorldGpuResources();
   // Handles of the old world's characters and objects: a new world sets its own, and until it has, none of the
   // old ones is taken for it (Simon would join the old bandit).
   pickupButtons_.clear();
@@ -131,6 +135,27 @@ void StateKelvara3D::forgetWorld() {
   });
 }
 
+void StateKelvara3D::releaseWorldGpuResources() {
+  if (!scene) return;
+  detail::releaseGpuResources(*scene);
+  const auto outsideScene = [this](const terravox::engine::Object3D& node) {
+    const terravox::engine::Object3D* root = &node;
+    while (root->parent() != nullptr) root = root->parent();
+    return root != scene.get();
+  };
+  std::vector<std::shared_ptr<InventoryButton>> buttons = pickupButtons_;
+  buttons.insert(buttons.end(), inventoryButtons.begin(), inventoryButtons.end());
+  buttons.push_back(bottlebutton);
+  for (const auto& button : buttons) {
+    const auto item = button ? button->item.lock() : nullptr;
+    if (!item) continue;
+    // A taken object leaves the scene with its highlight copy.
+    for (const auto& node : {item, terravox::ObjectExtra::getNode(*item, terravox::ObjectExtra::select)}) {
+      if (node && outsideScene(*node)) detail::releaseGpuResources(*node);
+    }
+  }
+}
+
 void StateKelvara3D::dispose() {
   Console::print(" dispose ............. ");
   disposed = true;
@@ -141,7 +166,7 @@ void StateKelvara3D::dispose() {
   listenable_.reset();
   // The plug-in's context outlives the page: what the renderer made on it for this page goes now, while the
   // context is still current, and before the plug-in lets go of its texture.
-  if (scene) detail::releaseGpuResources(*scene);
+  releaseWorldGpuResources();
   if (renderTarget) renderTarget->dispose();
   if (renderer) renderer->dispose();
   if (glRender && glRender->textureId) {

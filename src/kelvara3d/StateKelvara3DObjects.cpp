@@ -149,12 +149,13 @@ void StateKelvara3D::removeObject(const Pointer& object) {
 }
 
 std::shared_ptr<InventoryButton> StateKelvara3D::dropButton(std::string name, Pointer object, std::string iconpath) {
-  return std::make_shared<InventoryButton>(std::move(iconpath),
-                                           std::vector<InventoryButton::Entry>{{"Drop", "drop", dropIcon}},
-                                           [weak = weak_from_this(), name, object](const std::string& choice) {
-                                             const auto state = weak.lock();
-                                             if (state && choice == "drop") state->dropItem(name, object);
-                                           });
+  return std::make_shared<InventoryButton>(
+      std::move(iconpath), std::vector<InventoryButton::Entry>{{"Drop", "drop", dropIcon}},
+      [weak = weak_from_this(), name, object](const std::string& choice) {
+        const auto state = weak.lock();
+        if (state && choice == "drop") state->dropItem(name, object);
+      },
+      object);
 }
 
 std::shared_ptr<InventoryButton> StateKelvara3D::dropReadButton(std::string name, Pointer object,
@@ -181,7 +182,8 @@ std::shared_ptr<InventoryButton> StateKelvara3D::dropReadButton(std::string name
         } else if (custom && choice == *custom && customFunc) {
           customFunc();
         }
-      });
+      },
+      object);
 }
 
 std::shared_ptr<InventoryButton> StateKelvara3D::dropWieldButton(std::string name, Pointer object, std::string iconpath,
@@ -204,7 +206,8 @@ std::shared_ptr<InventoryButton> StateKelvara3D::dropWieldButton(std::string nam
           state->dropItem(name, object);
           state->setState([&] { state->weaponIcon = fistIcon; });
         }
-      });
+      },
+      object);
 }
 
 void StateKelvara3D::dropItem(const std::string& name, const Pointer& object) {

@@ -31,6 +31,7 @@
 #include "terravox/Config.h"
 #include "terravox/DistanceTrigger.h"
 #include "terravox/Mob.h"
+#include "terravox/Model.h"
 #include "terravox/Musics.h"
 #include "terravox/Room.h"
 #include "terravox/Sound.h"
@@ -39,6 +40,7 @@
 #include "terravox/Weather.h"
 #include "terravox/You.h"
 #include "terravox/client/Session.h"
+#include "terravox/engine/math/Vector3.h"
 #include "terravox/engine/renderers/WebGLMultisampleRenderTarget.h"
 #include "terravox/engine/renderers/WebGLRenderTargetOptions.h"
 #include "terravox/engine/renderers/WebGLRenderer.h"
@@ -407,14 +409,16 @@ TEST(LeavingThePage, ASecondWayOutWhileTheFirstCloseWaitsEndsOnOneSplashPage) {
 }
 
 // The page's renderer keeps living GL objects in a context that outlives the page: after a world start (the town's
-// districts left out) drawn once, with its sky, terrain, sea, shadows and the page's multisampled target, closing
-// and leaving the page deletes every GL object the renderer made.
+// districts left out) drawn once, with its sky, terrain, sea, shadows and the page's multisampled target, and a
+// torch that was drawn with its highlight and then taken into the inventory (out of the scene, kept only by its
+// button), closing and leaving the page deletes every GL object the renderer made.
 TEST(LeavingThePage, EveryGlObjectTheWorldMadeIsDeletedWhenThePageIsLeft) {
   terravox_test::GameWorld game;
   terravox_test::TempFolder folder;
   const auto store = std::make_shared<platform::KeyValueStore>(folder.path() / "store.json");
   platform::KeyValueStore::setShared(store);
   terravox_test::RecordingAudio audio;
+  audio.addSound("sounds/bag.mp3", 1000);
   terravox_test::RecordingGl gl;
   auto state = Kelvara3DPage::createState();
   state->width = 320;
@@ -428,7 +432,7 @@ TEST(LeavingThePage, EveryGlObjectTheWorldMadeIsDeletedWhenThePageIsLeft) {
       320, 200, std::make_shared<terravox::engine::WebGLRenderTargetOptions>(platform::ValueMap{{"format", 1023}}));
   state->renderTarget->samples = 4;
   state->renderer->setRenderTarget(state->renderTarget);
-  const auto finish = [&](const platform::Future<void>& future) {
+  const auto finish = [&](const auto& future) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!future.isReady()) {
       ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "never ended";
@@ -441,6 +445,22 @@ TEST(LeavingThePage, EveryGlObjectTheWorldMadeIsDeletedWhenThePageIsLeft) {
   state->renderer->render(state->scene, state->camera);
   ASSERT_GT(gl.count("createBuffer"), 0u);
   ASSERT_GT(gl.count("createTexture"), 0u);
+
+  // A torch two units before the eye, drawn with its highlight, then taken.
+  auto loading = terravox::Model::createModel("assets/models/torch.glb");
+  finish(loading);
+  const auto torch = loading.get();
+  state->scene->add(torch);
+  terravox::engine::Vector3 ahead(0, 0, -2);
+  torch->position.copy(state->camera->position).add(ahead.applyQuaternion(state->camera->quaternion));
+  state->setGetObject(torch);
+  state->setPickupObject(torch, "torch", state->dropWieldButton("torch", torch, "icons/torch.png"));
+  const size_t buffersBefore = gl.count("createBuffer");
+  state->renderer->render(state->scene, state->camera);
+  ASSERT_GT(gl.count("createBuffer"), buffersBefore) << "the torch was not drawn";
+  terravox::BaseObject::getTouchTrigger(*torch)->triggermenu(platform::Value());
+  ASSERT_EQ(state->inventoryNames, std::vector<std::string>{"torch"});
+  ASSERT_EQ(torch->parent(), nullptr);
 
   finish(state->close(false));
   state->dispose();

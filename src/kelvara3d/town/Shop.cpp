@@ -370,7 +370,8 @@ std::shared_ptr<InventoryButton> Shop::makeBottleButton(StateKelvara3D& state, P
         if (!state) return;
         if (choice == "drink") drink(*state);
         if (choice == "drop") dropBottle(*state, item.lock());
-      });
+      },
+      bottle);
 }
 
 void Shop::drink(StateKelvara3D& state) {
