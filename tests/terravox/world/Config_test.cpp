@@ -259,7 +259,7 @@ TEST_F(ConfigTest, AFileThatBreaksTheFormatFailsNamingTheKey) {
       {R"({"positions": {}})", "config.json: objects is missing"},
       // Refused before it is parsed, however deep it goes.
       {R"({"objects": [], "positions": {"deep": )" + std::string(100'000, '[') + std::string(100'000, ']') + "}}",
-       "invalid JSON: lists and objects nest deeper than 32 levels"},
+       "assets/config.json: invalid JSON: lists and objects nest deeper than 32 levels"},
       {R"({"objects": {}, "positions": {}})", "config.json: objects must be a list"},
       {R"({"objects": [{"name": 3, "object": []}], "positions": {}})", "config.json: objects[0].name must be a string"},
       {R"({"objects": [{"name": "a", "object": [{"type": "sprite", "ignore": "yes"}]}], "positions": {}})",

@@ -288,12 +288,13 @@ TEST_F(RendererTest, ATransmissiveMaterialSamplesTheOpaqueItemsDrawnIntoATargetO
     EXPECT_EQ(gl.count("createFramebuffer"), 0u);
     EXPECT_EQ(draws().size(), 3u);
 
-    // Disposing the renderer frees the target's GL objects and forgets it.
+    // Disposing the renderer frees the target's GL objects (besides its own placeholder textures) and forgets it.
     gl.clearCalls();
     renderer->dispose();
     EXPECT_EQ(renderer->transmissionRenderTarget(), nullptr);
-    EXPECT_EQ(gl.callTexts("deleteTexture"),
-              std::vector<std::string>{"deleteTexture(" + std::to_string(*texture) + ")"});
+    const std::vector<std::string> deleted = gl.callTexts("deleteTexture");
+    EXPECT_EQ(deleted.front(), "deleteTexture(" + std::to_string(*texture) + ")");
+    EXPECT_EQ(deleted.size(), 3u) << "the target's texture and the two placeholders for unset samplers";
     EXPECT_EQ(gl.count("deleteFramebuffer"), antialias ? 2u : 1u);
   }
 }
