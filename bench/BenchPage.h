@@ -37,11 +37,14 @@ using Clock = std::chrono::steady_clock;
 using kelvara3d::StateKelvara3D;
 
 // The measuring conditions, unless the environment already says otherwise: two llvmpipe threads on two cores,
-// and no sound device.
+// and no sound device. A program already held to two cores or fewer (taskset) keeps its cores, so that runs side by
+// side can be put on cores of their own.
 inline void setMeasuringConditions() {
   setenv("LP_NUM_THREADS", "2", 0);
   setenv("ALSOFT_DRIVERS", "null", 0);
   cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) <= 2) return;
   CPU_ZERO(&cores);
   CPU_SET(0, &cores);
   CPU_SET(1, &cores);

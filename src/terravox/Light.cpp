@@ -44,22 +44,26 @@ void Light::addFlicker(const Pointer& light) {
   record(*light);
 }
 
+void Light::updateNightOnly() {
+  if (nightOnlyList().empty()) return;
+  const auto& flickers = flickerList();
+  const double n = 1 - Time::getSunBrightness(Time::hour);
+  const auto& hidden = Space::hideObjects();
+  for (const Pointer& light : nightOnlyList()) {
+    const bool listedForHiding =
+        std::any_of(hidden.begin(), hidden.end(), [&](const auto& entry) { return entry.get() == light.get(); });
+    if (listedForHiding && !light->visible) continue;
+    const double initial = ObjectExtra::getNumber(*light, ObjectExtra::initIntensity).value_or(light->intensity);
+    light->visible = n > 0;
+    if (light->visible && !contains(flickers, light)) light->intensity = initial * n;
+    ObjectExtra::setNumber(*light, ObjectExtra::currentIntensity, initial * n);
+  }
+}
+
 void Light::update() {
   if (!clock) return;
+  updateNightOnly();
   const auto& flickers = flickerList();
-  if (!nightOnlyList().empty()) {
-    const double n = 1 - Time::getSunBrightness(Time::hour);
-    const auto& hidden = Space::hideObjects();
-    for (const Pointer& light : nightOnlyList()) {
-      const bool listedForHiding =
-          std::any_of(hidden.begin(), hidden.end(), [&](const auto& entry) { return entry.get() == light.get(); });
-      if (listedForHiding && !light->visible) continue;
-      const double initial = ObjectExtra::getNumber(*light, ObjectExtra::initIntensity).value_or(light->intensity);
-      light->visible = n > 0;
-      if (light->visible && !contains(flickers, light)) light->intensity = initial * n;
-      ObjectExtra::setNumber(*light, ObjectExtra::currentIntensity, initial * n);
-    }
-  }
   for (const Pointer& light : flickers) {
     if (!light->visible) continue;
     const double c = ObjectExtra::getNumber(*light, ObjectExtra::currentIntensity).value_or(light->intensity);

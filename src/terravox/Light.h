@@ -21,6 +21,10 @@ class Light {
   static void addFlicker(const Pointer& light);
   // Nothing while `clock` is unset.
   static void update();
+  // The night-only part of `update`: those lights show only while the sun is not fully up, dimmed by its
+  // brightness (lights hidden by distance stay hidden). Draws no random numbers. The start-up runs it before its
+  // first drawing.
+  static void updateNightOnly();
   static const std::vector<Pointer>& nightOnlys();
   static const std::vector<Pointer>& lightFlickers();
   // Empties both lists and forgets the clock.

@@ -457,6 +457,36 @@ void Space::readdObjFromHide(const Pointer& object) { addOnce(state().hideObject
 
 void Space::removeObjFromHide(const engine::Object3D& object) { removeFrom(state().hideObjects, object); }
 
+void Space::updateHiding() {
+  auto& hidden = state().hideObjects;
+  if (hidden.empty()) return;
+  const Vector3 player = localToWorldObj(*Camera::camera());
+  for (size_t i = hidden.size(); i-- > 0;) {
+    if (i >= hidden.size()) continue;
+    const Pointer object = hidden[i];
+    if (!object) {
+      hidden.erase(hidden.begin() + static_cast<ptrdiff_t>(i));
+      continue;
+    }
+    const Vector3 place = localToWorldObj(*object);
+    const double distance = ObjectExtra::getNumber(*object, ObjectExtra::cameraDist).value_or(0);
+    const bool near = std::abs(player.x - place.x) <= distance && std::abs(player.y - place.y) <= distance;
+    // A highlight copy shows only while its highlight is on; everything else whenever it is near.
+    const bool show = near && BaseObject::highlightOn(*object).value_or(true);
+    if (object->visible && !show) {
+      object->visible = false;
+    } else if (!object->visible && show) {
+      const double fade = ObjectExtra::getNumber(*object, ObjectExtra::lerpOpacity).value_or(0);
+      if (!(fade > 0)) {
+        object->visible = true;
+      } else {
+        Texture::getInitialOpacity(*object);
+        Texture::opacityLerp(object, fade);
+      }
+    }
+  }
+}
+
 void Space::update() {
   SpaceState& space = state();
 
@@ -529,34 +559,7 @@ void Space::update() {
   BaseObject::followPositions();
 
   if (framecount % 10 == 0) {
-    auto& hidden = space.hideObjects;
-    if (!hidden.empty()) {
-      const Vector3 player = localToWorldObj(*Camera::camera());
-      for (size_t i = hidden.size(); i-- > 0;) {
-        if (i >= hidden.size()) continue;
-        const Pointer object = hidden[i];
-        if (!object) {
-          hidden.erase(hidden.begin() + static_cast<ptrdiff_t>(i));
-          continue;
-        }
-        const Vector3 place = localToWorldObj(*object);
-        const double distance = ObjectExtra::getNumber(*object, ObjectExtra::cameraDist).value_or(0);
-        const bool near = std::abs(player.x - place.x) <= distance && std::abs(player.y - place.y) <= distance;
-        // A highlight copy shows only while its highlight is on; everything else whenever it is near.
-        const bool show = near && BaseObject::highlightOn(*object).value_or(true);
-        if (object->visible && !show) {
-          object->visible = false;
-        } else if (!object->visible && show) {
-          const double fade = ObjectExtra::getNumber(*object, ObjectExtra::lerpOpacity).value_or(0);
-          if (!(fade > 0)) {
-            object->visible = true;
-          } else {
-            Texture::getInitialOpacity(*object);
-            Texture::opacityLerp(object, fade);
-          }
-        }
-      }
-    }
+    updateHiding();
     // A copy: a turn below never changes the map, but a listener of a future kind might.
     const auto faces = space.faceObjects;
     for (const auto& [object, target] : faces) {

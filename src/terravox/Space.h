@@ -88,6 +88,9 @@ class Space {
   // Runs the position, surface and turn lerps, lets highlight copies follow their objects, then (every 10th frame)
   // hides by distance and turns the facing objects, and (every 100th) gives ambient pictures the light's colour.
   static void update();
+  // The distance test of `update` on its own: each object listed for hiding is hidden when the player is farther
+  // than its distance and shown (or faded in) when nearer. The start-up runs it before its first drawing.
+  static void updateHiding();
 
   // The lists, for the frame loop's neighbours and for tests.
   static const std::vector<Pointer>& lerpObjects();

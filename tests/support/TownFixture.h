@@ -326,10 +326,12 @@ class TownFixture {
   }
 
   // A fixture for a whole suite of tests that only read: built and started once, dropped by `release`.
-  static TownFixture& shared(Options options = {}) {
+  // `beforeStart` runs once on the new fixture before its start, to watch what the start does.
+  static TownFixture& shared(Options options = {}, const std::function<void(TownFixture&)>& beforeStart = nullptr) {
     auto& slot = sharedSlot();
     if (!slot) {
       slot = std::make_unique<TownFixture>(std::move(options));
+      if (beforeStart) beforeStart(*slot);
       slot->start();
     }
     return *slot;

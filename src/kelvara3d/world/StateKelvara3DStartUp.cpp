@@ -28,6 +28,7 @@
 #include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
 #include "terravox/Config.h"
+#include "terravox/Light.h"
 #include "terravox/MapItem.h"
 #include "terravox/Maps.h"
 #include "terravox/Math.h"
@@ -481,15 +482,19 @@ Future<void> avatar(StateKelvara3D& state, World&) {
 }
 
 // While the loading picture still shows, the first frame is made ready: the sun, sky and ambient light take the
-// saved hour (the hour was set before they existed, and the frame's own time step runs after drawing), the
-// programs of every material in the scene are built, hidden ones included, and the view is drawn once without
-// being shown, so that its textures, buffers, shadow and mirror passes are on the GPU. The first frame shown is
-// then the finished scene at its hour.
+// saved hour (the hour was set before they existed, and the frame's own time step runs after drawing); objects and
+// lights far from the player are hidden and the night-only lights follow the hour, which the frame's own updates
+// would do only after its drawing; then the view is drawn once without being shown, so that the programs it needs
+// are built and its textures, buffers, shadow and mirror passes are on the GPU. The first frame shown is then the
+// finished scene at its hour, and the frames after it draw the same objects under the same lights, with the same
+// programs. Only what is in view is made ready: with every light of the town still on, each program would be
+// built for a light set no later frame uses.
 Future<void> prepareFirstFrame(StateKelvara3D& state, World&) {
   terravox::Time::setTime(terravox::Time::hour);
   if (!state.drawFrames || !state.renderer || !state.scene || !state.camera) co_return;
+  terravox::Space::updateHiding();
+  terravox::Light::updateNightOnly();
   state.scene->updateMatrixWorld();
-  state.renderer->compile(state.scene, *state.camera);
   state.renderer->render(state.scene, state.camera);
 }
 

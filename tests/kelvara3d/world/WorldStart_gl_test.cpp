@@ -59,13 +59,68 @@ std::vector<std::string> failures(const std::vector<std::string>& lines) {
   return found;
 }
 
+// What the first frame shown met: the programs before and after it, where the sun and the sky's sun stood, and
+// the objects it drew that its own updates hid right after it.
+struct FirstFrameRecord {
+  std::optional<size_t> programsBefore;
+  std::optional<size_t> programsAfter;
+  std::optional<terravox::engine::Vector3> sun;
+  std::optional<terravox::engine::Vector3> skySun;
+  size_t hiddenByDistanceBefore = 0;
+  std::vector<std::string> hiddenAfter;
+};
+
+std::vector<const terravox::engine::Object3D*> shownNodes(terravox::engine::Object3D& scene) {
+  std::vector<const terravox::engine::Object3D*> shown;
+  scene.traverseVisible([&](terravox::engine::Object3D& node) { shown.push_back(&node); });
+  return shown;
+}
+
+// Wraps the page's render step so that the first frame shown is recorded.
+void recordFirstFrame(TownFixture& town, FirstFrameRecord& record) {
+  for (auto& step : town.state->frameSteps) {
+    if (step.name != "render") continue;
+    step.run = [&record, render = step.run](StateKelvara3D& state, double delta) {
+      const bool first = !record.programsBefore;
+      std::vector<const terravox::engine::Object3D*> shown;
+      if (first) {
+        record.programsBefore = state.renderer->programCache.programs.size();
+        record.sun = terravox::Time::sun->position;
+        const auto entry = terravox::Time::sky->uniforms->get("sunPosition");
+        if (entry && entry->value().vector3()) record.skySun = *entry->value().vector3();
+        for (const auto& object : terravox::Space::hideObjects()) {
+          if (object && !object->visible) ++record.hiddenByDistanceBefore;
+        }
+        shown = shownNodes(*state.scene);
+      }
+      render(state, delta);
+      if (!first) return;
+      record.programsAfter = state.renderer->programCache.programs.size();
+      const auto still = shownNodes(*state.scene);
+      for (const auto* node : shown) {
+        if (std::find(still.begin(), still.end(), node) == still.end()) record.hiddenAfter.push_back(node->name);
+      }
+    };
+  }
+}
+
+// One first start, drawn, at the saved hour 6 o'clock, with the guided tour left showing. Frames
+// after the start draw nothing, so that the cases that run game time stay cheap.
 class FirstStartTest : public ::testing::Test {
  protected:
   static void TearDownTestSuite() { TownFixture::release(); }
+  static FirstFrameRecord& firstFrame() {
+    static FirstFrameRecord record;
+    return record;
+  }
   static TownFixture& started() {
     terravox_test::TownOptions options;
+    options.store = {{"time", 6.0}};
     options.tour = true;
-    return TownFixture::shared(options);
+    options.draw = true;
+    TownFixture& town = TownFixture::shared(options, [](TownFixture& fresh) { recordFirstFrame(fresh, firstFrame()); });
+    town.state->drawFrames = false;
+    return town;
   }
   TownFixture& town = started();
 };
@@ -364,44 +419,23 @@ namespace kelvara3d {
 namespace {
 
 // The first frame shown after the loading picture is the finished scene: every program it draws with was built
-// while the picture showed, and the sun and the sky stand at the world's hour, not at the sky's starting noon.
-TEST(FirstFrameTest, TheFirstFrameShownBuildsNoProgramAndShowsTheSunAndSkyAtTheHour) {
-  terravox_test::TownOptions options;
-  // The hour's random number: 6 o'clock.
-  options.randoms = {0.25};
-  options.tour = true;
-  options.draw = true;
-  TownFixture town(options);
-  std::optional<size_t> programsBefore;
-  std::optional<size_t> programsAfter;
-  std::optional<terravox::engine::Vector3> sun;
-  std::optional<terravox::engine::Vector3> skySun;
-  for (auto& step : town.state->frameSteps) {
-    if (step.name != "render") continue;
-    step.run = [&, render = step.run](StateKelvara3D& state, double delta) {
-      const bool first = !programsBefore;
-      if (first) {
-        programsBefore = state.renderer->programCache.programs.size();
-        sun = terravox::Time::sun->position;
-        const auto entry = terravox::Time::sky->uniforms->get("sunPosition");
-        if (entry && entry->value().vector3()) skySun = *entry->value().vector3();
-      }
-      render(state, delta);
-      if (first) programsAfter = state.renderer->programCache.programs.size();
-    };
-  }
-  town.start();
-  ASSERT_TRUE(programsBefore.has_value()) << "no frame was shown";
-  EXPECT_GT(*programsBefore, 0u);
-  EXPECT_EQ(*programsAfter, *programsBefore) << "the first frame shown built programs";
+// while the picture showed, the sun and the sky stand at the world's hour, not at the sky's starting noon, and what
+// lies too far to be seen was hidden before it, so that it does not draw the whole town under all of its lights.
+TEST_F(FirstStartTest, TheFirstFrameShownIsTheFinishedSceneAtTheHour) {
+  const FirstFrameRecord& record = firstFrame();
+  ASSERT_TRUE(record.programsBefore.has_value()) << "no frame was shown";
+  EXPECT_GT(*record.programsBefore, 0u);
+  EXPECT_EQ(*record.programsAfter, *record.programsBefore) << "the first frame shown built programs";
+  EXPECT_GT(record.hiddenByDistanceBefore, 0u) << "nothing was hidden by distance before the first frame";
+  EXPECT_EQ(record.hiddenAfter, std::vector<std::string>{}) << "drawn in the first frame, then hidden by distance";
 
   // Where the hour puts the sun, worked out again on the same sun.
   terravox::Time::setTime(6);
   const terravox::engine::Vector3& expected = terravox::Time::sun->position;
-  ASSERT_TRUE(sun.has_value());
-  EXPECT_NEAR(sun->distanceTo(expected), 0, 1e-6);
-  ASSERT_TRUE(skySun.has_value()) << "the sky has no sun position";
-  EXPECT_NEAR(skySun->distanceTo(expected), 0, 1e-6);
+  ASSERT_TRUE(record.sun.has_value());
+  EXPECT_NEAR(record.sun->distanceTo(expected), 0, 1e-6);
+  ASSERT_TRUE(record.skySun.has_value()) << "the sky has no sun position";
+  EXPECT_NEAR(record.skySun->distanceTo(expected), 0, 1e-6);
 }
 
 }  // namespace
