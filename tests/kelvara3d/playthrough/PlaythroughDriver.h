@@ -177,6 +177,10 @@ class PlaythroughDriver {
   void click(const std::string& labelOrTooltip) {
     waitFor(
         "a widget \"" + labelOrTooltip + "\"", [&] { return shows(labelOrTooltip); }, 1);
+    // A player sees a new control before clicking it: its window fits itself to new controls a frame later, and
+    // until then the control may lie outside it.
+    step();
+    step();
     const auto record = *find(labelOrTooltip);
     // Only the part inside the window can be clicked (a full top bar runs past the right edge).
     const double left = std::max(record.box.left, 0.0);
