@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <stop_token>
 #include <thread>
@@ -65,17 +66,31 @@ class WorkerPool {
     auto shared = std::make_shared<Task>(std::move(task));
     // Counted as delivered by a task posted after the completion, so it runs after the completion's callbacks.
     auto delivered = std::make_shared<Delivery>(this, loop);
-    const bool queued = submit([promise, shared, delivered]() mutable {
+    const bool queued = submit([promise, shared, delivered, loop]() mutable {
+      auto outcome = std::make_shared<Outcome<Result>>();
       try {
         if constexpr (std::is_void_v<Result>) {
           (*shared)();
-          promise.setValue();
+          outcome->value.emplace();
         } else {
-          promise.setValue((*shared)());
+          outcome->value.emplace((*shared)());
         }
       } catch (...) {
-        promise.setError(std::current_exception());
+        outcome->error = std::current_exception();
       }
+      // The future completes on its loop, never on the worker: code that awaits it always resumes from the loop,
+      // whether the worker finished before the await or after. A loop that is gone drops the completion, and the
+      // promise, let go, fails a future that no one can wait on any more.
+      loop.post([promise, outcome, delivered]() mutable {
+        if (outcome->error) {
+          promise.setError(outcome->error);
+        } else if constexpr (std::is_void_v<Result>) {
+          promise.setValue();
+        } else {
+          promise.setValue(std::move(*outcome->value));
+        }
+        delivered.reset();
+      });
       delivered.reset();
     });
     if (!queued) promise.setError(std::make_exception_ptr(std::runtime_error("WorkerPool: the pool has shut down")));
@@ -86,6 +101,13 @@ class WorkerPool {
 
  private:
   using Job = std::function<void()>;
+
+  // What a task gave, carried from the worker to the loop that completes its future.
+  template <typename Result>
+  struct Outcome {
+    std::optional<detail::Stored<Result>> value;
+    std::exception_ptr error;
+  };
 
   // Counts one job from its start until the holder lets go of it; the count then drops on the job's loop (at
   // once when that loop is gone). Dropping a queued job at shutdown lets go of it too.

@@ -28,6 +28,26 @@ TEST(WorkerPoolTest, TasksRunOffTheLoopThreadAndTheirResultsArriveOnTheLoop) {
   EXPECT_EQ(deliveredOn, uiThread);
 }
 
+// Awaits a task the worker has already finished: the single worker has moved on to a later task.
+Future<void> awaitAFinishedTask(WorkerPool& pool, bool& resumed) {
+  Future<int> first = pool.run([] { return 1; });
+  std::atomic<bool> laterStarted = false;
+  Future<void> later = pool.run([&laterStarted] { laterStarted = true; });
+  waitWithoutLoop([&] { return laterStarted.load(); });
+  co_await first;
+  resumed = true;
+}
+
+TEST(WorkerPoolTest, AwaitingATaskThatHasAlreadyFinishedStillResumesFromTheLoop) {
+  EventLoop loop;
+  WorkerPool pool(1);
+  bool resumed = false;
+  Future<void> awaiting = awaitAFinishedTask(pool, resumed);
+  EXPECT_FALSE(resumed) << "the awaiting code went on in the middle of its caller";
+  ASSERT_TRUE(runLoopUntil(loop, [&] { return awaiting.isReady(); }));
+  EXPECT_TRUE(resumed);
+}
+
 TEST(WorkerPoolTest, ThreadsWorkAtTheSameTime) {
   EventLoop loop;
   WorkerPool pool(2);
@@ -39,7 +59,7 @@ TEST(WorkerPoolTest, ThreadsWorkAtTheSameTime) {
   };
   Future<int> first = pool.run(meet);
   Future<int> second = pool.run(meet);
-  ASSERT_TRUE(waitWithoutLoop([&] { return first.isReady() && second.isReady(); }));
+  ASSERT_TRUE(runLoopUntil(loop, [&] { return first.isReady() && second.isReady(); }));
   EXPECT_EQ(first.get() + second.get(), 2);
 }
 
@@ -48,7 +68,7 @@ TEST(WorkerPoolTest, AThrowingTaskFailsItsFutureAndThePoolGoesOn) {
   WorkerPool pool(1);
   Future<int> failed = pool.run([]() -> int { throw std::out_of_range("no such tile"); });
   Future<void> done = pool.run([] {});
-  ASSERT_TRUE(waitWithoutLoop([&] { return failed.isReady() && done.isReady(); }));
+  ASSERT_TRUE(runLoopUntil(loop, [&] { return failed.isReady() && done.isReady(); }));
   EXPECT_THROW(failed.get(), std::out_of_range);
   EXPECT_NO_THROW(done.get());
 }
@@ -74,6 +94,7 @@ TEST(WorkerPoolTest, ShutdownFinishesTheRunningTaskDropsTheQueuedOnesAndRefusesN
   });
   pool.shutdown();
   releaser.join();
+  ASSERT_TRUE(runLoopUntil(loop, [&] { return running.isReady() && queued.isReady(); }));
   EXPECT_EQ(running.get(), 7);
   EXPECT_THROW(queued.get(), BrokenPromise);
   Future<int> refused = pool.run([] { return 9; });
@@ -90,7 +111,11 @@ TEST(WorkerPoolTest, AJobCountsAsUndeliveredUntilItsCompletionHasRunOnTheLoop) {
     while (!release) std::this_thread::yield();
     return 3;
   });
-  Future<int> second = pool.run([] { return 4; });
+  std::atomic<bool> secondRan = false;
+  Future<int> second = pool.run([&] {
+    secondRan = true;
+    return 4;
+  });
   EXPECT_EQ(pool.undelivered(), 2u);
   EXPECT_GE(WorkerPool::undeliveredInAll(), 2u);
   bool delivered = false;
@@ -100,9 +125,11 @@ TEST(WorkerPoolTest, AJobCountsAsUndeliveredUntilItsCompletionHasRunOnTheLoop) {
     countSeenByCompletion = pool.undelivered();
   });
   release = true;
-  // Finished on the worker is not delivered: the count stays until the loop has run the completion.
-  ASSERT_TRUE(waitWithoutLoop([&] { return job.isReady(); }));
-  EXPECT_GE(pool.undelivered(), 1u);
+  // Finished on the worker is neither complete nor delivered: both wait for the loop to run the completion.
+  ASSERT_TRUE(waitWithoutLoop([&] { return secondRan.load(); }));
+  EXPECT_EQ(pool.undelivered(), 2u);
+  EXPECT_FALSE(job.isReady());
+  EXPECT_FALSE(second.isReady());
   ASSERT_TRUE(runLoopUntil(loop, [&] { return pool.undelivered() == 0; }));
   EXPECT_TRUE(delivered);
   EXPECT_GE(countSeenByCompletion, 1u);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/WorkerPool.h"
 #include "support/ImageFiles.h"
 #include "support/LoaderTestSupport.h"
 #include "support/LoopbackServer.h"
@@ -100,10 +101,12 @@ TEST_F(ImageLoaderTest, ABlobIsDecodedFromItsBytesWhateverThePath) {
 
 TEST_F(ImageLoaderTest, DecodingRunsOffTheUiThread) {
   const Blob blob(std::make_shared<const Bytes>(twoByTwoPng()), {});
+  const size_t before = platform::WorkerPool::shared().undelivered();
   platform::Future<DecodedImage> decoded = ImageLoaderLoader::loadImage(blob, false);
-  // The loop never runs here, so only another thread can complete the decode.
-  ASSERT_TRUE(terravox_test::waitWithoutLoop([&] { return decoded.isReady(); }));
-  EXPECT_EQ(pixelsOf(decoded.get()), kTopRowFirst);
+  // Handed to the loaders' worker pool, and not decoded on the way.
+  EXPECT_EQ(platform::WorkerPool::shared().undelivered(), before + 1);
+  EXPECT_FALSE(decoded.isReady());
+  EXPECT_EQ(pixelsOf(settled(std::move(decoded)).get()), kTopRowFirst);
 }
 
 TEST_F(ImageLoaderTest, ImageProcess2DecodesOneRequest) {
