@@ -13,10 +13,9 @@
 #include "platform/Console.h"
 #include "platform/KeyValueStore.h"
 #include "support/GameWorld.h"
+#include "support/HeadlessBackend.h"
 #include "support/TempFolder.h"
 #include "support/UiDriver.h"
-#include "terravox_gl_platform_interface/MethodChannelTerravoxGl.h"
-#include "terravox_gl_platform_interface/TerravoxGlPlugin.h"
 
 namespace terravox_bench {
 
@@ -34,7 +33,7 @@ class HeadlessGame {
     store = std::make_shared<platform::KeyValueStore>(storeFolder.path() / "store.json");
     for (const auto& [key, value] : stored) store->set(key, value);
     platform::KeyValueStore::setShared(store);
-    startHeadlessBackend();
+    terravox_test::startHeadlessBackend([this](const std::function<bool()>& done) { return settle(done); });
   }
   ~HeadlessGame() { platform::KeyValueStore::setShared(nullptr); }
   HeadlessGame(const HeadlessGame&) = delete;
@@ -81,21 +80,6 @@ class HeadlessGame {
   std::shared_ptr<platform::KeyValueStore> store;
   platform::Console::Capture console;
   terravox_test::UiDriver driver;
-
- private:
-  // A page's set-up asks the plug-in for no back end of its own and so takes the one already running: the headless
-  // one, started with a texture of its own that is given back at once.
-  void startHeadlessBackend() {
-    terravox_gl::MethodChannelTerravoxGl::registerNativePlugin();
-    terravox_gl::TerravoxGlPlugin warmUp;
-    auto initialized = warmUp.initialize(
-        platform::ValueMap{{"width", int64_t{1}}, {"height", int64_t{1}}, {"dpr", 1.0}, {"backend", "headless"}});
-    settle([&] { return initialized.isReady(); });
-    initialized.get();
-    auto disposed = warmUp.dispose();
-    settle([&] { return disposed.isReady(); });
-    disposed.get();
-  }
 };
 
 }  // namespace terravox_bench

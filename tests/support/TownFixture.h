@@ -34,6 +34,7 @@
 #include "platform/EventLoop.h"
 #include "platform/KeyValueStore.h"
 #include "support/GameWorld.h"
+#include "support/HeadlessBackend.h"
 #include "support/RecordingAudio.h"
 #include "support/SdlEvents.h"
 #include "support/TempFolder.h"
@@ -48,8 +49,6 @@
 #include "terravox/engine/core/BufferGeometry.h"
 #include "terravox/engine/math/Box3.h"
 #include "terravox/engine/math/Vector3.h"
-#include "terravox_gl_platform_interface/MethodChannelTerravoxGl.h"
-#include "terravox_gl_platform_interface/TerravoxGlPlugin.h"
 
 namespace terravox_test {
 
@@ -86,7 +85,7 @@ class TownFixture {
     store = std::make_shared<platform::KeyValueStore>(storeFolder.path() / "store.json");
     for (const auto& [key, value] : options.store) store->set(key, value);
     platform::KeyValueStore::setShared(store);
-    startHeadlessBackend();
+    terravox_test::startHeadlessBackend([this](const std::function<bool()>& done) { return settle(done); });
     for (const auto& [path, milliseconds] : options.sounds) audio.addSound(path, milliseconds);
     if (!options.randoms.empty()) game.scriptRandoms(options.randoms);
     terravox::Mob::said = [this](const terravox::engine::Object3D& character, const std::string& text) {
@@ -379,20 +378,6 @@ class TownFixture {
         };
       }
     }
-  }
-
-  // The page's set-up asks the plug-in for no back end of its own and so takes the one already running: start the
-  // headless one with a texture of its own, which is given back at once.
-  void startHeadlessBackend() {
-    terravox_gl::MethodChannelTerravoxGl::registerNativePlugin();
-    terravox_gl::TerravoxGlPlugin warmUp;
-    auto initialized = warmUp.initialize(
-        platform::ValueMap{{"width", int64_t{1}}, {"height", int64_t{1}}, {"dpr", 1.0}, {"backend", "headless"}});
-    settle([&] { return initialized.isReady(); });
-    initialized.get();
-    auto disposed = warmUp.dispose();
-    settle([&] { return disposed.isReady(); });
-    disposed.get();
   }
 };
 

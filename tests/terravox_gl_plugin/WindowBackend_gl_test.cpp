@@ -11,9 +11,7 @@
 #include "support/XvfbServer.h"
 
 // Xlib's macros (None, Bool, Status) clash with names in the headers above, so it comes last.
-#include <SDL2/SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "support/WindowScreenshot.h"
 
 namespace terravox_gl_plugin {
 namespace {
@@ -26,38 +24,6 @@ using terravox_test::PluginChannel;
 using terravox_test::Rgba;
 using terravox_test::TestRenderTarget;
 using terravox_test::XvfbServer;
-
-// What the X server shows of the window, rows top first as X numbers them; nothing when it cannot be read.
-std::optional<Image> windowOnScreen(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
-  Display* display = info.info.x11.display;
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSize(window, &width, &height);
-  XSync(display, False);
-  // A failed read must not end the process through Xlib's default error handler.
-  auto* previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-  XImage* shot = XGetImage(display, info.info.x11.window, 0, 0, static_cast<unsigned>(width),
-                           static_cast<unsigned>(height), AllPlanes, ZPixmap);
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  if (shot == nullptr) return std::nullopt;
-  Image image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const unsigned long pixel = XGetPixel(shot, x, y);
-      uint8_t* out = &image.rgba[(static_cast<size_t>(y) * width + x) * 4];
-      out[0] = static_cast<uint8_t>((pixel & shot->red_mask) >> __builtin_ctzl(shot->red_mask));
-      out[1] = static_cast<uint8_t>((pixel & shot->green_mask) >> __builtin_ctzl(shot->green_mask));
-      out[2] = static_cast<uint8_t>((pixel & shot->blue_mask) >> __builtin_ctzl(shot->blue_mask));
-      out[3] = 255;
-    }
-  }
-  XDestroyImage(shot);
-  return image;
-}
 
 // The UI shell's stand-in: reads the window's framebuffer as the plug-in left it, then draws a white 8 x 8
 // marker into its lower-left corner, as a heads-up display would draw over the frame.
@@ -149,14 +115,13 @@ TEST_F(WindowBackendTest, TheFrameAppearsInTheWindowWithTheOverlayOverIt) {
   }
   terravox_test::writePngOnFailure(probe.frame, "window-framebuffer");
 
-  // After the present the X server shows the frame, with the overlay's marker in the lower-left corner (X counts
-  // rows from the top).
-  const auto screen = windowOnScreen(static_cast<SDL_Window*>(plugin.window()));
+  // After the present the X server shows the frame, with the overlay's marker in the lower-left corner.
+  const auto screen = terravox_test::windowOnScreen(static_cast<SDL_Window*>(plugin.window()));
   ASSERT_TRUE(screen.has_value()) << "the window's contents could not be read from the X server";
-  EXPECT_TRUE(pixelNear(*screen, 32, 24, frameColour, 1));
-  EXPECT_TRUE(pixelNear(*screen, 63, 0, frameColour, 1));
-  EXPECT_TRUE(pixelNear(*screen, 2, 45, {255, 255, 255, 255}));
-  EXPECT_TRUE(pixelNear(*screen, 10, 45, frameColour, 1));
+  EXPECT_TRUE(pixelNear(*screen, 32, 23, frameColour, 1));
+  EXPECT_TRUE(pixelNear(*screen, 63, 47, frameColour, 1));
+  EXPECT_TRUE(pixelNear(*screen, 2, 2, {255, 255, 255, 255}));
+  EXPECT_TRUE(pixelNear(*screen, 10, 2, frameColour, 1));
   terravox_test::writePngOnFailure(*screen, "window-on-screen");
   EXPECT_EQ(gl->getError(), 0);
 }
