@@ -33,7 +33,7 @@ class HeadlessGame {
     store = std::make_shared<platform::KeyValueStore>(storeFolder.path() / "store.json");
     for (const auto& [key, value] : stored) store->set(key, value);
     platform::KeyValueStore::setShared(store);
-    terravox_test::startHeadlessBackend([this](const std::function<bool()>& done) { return settle(done); });
+    terravox_test::startHeadlessBackend(game);
   }
   ~HeadlessGame() { platform::KeyValueStore::setShared(nullptr); }
   HeadlessGame(const HeadlessGame&) = delete;
@@ -42,10 +42,7 @@ class HeadlessGame {
   // Builds a UI frame (a page's first build starts its plug-in set-up) and runs the loop until the page's world
   // start has started the one-second timer. Throws std::runtime_error with the console's lines when it never does.
   void waitForWorld(const kelvara3d::StateKelvara3D& state) {
-    driver.frames();
-    // The set-up waits 100 ms before it asks for the context, which itself waits for the context.
-    settle([&] { return state.renderer != nullptr || state.disposed; }, std::chrono::milliseconds(100));
-    if (!settle([&] { return state._timer != nullptr; })) {
+    if (!terravox_test::waitForWorldStart(game, driver, state, std::chrono::minutes(2))) {
       throw std::runtime_error("the world start did not finish:\n" + console.text());
     }
   }
@@ -53,17 +50,7 @@ class HeadlessGame {
   // Runs the loop (and, when `step` is given, moves the virtual clock on by it each round) until `done` holds or
   // two minutes of real time have passed; answers whether it holds.
   bool settle(const std::function<bool()>& done, std::chrono::milliseconds step = std::chrono::milliseconds(0)) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      size_t ran = game.loop.runUntilIdle();
-      if (step.count() > 0) {
-        game.loop.advance(step);
-        ++ran;
-      }
-      if (ran == 0) std::this_thread::yield();
-    }
-    return true;
+    return game.settle(done, step, std::chrono::minutes(2));
   }
 
   // The lines the game printed that report a failed step.

@@ -1,11 +1,7 @@
 // The game page's online exchange against our own loopback server: what the page sends, how it moves between
 // connecting and connected, what it makes of chat, who lists and teleports, and that a silent server never blocks
 // the next tick nor the page's close.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -22,6 +18,7 @@
 #include "platform/Promise.h"
 #include "platform/ui/Toasts.h"
 #include "support/OnlineTestServer.h"
+#include "support/RefusingPort.h"
 #include "terravox/Actor.h"
 #include "terravox/Mob.h"
 #include "terravox/Space.h"
@@ -36,34 +33,7 @@ namespace kelvara3d {
 namespace {
 
 using terravox_test::OnlineTestServer;
-
-// A loopback port that is bound but takes no connections, so connecting to it is refused at once; no other
-// program can take the port while it is held.
-class RefusingPort {
- public:
-  RefusingPort() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      ADD_FAILURE() << "no loopback port to hold";
-    }
-    port_ = ntohs(address.sin_port);
-  }
-  ~RefusingPort() {
-    if (socket_ >= 0) ::close(socket_);
-  }
-  RefusingPort(const RefusingPort&) = delete;
-  RefusingPort& operator=(const RefusingPort&) = delete;
-
-  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int socket_;
-  int port_ = 0;
-};
+using terravox_test::RefusingPort;
 
 class OnlinePlayTest : public ::testing::Test {
  protected:

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/EventLoop.h"
@@ -50,6 +52,23 @@ class GameWorld {
   // Moves the virtual time on, running every timer and delay that falls due on the way.
   void advance(int64_t milliseconds) { loop.advance(std::chrono::milliseconds(milliseconds)); }
   void scriptRandoms(std::vector<double> values) { terravox::Math::setScriptedRandoms(std::move(values)); }
+
+  // Runs the loop (and, when `step` is given, moves the virtual clock on by it each round) until `done` holds or
+  // `limit` of real time has passed, for work that finishes on other threads; answers whether it holds.
+  bool settle(const std::function<bool()>& done, std::chrono::milliseconds step = std::chrono::milliseconds(0),
+              std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      size_t ran = loop.runUntilIdle();
+      if (step.count() > 0) {
+        loop.advance(step);
+        ++ran;
+      }
+      if (ran == 0) std::this_thread::yield();
+    }
+    return true;
+  }
 
   static void resetAll() {
     terravox::PlainDelays::cancelAll();

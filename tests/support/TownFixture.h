@@ -85,7 +85,7 @@ class TownFixture {
     store = std::make_shared<platform::KeyValueStore>(storeFolder.path() / "store.json");
     for (const auto& [key, value] : options.store) store->set(key, value);
     platform::KeyValueStore::setShared(store);
-    terravox_test::startHeadlessBackend([this](const std::function<bool()>& done) { return settle(done); });
+    startHeadlessBackend(game);
     for (const auto& [path, milliseconds] : options.sounds) audio.addSound(path, milliseconds);
     if (!options.randoms.empty()) game.scriptRandoms(options.randoms);
     terravox::Mob::said = [this](const terravox::engine::Object3D& character, const std::string& text) {
@@ -115,10 +115,7 @@ class TownFixture {
   // Builds the page (the view's first build starts the plug-in set-up), waits out the set-up's timers and runs the
   // world start until the one-second timer exists. Throws std::runtime_error when the start does not get there.
   void start() {
-    driver.frames();
-    // The set-up waits 100 ms before it asks for the context, which itself waits for the context.
-    settle([&] { return state->renderer != nullptr || state->disposed; }, std::chrono::milliseconds(100));
-    if (!settle([&] { return state->_timer != nullptr; })) {
+    if (!waitForWorldStart(game, driver, *state)) {
       throw std::runtime_error("TownFixture: the world start did not finish:\n" + console.text());
     }
     if (!keepTour_ && state->world && state->world->firstStart) {
@@ -137,17 +134,7 @@ class TownFixture {
   // Runs the loop (and, when `step` is given, moves the virtual clock on by it each round) until `done` holds or
   // a minute of real time has passed; answers whether it holds.
   bool settle(const std::function<bool()>& done, std::chrono::milliseconds step = std::chrono::milliseconds(0)) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      size_t ran = game.loop.runUntilIdle();
-      if (step.count() > 0) {
-        game.loop.advance(step);
-        ++ran;
-      }
-      if (ran == 0) std::this_thread::yield();
-    }
-    return true;
+    return game.settle(done, step);
   }
 
   // Moves the virtual clock on, running the frames and timers that fall due.

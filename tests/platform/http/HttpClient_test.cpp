@@ -1,12 +1,7 @@
 #include "platform/HttpClient.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -16,12 +11,14 @@
 #include <vector>
 
 #include "support/LoopbackServer.h"
+#include "support/RefusingPort.h"
 #include "support/RunLoop.h"
 
 namespace platform {
 namespace {
 
 using terravox_test::LoopbackServer;
+using terravox_test::RefusingPort;
 using terravox_test::runLoopUntil;
 
 // Waits on the loop for a future and returns it once complete.
@@ -153,33 +150,6 @@ TEST_F(HttpClientTest, PostFailsForABodyOverItsLimitDeclaredOrStreamed) {
     }
   }
 }
-
-// A port on 127.0.0.1 that refuses every connection for as long as this object lives: the socket is bound, so
-// nothing else (another test running beside this one) can take the port, but it never listens.
-class RefusingPort {
- public:
-  RefusingPort() {
-    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      throw std::runtime_error(std::string("RefusingPort: ") + std::strerror(errno));
-    }
-    port_ = ntohs(address.sin_port);
-  }
-  ~RefusingPort() { ::close(socket_); }
-  RefusingPort(const RefusingPort&) = delete;
-  RefusingPort& operator=(const RefusingPort&) = delete;
-
-  int port() const { return port_; }
-
- private:
-  int socket_ = -1;
-  int port_ = 0;
-};
 
 TEST_F(HttpClientTest, NoConnectionFailsTheFutureWithTheAddress) {
   const RefusingPort closed;
