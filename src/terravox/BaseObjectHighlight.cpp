@@ -59,25 +59,29 @@ void forEachMesh(engine::Object3D& root, const std::function<void(engine::Object
   });
 }
 
-// Turns a flat picture's copy into a frame: three more clones of the plane (scaled to width a by height h, its
-// width along the copy's z axis), each strip lying inside the outline along one edge.
+// Turns a flat picture's copy into a frame: the plane (the copy's first child; a unit plane scaled to width a by
+// height h, its width along the copy's z axis) becomes the top strip and three clones of it the bottom and side
+// strips, each lying inside the outline along one edge. The strips are held by reference, not found by child
+// position: a picture may carry further children (a label), which stay as they are.
 void makeFrame(engine::Object3D& copy, double scale) {
-  const BaseObject::Pointer plane = copy.children().front();
-  const double a = plane->scale.x;
-  const double h = plane->scale.y;
+  const BaseObject::Pointer top = copy.children().front();
+  const double a = top->scale.x;
+  const double h = top->scale.y;
   const double s = scale - 1;
-  for (int i = 0; i < 3; ++i) copy.add(plane->clone());
-  const auto& strips = copy.children();
+  const BaseObject::Pointer bottom = top->clone();
+  const BaseObject::Pointer side = top->clone();
+  const BaseObject::Pointer otherSide = top->clone();
+  for (const BaseObject::Pointer& strip : {bottom, side, otherSide}) copy.add(strip);
   const double strip = h * s / 2;
-  const double side = a * s / 2;
-  strips[1]->scale.y = strip;
-  strips[1]->position.y = -h / 2 + strip / 2;
-  strips[2]->scale.x = side;
-  strips[2]->position.z = -a / 2 + side / 2;
-  strips[3]->scale.x = side;
-  strips[3]->position.z = a / 2 - side / 2;
-  strips[0]->scale.y = strip;
-  strips[0]->position.y = h / 2 - strip / 2;
+  const double width = a * s / 2;
+  bottom->scale.y = strip;
+  bottom->position.y = -h / 2 + strip / 2;
+  side->scale.x = width;
+  side->position.z = -a / 2 + width / 2;
+  otherSide->scale.x = width;
+  otherSide->position.z = a / 2 - width / 2;
+  top->scale.y = strip;
+  top->position.y = h / 2 - strip / 2;
 }
 
 }  // namespace
