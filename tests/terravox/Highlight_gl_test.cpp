@@ -183,7 +183,6 @@ TEST_F(HighlightGLTest, ALabelledPicturesHighlightIsAFrameRoundItsEdgesOnly) {
   camera->position.set(0, 0, distance);
 
   const Image image = draw();
-  terravox_test::writePngOnFailure(image, "labelled picture with its frame");
   const auto at = [](double offset) { return column(offset, distance); };
   // Inside the strips' inner edges, on a grid of points: the picture's own colour. Each strip is (frameScale - 1) / 2
   // of the size wide before the copy is scaled by frameScale.
@@ -207,6 +206,7 @@ TEST_F(HighlightGLTest, ALabelledPicturesHighlightIsAFrameRoundItsEdgesOnly) {
   }
   // Past the frame: the background.
   EXPECT_TRUE(terravox_test::pixelNear(image, at(frameScale * width / 2 * 1.1), centre, kBackground, 2));
+  terravox_test::writePngOnFailure(image, "labelled picture with its frame");
 }
 
 }  // namespace

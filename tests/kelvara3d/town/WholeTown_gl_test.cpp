@@ -1,9 +1,13 @@
-// Creatures the player kills in the whole town: their bodies stay where they fell, in their death pose, whatever the
-// scripts that answer the player's coming and going (strolls, walks, the dogs' habits) do around them.
+// The whole town started once. Right after the start no two meshes lie in one plane over each other (they would
+// flicker as the depth test picks one or the other from frame to frame). Creatures the player kills stay where they
+// fell, in their death pose, whatever the scripts that answer the player's coming and going (strolls, walks, the
+// dogs' habits) do around them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +22,10 @@
 #include "terravox/Mob.h"
 #include "terravox/Space.h"
 #include "terravox/You.h"
+#include "terravox/engine/core/BufferGeometry.h"
+#include "terravox/engine/math/Vector3.h"
+#include "terravox/engine/objects/Mesh.h"
+#include "terravox/engine/objects/SkinnedMesh.h"
 
 namespace kelvara3d {
 namespace {
@@ -28,6 +36,170 @@ using coast_test::resumeFrames;
 using terravox::Space;
 using terravox_test::TownFixture;
 using Pointer = std::shared_ptr<terravox::engine::Object3D>;
+
+// ---- Meshes in one plane --------------------------------------------------------------------------------------
+
+using terravox::engine::Vector3;
+
+// Two meshes count as lying in one plane when their planes are this close (world units are metres) and turned apart
+// by less than a degree; as over each other when their outlines share more than this area.
+constexpr double planeGap = 0.003;
+const double parallel = std::cos(std::acos(-1.0) / 180);
+constexpr double overlapArea = 1e-6;
+
+using Triangle = std::array<Vector3, 3>;
+
+// A mesh whose geometry is flat: its triangles in world space, their plane (unit normal and offset along it) and
+// their world bounds.
+struct FlatMesh {
+  const terravox::engine::Object3D* node = nullptr;
+  std::vector<Triangle> triangles;
+  Vector3 normal;
+  double offset = 0;
+  Vector3 low{1e300, 1e300, 1e300};
+  Vector3 high{-1e300, -1e300, -1e300};
+};
+
+Vector3 minus(const Vector3& a, const Vector3& b) {
+  return Vector3(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+Vector3 cross(const Vector3& a, const Vector3& b) {
+  return Vector3().crossVectors(a, b);
+}
+
+// Every mesh in the scene whose geometry has no depth along one of its own axes (pictures and signs, their frames),
+// shown now or not: hidden ones show when the player comes near or taps. Skinned meshes bend and are left out.
+std::vector<FlatMesh> flatMeshes(terravox::engine::Object3D& scene) {
+  std::vector<FlatMesh> found;
+  scene.updateMatrixWorld(true);
+  scene.traverse([&found](terravox::engine::Object3D& node) {
+    if (dynamic_cast<terravox::engine::Mesh*>(&node) == nullptr) return;
+    if (dynamic_cast<terravox::engine::SkinnedMesh*>(&node) != nullptr || !node.geometry) return;
+    const auto& geometry = *node.geometry;
+    const auto position = geometry.getAttribute("position");
+    if (!position || position->count() < 3) return;
+    if (!geometry.boundingBox) node.geometry->computeBoundingBox();
+    const Vector3 size = minus(geometry.boundingBox->max, geometry.boundingBox->min);
+    const double widest = std::max({size.x, size.y, size.z});
+    if (std::min({size.x, size.y, size.z}) > widest * 1e-6) return;
+    FlatMesh mesh;
+    mesh.node = &node;
+    const auto& index = geometry.getIndex();
+    const auto vertex = [&](size_t i) {
+      Vector3 point;
+      point.fromBufferAttribute(*position, index ? static_cast<size_t>(index->getX(i)->toInt()) : i);
+      return point.applyMatrix4(node.matrixWorld);
+    };
+    const size_t count = index ? index->count() : position->count();
+    double largest = 0;
+    for (size_t i = 0; i + 2 < count; i += 3) {
+      const Triangle triangle{vertex(i), vertex(i + 1), vertex(i + 2)};
+      const Vector3 normal = cross(minus(triangle[1], triangle[0]), minus(triangle[2], triangle[0]));
+      if (normal.length() > largest) {
+        largest = normal.length();
+        mesh.normal = normal;
+      }
+      for (const Vector3& corner : triangle) {
+        mesh.low.min(corner);
+        mesh.high.max(corner);
+      }
+      mesh.triangles.push_back(triangle);
+    }
+    if (largest == 0) return;
+    mesh.normal.normalize();
+    mesh.offset = mesh.normal.dot(mesh.triangles.front()[0]);
+    found.push_back(std::move(mesh));
+  });
+  return found;
+}
+
+struct Point {
+  double u;
+  double v;
+};
+
+double signedArea(const std::vector<Point>& polygon) {
+  double twice = 0;
+  for (size_t i = 0; i < polygon.size(); ++i) {
+    const Point& a = polygon[i];
+    const Point& b = polygon[(i + 1) % polygon.size()];
+    twice += a.u * b.v - b.u * a.v;
+  }
+  return twice / 2;
+}
+
+// The part of `subject` inside the counter-clockwise triangle `clip` (both convex).
+std::vector<Point> clipped(std::vector<Point> subject, const std::vector<Point>& clip) {
+  for (size_t e = 0; e < clip.size() && !subject.empty(); ++e) {
+    const Point& a = clip[e];
+    const Point& b = clip[(e + 1) % clip.size()];
+    const auto side = [&](const Point& p) { return (b.u - a.u) * (p.v - a.v) - (b.v - a.v) * (p.u - a.u); };
+    std::vector<Point> kept;
+    for (size_t i = 0; i < subject.size(); ++i) {
+      const Point& p = subject[i];
+      const Point& q = subject[(i + 1) % subject.size()];
+      const double sp = side(p);
+      const double sq = side(q);
+      if (sp >= 0) kept.push_back(p);
+      if ((sp >= 0) != (sq >= 0)) {
+        const double t = sp / (sp - sq);
+        kept.push_back({p.u + t * (q.u - p.u), p.v + t * (q.v - p.v)});
+      }
+    }
+    subject = std::move(kept);
+  }
+  return subject;
+}
+
+// Whether two flat meshes lie in one plane with outlines that share more than `overlapArea`.
+bool overlapInOnePlane(const FlatMesh& a, const FlatMesh& b) {
+  for (double Vector3::*axis : {&Vector3::x, &Vector3::y, &Vector3::z}) {
+    if (a.low.*axis > b.high.*axis + planeGap || b.low.*axis > a.high.*axis + planeGap) return false;
+  }
+  if (std::abs(a.normal.dot(b.normal)) < parallel) return false;
+  for (const auto& [mesh, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+    for (const Triangle& triangle : other->triangles) {
+      for (const Vector3& corner : triangle) {
+        if (std::abs(mesh->normal.dot(corner) - mesh->offset) > planeGap) return false;
+      }
+    }
+  }
+  // Both in a's plane, on two axes across its normal.
+  const Vector3 across = std::abs(a.normal.x) < 0.9 ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
+  const Vector3 u = cross(a.normal, across).normalize();
+  const Vector3 v = cross(a.normal, u);
+  const auto flat = [&](const Triangle& triangle) {
+    std::vector<Point> points;
+    for (const Vector3& corner : triangle) points.push_back({u.dot(corner), v.dot(corner)});
+    if (signedArea(points) < 0) std::reverse(points.begin(), points.end());
+    return points;
+  };
+  double shared = 0;
+  for (const Triangle& one : a.triangles) {
+    const std::vector<Point> clip = flat(one);
+    for (const Triangle& two : b.triangles) {
+      shared += signedArea(clipped(flat(two), clip));
+      if (shared > overlapArea) return true;
+    }
+  }
+  return false;
+}
+
+// The mesh's name or its nearest named ancestor's, and where its middle stands in world coordinates.
+std::string describe(const FlatMesh& mesh) {
+  std::string name;
+  for (const terravox::engine::Object3D* node = mesh.node; node != nullptr && name.empty(); node = node->parent()) {
+    name = node->name;
+  }
+  Vector3 middle = mesh.low;
+  middle.add(mesh.high).multiplyScalar(0.5);
+  const Vector3 at = Space::localToWorld(middle.x, middle.y, middle.z);
+  char place[96];
+  std::snprintf(place, sizeof place, " at (%.2f, %.2f, %.2f)", at.x, at.y, at.z);
+  return (name.empty() ? std::string("(unnamed)") : name) + place;
+}
+
+// ---- Dead creatures -------------------------------------------------------------------------------------------
 
 // Far from every creature and from the rooms around them: the kindling field in the west.
 constexpr double awayX = 197.269;
@@ -45,7 +217,7 @@ std::vector<std::string> pose(const Pointer& actor) {
   return names;
 }
 
-class DeadCreaturesTest : public ::testing::Test {
+class WholeTownTest : public ::testing::Test {
  protected:
   static void TearDownTestSuite() { TownFixture::release(); }
   static TownFixture& town() {
@@ -63,9 +235,26 @@ class DeadCreaturesTest : public ::testing::Test {
   }
 };
 
+TEST_F(WholeTownTest, NoTwoMeshesLieInOnePlaneOverEachOther) {
+  TownFixture& town = this->town();
+  const std::vector<FlatMesh> meshes = flatMeshes(*town.state->scene);
+  // The scan sees the town's pictures: the bottle-shop sign (world x 378, y 267.6) among them.
+  EXPECT_TRUE(std::any_of(meshes.begin(), meshes.end(), [](const FlatMesh& mesh) {
+    const Vector3 at = Space::localToWorld((mesh.low.x + mesh.high.x) / 2, 0, (mesh.low.z + mesh.high.z) / 2);
+    return std::hypot(at.x - 378, at.y - 267.6) < 0.1;
+  }));
+  std::vector<std::string> pairs;
+  for (size_t i = 0; i < meshes.size(); ++i) {
+    for (size_t j = i + 1; j < meshes.size(); ++j) {
+      if (overlapInOnePlane(meshes[i], meshes[j])) pairs.push_back(describe(meshes[i]) + " and " + describe(meshes[j]));
+    }
+  }
+  EXPECT_EQ(pairs, std::vector<std::string>{}) << pairs.size() << " pairs among " << meshes.size() << " flat meshes";
+}
+
 // Each is struck down with a sword where it stands, after the player's coming has set it going; the player goes
 // far away, comes back beside the body and stays a minute.
-TEST_F(DeadCreaturesTest, AKilledCreaturesBodyKeepsItsPlaceAndPoseWhenThePlayerComesBack) {
+TEST_F(WholeTownTest, AKilledCreaturesBodyKeepsItsPlaceAndPoseWhenThePlayerComesBack) {
   TownFixture& town = this->town();
   StateKelvara3D& state = *town.state;
   const std::vector<std::string> creatures{"sheep", "crab",    "wilddog",    "dog",     "rat",

@@ -186,17 +186,20 @@ TEST_F(Highlights, DeselectionRestoresTheRestingOpacityButKeepsScaleAndVisibilit
   EXPECT_EQ(opacityOf(*copyOf(*plain)->children()[0]), 0.9);
 }
 
-TEST_F(Highlights, APlanesCopyIsAFrontFacingFrameOfFourStripsInsideItsOutline) {
+TEST_F(Highlights, APlanesCopyIsAFrontFacingFrameOfFourStripsInsideItsOutlineInFrontOfIt) {
   struct Strip {
     const char* name;
     double scaleX, scaleY, y, z;
   };
+  // The side strips run between the top and bottom ones.
   const std::vector<Strip> strips = {
       {"top", 2, 0.025, 0.4875, 0},
       {"bottom", 2, 0.025, -0.4875, 0},
-      {"one side", 0.05, 1, 0, -0.975},
-      {"other side", 0.05, 1, 0, 0.975},
+      {"one side", 0.05, 0.95, 0, -0.975},
+      {"other side", 0.05, 0.95, 0, 0.975},
   };
+  // The frame stands 5 mm in front of the picture, which faces the group's -x: 5 mm once the copy is scaled.
+  const double lift = -0.005 / 1.05;
   // A picture alone, and one carrying a label as a second child (as the town's signs do): the label's copy stays
   // where it is and the strips come after it.
   for (const bool labelled : {false, true}) {
@@ -231,7 +234,7 @@ TEST_F(Highlights, APlanesCopyIsAFrontFacingFrameOfFourStripsInsideItsOutline) {
       SCOPED_TRACE(strips[i].name);
       const Object3D& strip = *frame->children()[i == 0 ? 0 : i + others];
       EXPECT_TRUE(isVector(strip.scale, strips[i].scaleX, strips[i].scaleY, 1));
-      EXPECT_TRUE(isVector(strip.position, 0, strips[i].y, strips[i].z));
+      EXPECT_TRUE(isVector(strip.position, lift, strips[i].y, strips[i].z));
       EXPECT_EQ(strip.quaternion.y(), plane->quaternion.y());
       EXPECT_EQ(strip.material.single(), frame->children()[0]->material.single());
     }
