@@ -484,8 +484,8 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   static inline bool musicMuteSetting = false;
   // Gives every player the page keeps the player's choices, for a resume and for Settings alike: rooms, weather,
   // the default room's ambience and sound effects follow `muteSetting`, music `musicMuteSetting`. When sound comes
-  // back on (or always, with `restartAmbience`), the current room's ambience starts again as on entering it, for
-  // the default room only ("triggeronresume").
+  // back on (or always, with `restartAmbience`), what the player's place plays starts: the default room's ambience
+  // again as on entering it ("triggeronresume"), or the current room's loop when no pair plays it.
   static void applyMuteSettings(bool restartAmbience = false);
   // Silences every loop and effect (leaving the foreground, closing).
   static void muteAll();
