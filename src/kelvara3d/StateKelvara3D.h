@@ -601,7 +601,9 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   void buildInventory();
   void buildMap(platform::ui::UiShell& shell);
   void buildStrip(platform::ui::UiShell& shell);
-  void buildTopBar(platform::ui::UiShell& shell);
+  // The top bar's controls in their order, each with its size and what draws it.
+  struct BarItem;
+  std::vector<BarItem> topBarItems();
   void buildTour(platform::ui::UiShell& shell);
   void buildDialog(platform::ui::UiShell& shell);
   void choosePopupEntry(const platform::Value& command);
@@ -614,6 +616,8 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   bool tourRequested_ = false;
   bool tourStartsAfterFrame_ = false;
   std::map<int, std::pair<std::string, platform::Rect>> tourAnchors_;
+  // The right edge of the inventory row drawn this frame; 0 without one.
+  float inventoryRight_ = 0;
   std::shared_ptr<Dialog> dialog_;
   // The pop-up panel as last drawn, and whether one of its entries is being pressed.
   PopupSnapshot popupShown_;
