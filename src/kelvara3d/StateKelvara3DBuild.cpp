@@ -223,9 +223,9 @@ struct BarRow {
   float height;
 };
 
-// Breaks a bar of controls of the given sizes into rows no wider than `room`, filled from its end: the first row, at the top right, holds the
-// last controls (Exit game, Info, Settings...), and each row below holds the ones before. A control wider than the
-// room alone takes a row of its own.
+// Breaks a bar of controls of the given sizes into rows no wider than `room`, filled from its end: the first row,
+// at the top right, holds the last controls (Exit game, Info, Settings...), and each row below holds the ones
+// before. A control wider than the room alone takes a row of its own.
 std::vector<BarRow> wrapBar(const std::vector<ImVec2>& sizes, float room, ImVec2 spacing) {
   std::vector<BarRow> rows;
   size_t end = sizes.size();
@@ -616,9 +616,7 @@ void StateKelvara3D::buildStrip(platform::ui::UiShell& shell) {
       draw->ChannelsMerge();
     }
     if (!statusText.empty()) {
-      ImFont* font = platform::ui::Fonts::get(17, true);
-      const float textWidth = font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, statusText.c_str()).x;
-      ImGui::SetCursorPosX(std::max(0.0f, layerWidth - textWidth));
+      ImGui::SetCursorPosX(std::max(0.0f, layerWidth - textSize(statusText, 17, true).x));
       hudText(statusText, 17, true);
     }
     if (!chatLines.empty()) {
@@ -719,21 +717,20 @@ std::vector<StateKelvara3D::BarItem> StateKelvara3D::topBarItems() {
       if (restartHook) guarded("restart", restartHook);
     });
   }
+  // The tour points at the button just drawn.
+  const auto anchored = [&](int step, std::string text) {
+    items.back().draw = [this, draw = items.back().draw, step, text] {
+      draw();
+      tourAnchors_[step] = {text, lastItemBox()};
+    };
+  };
   if (onlineState == 0) {
-    const float side = iconRoom(20, false);
-    items.push_back({ImVec2(side, side), [this] {
-                       if (iconButton(kLink, "Connect to a game", kConnectDisc))
-                         getName().onComplete([](const platform::Future<void>&) {});
-                       tourAnchors_[3] = {"Play online", lastItemBox()};
-                     }});
+    icon(kLink, "Connect to a game", kConnectDisc, 20, false,
+         [this] { getName().onComplete([](const platform::Future<void>&) {}); });
+    anchored(3, "Play online");
   }
-  {
-    const float side = iconRoom(20, false);
-    items.push_back({ImVec2(side, side), [this] {
-                       if (iconButton(kMapPin, "Show a map")) toggleMap();
-                       tourAnchors_[2] = {"Display map of where you are", lastItemBox()};
-                     }});
-  }
+  icon(kMapPin, "Show a map", kDisc, 20, false, [this] { toggleMap(); });
+  anchored(2, "Display map of where you are");
   if (onlineState == 3 && showOnlineButtons) {
     divider();
     icon(kPeople, "Whos On", kDisc, 20, false, [] { terravox::You::actions["who"] = true; });

@@ -361,17 +361,16 @@ TEST(HeadsUpDisplayTest, InSmallerWindowsNoTwoControlsOverlapAndExitAndInfoStayA
                          1);
     }
   };
-  const std::vector<Case> cases{
-      {"plain", [](StateKelvara3D&) {}},
-      {"widest", widestBar},
-      {"widest, carrying three things", [&](StateKelvara3D& state) {
-         widestBar(state);
-         carrying(state);
-       }}};
+  const std::vector<Case> cases{{"plain", [](StateKelvara3D&) {}},
+                                {"widest", widestBar},
+                                {"widest, carrying three things", [&](StateKelvara3D& state) {
+                                   widestBar(state);
+                                   carrying(state);
+                                 }}};
   for (const Size size : {Size{800, 600}, Size{1024, 768}, Size{1440, 900}}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::to_string(static_cast<int>(size.width)) + " x " + std::to_string(static_cast<int>(size.height)) +
-                   ", " + c.name);
+      SCOPED_TRACE(std::to_string(static_cast<int>(size.width)) + " x " +
+                   std::to_string(static_cast<int>(size.height)) + ", " + c.name);
       HudRig rig(size.width, size.height);
       rig.state->weaponIcon = "icons/fist.png";
       c.set(*rig.state);

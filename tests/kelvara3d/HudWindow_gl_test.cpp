@@ -153,9 +153,8 @@ TEST(HudTextWindowTest, TheGoldCountReadsOverAWhiteViewAndABlackOne) {
     const MapShot shown = showMap(640, 400, c.view);
     ASSERT_TRUE(shown.shot);
     const Image& shot = *shown.shot;
-    const auto gold = std::find_if(shown.widgets.begin(), shown.widgets.end(), [](const auto& record) {
-      return record.kind == "text" && record.label == "100";
-    });
+    const auto gold = std::find_if(shown.widgets.begin(), shown.widgets.end(),
+                                   [](const auto& record) { return record.kind == "text" && record.label == "100"; });
     ASSERT_NE(gold, shown.widgets.end());
     int bright = 0;
     int dark = 0;
