@@ -484,8 +484,8 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   static inline bool musicMuteSetting = false;
   // Gives every player the page keeps the player's choices, for a resume and for Settings alike: rooms, weather,
   // the default room's ambience and sound effects follow `muteSetting`, music `musicMuteSetting`. When sound comes
-  // back on (or always, with `restartAmbience`), the current room's ambience starts again as on entering it, for
-  // the default room only ("triggeronresume").
+  // back on (or always, with `restartAmbience`), what the player's place plays starts: the default room's ambience
+  // again as on entering it ("triggeronresume"), or the current room's loop when no pair plays it.
   static void applyMuteSettings(bool restartAmbience = false);
   // Silences every loop and effect (leaving the foreground, closing).
   static void muteAll();
@@ -601,7 +601,9 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   void buildInventory();
   void buildMap(platform::ui::UiShell& shell);
   void buildStrip(platform::ui::UiShell& shell);
-  void buildTopBar(platform::ui::UiShell& shell);
+  // The top bar's controls in their order, each with its size and what draws it.
+  struct BarItem;
+  std::vector<BarItem> topBarItems();
   void buildTour(platform::ui::UiShell& shell);
   void buildDialog(platform::ui::UiShell& shell);
   void choosePopupEntry(const platform::Value& command);
@@ -614,6 +616,8 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   bool tourRequested_ = false;
   bool tourStartsAfterFrame_ = false;
   std::map<int, std::pair<std::string, platform::Rect>> tourAnchors_;
+  // The right edge of the inventory row drawn this frame; 0 without one.
+  float inventoryRight_ = 0;
   std::shared_ptr<Dialog> dialog_;
   // The pop-up panel as last drawn, and whether one of its entries is being pressed.
   PopupSnapshot popupShown_;

@@ -34,6 +34,9 @@ void StateKelvara3D::applyMuteSettings(bool restartAmbience) {
     Console::print("trigger room");
     Console::print("so when resume hear roomdefault sounds");
     if (const auto trigger = terravox::BaseObject::getDistanceTrigger(*room)) trigger->trigger(true);
+  } else if (!muteSetting) {
+    // A room entered while sound was off never started its loop, and no mark brings it back: it starts now.
+    terravox::Room::playCurrent();
   }
 }
 

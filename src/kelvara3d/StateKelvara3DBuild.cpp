@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <numbers>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kelvara3d/GuidanceController.h"
 #include "kelvara3d/InventoryButton.h"
@@ -28,6 +30,13 @@ namespace kelvara3d {
 
 using platform::ui::Pictures;
 using platform::ui::Widgets;
+
+// One control of the top bar: its size, known before anything is drawn so that the bar can wrap, and what draws it
+// at the cursor.
+struct StateKelvara3D::BarItem {
+  ImVec2 size;
+  std::function<void()> draw;
+};
 
 namespace {
 
@@ -98,13 +107,18 @@ void tooltipOnHover(const std::string& tooltip) {
   if (!tooltip.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tooltip.c_str());
 }
 
+// The side of the square an icon button takes: a pulsing one keeps the room of its largest size.
+float iconRoom(float iconSize, bool pulsing) {
+  return (iconSize + 20) * (pulsing ? 1 + kPulseSwing : 1.0f);
+}
+
 // A circular icon button: a white glyph of `iconSize` on a disc; true on the frame it is clicked.
 // A pulsing button keeps the room of its largest size, so that the controls beside it and the bar holding it do
 // not move with the pulse.
 bool iconButton(const char* glyph, const std::string& tooltip, uint32_t disc = kDisc, float iconSize = 20,
                 bool pulsing = false) {
   const float scale = pulsing ? pulse() : 1.0f;
-  const float room = (iconSize + 20) * (pulsing ? 1 + kPulseSwing : 1.0f);
+  const float room = iconRoom(iconSize, pulsing);
   const float diameter = (iconSize + 20) * scale;
   ImGui::PushID(tooltip.c_str());
   const bool clicked = ImGui::InvisibleButton("##icon", ImVec2(room, room));
@@ -169,8 +183,66 @@ platform::Value valueOf(const MenuEntry& entry, const char* key) {
   return value != nullptr ? *value : platform::Value();
 }
 
-// The least width of the layer at the top right that holds the top bar, the online rows and the status line.
+// The least width of the layer at the top right that holds the top bar, the online rows and the status line, when
+// the window leaves that much room beside the controls at the top left.
 constexpr float kRightLayerWidth = 400;
+// Where the attack button stands, and how high it is.
+constexpr float kAttackLeft = 200;
+constexpr float kAttackHeight = 60;
+
+// The size a line of the HUD's text takes (see `hudText`).
+ImVec2 textSize(const std::string& line, float fontSize = 17, bool bold = false) {
+  ImFont* font = platform::ui::Fonts::get(fontSize, bold);
+  return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, line.c_str());
+}
+
+// A line of the HUD's text at the cursor, recorded as "text": the figures drawn over a dark outline one pixel wide,
+// so that they read over a bright sky or a white wall as over the night.
+void hudText(const std::string& line, float fontSize = 17, bool bold = false, uint32_t argb = 0xFFFFFFFF) {
+  ImFont* font = platform::ui::Fonts::get(fontSize, bold);
+  ImGui::Dummy(textSize(line, fontSize, bold));
+  const ImVec2 at = ImGui::GetItemRectMin();
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      if (dx == 0 && dy == 0) continue;
+      draw->AddText(font, font->FontSize, ImVec2(at.x + static_cast<float>(dx), at.y + static_cast<float>(dy)),
+                    IM_COL32(0, 0, 0, 160), line.c_str());
+    }
+  }
+  draw->AddText(font, font->FontSize, at, color(argb), line.c_str());
+  Widgets::recordLastItem("text", line);
+}
+
+// A row of the top bar: the items [begin, end) side by side, `top` down from the bar's top.
+struct BarRow {
+  size_t begin;
+  size_t end;
+  float top;
+  float width;
+  float height;
+};
+
+// Breaks a bar of controls of the given sizes into rows no wider than `room`, filled from its end: the first row,
+// at the top right, holds the last controls (Exit game, Info, Settings...), and each row below holds the ones
+// before. A control wider than the room alone takes a row of its own.
+std::vector<BarRow> wrapBar(const std::vector<ImVec2>& sizes, float room, ImVec2 spacing) {
+  std::vector<BarRow> rows;
+  size_t end = sizes.size();
+  float top = 0;
+  while (end > 0) {
+    BarRow row{end - 1, end, top, sizes[end - 1].x, sizes[end - 1].y};
+    while (row.begin > 0 && row.width + spacing.x + sizes[row.begin - 1].x <= room) {
+      --row.begin;
+      row.width += spacing.x + sizes[row.begin].x;
+      row.height = std::max(row.height, sizes[row.begin].y);
+    }
+    rows.push_back(row);
+    top += row.height + spacing.y;
+    end = row.begin;
+  }
+  return rows;
+}
 
 bool beginLayer(const char* name, ImVec2 position, ImVec2 pivot = ImVec2(0, 0), ImGuiWindowFlags extra = 0) {
   ImGui::SetNextWindowPos(position, ImGuiCond_Always, pivot);
@@ -206,6 +278,7 @@ void StateKelvara3D::_build(platform::ui::UiShell& shell) {
     tourStartsAfterFrame_ = true;
   }
   tourAnchors_.clear();
+  inventoryRight_ = 0;
 
   buildView(shell);
   if (popupX >= 0 || popupHeld_) buildPopup();
@@ -342,8 +415,9 @@ void StateKelvara3D::buildInventory() {
     if (element->isCount()) {
       ImGui::BeginGroup();
       ImGui::Dummy(ImVec2(1, static_cast<float>(InventoryButton::pictureGap)));
-      Widgets::text(element->text);
+      hudText(element->text);
       ImGui::EndGroup();
+      inventoryRight_ = std::max(inventoryRight_, ImGui::GetItemRectMax().x);
       ImGui::PopID();
       continue;
     }
@@ -370,6 +444,7 @@ void StateKelvara3D::buildInventory() {
     }
     ImGui::PopStyleVar();
     ImGui::EndGroup();
+    inventoryRight_ = std::max(inventoryRight_, ImGui::GetItemRectMax().x);
     ImGui::PopID();
     if (chosen) guarded("inventory " + *chosen, [&] { element->choose(*chosen); });
   }
@@ -481,25 +556,45 @@ void StateKelvara3D::buildStrip(platform::ui::UiShell& shell) {
       "\u2191 Swipe up to look up \n\u2193 Swipe down to look down ",
       spot};
 
+  float topLeftRight = inventoryRight_;
   if (!weaponIcon.empty() && !showMap) {
-    if (beginLayer("##attack", ImVec2(200, 0))) {
+    const float attackWidth = widthAtHeight(weaponIcon, kAttackHeight);
+    topLeftRight = std::max(topLeftRight, kAttackLeft + attackWidth);
+    if (beginLayer("##attack", ImVec2(kAttackLeft, 0))) {
       const std::string tooltip = weaponIcon == "icons/fist.png" ? "Punch" : "Slash";
-      if (pictureButton(weaponIcon, widthAtHeight(weaponIcon, 60), 60, tooltip)) {
+      if (pictureButton(weaponIcon, attackWidth, kAttackHeight, tooltip)) {
         guarded("playerAttack", [this] { playerAttack(); });
       }
     }
     ImGui::End();
   }
 
-  // At least 400 wide, and wider when the top bar's controls need it (many buttons, a long gold number), so that
-  // the bar grows to the left instead of clipping its last buttons ("Exit game", "Info") off the right edge.
-  ImGui::SetNextWindowSizeConstraints(ImVec2(kRightLayerWidth, 0), ImVec2(std::max(kRightLayerWidth, width), height));
+  // The top bar keeps right of the controls at the top left (the attack button, the inventory row): when one row
+  // would reach them it wraps into more, so that no control lies over another and the last ones ("Exit game",
+  // "Info") stay at the top right. Its layer is as wide as the widest row, at least 400 when there is room, and
+  // ImGui gives the pointer to the layer over its whole width: it must not reach over the attack button either.
+  const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
+  const float room = std::max(0.0f, width - (topLeftRight > 0 ? topLeftRight + spacing.x : 0));
+  const std::vector<BarItem> bar = loaded ? topBarItems() : std::vector<BarItem>{};
+  std::vector<ImVec2> sizes;
+  for (const BarItem& item : bar) sizes.push_back(item.size);
+  const std::vector<BarRow> rows = wrapBar(sizes, room, spacing);
+  float layerWidth = std::min(kRightLayerWidth, room);
+  for (const BarRow& row : rows) layerWidth = std::max(layerWidth, row.width);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(layerWidth, 0), ImVec2(layerWidth, height));
   if (beginLayer("##right", ImVec2(width, 0), ImVec2(1, 0))) {
-    if (loaded) buildTopBar(shell);
-    // The online rows and the status line keep to the layer's right edge, however wide the bar made it.
-    const float layerWidth = std::max(kRightLayerWidth, ImGui::GetWindowWidth());
+    for (const BarRow& row : rows) {
+      float x = layerWidth - row.width;
+      for (size_t i = row.begin; i < row.end; ++i) {
+        ImGui::SetCursorPos(ImVec2(x, row.top));
+        bar[i].draw();
+        x += bar[i].size.x + spacing.x;
+      }
+    }
+    if (!rows.empty()) ImGui::SetCursorPos(ImVec2(0, rows.back().top + rows.back().height + spacing.y));
+    // The online rows and the status line keep to the layer's right edge.
     if (onlineState == 3 && !playerName.empty()) {
-      ImGui::SetCursorPosX(layerWidth - 300);
+      ImGui::SetCursorPosX(std::max(0.0f, layerWidth - 300));
       const ImVec2 min = ImGui::GetCursorScreenPos();
       ImDrawList* draw = ImGui::GetWindowDrawList();
       draw->ChannelsSplit(2);
@@ -521,13 +616,11 @@ void StateKelvara3D::buildStrip(platform::ui::UiShell& shell) {
       draw->ChannelsMerge();
     }
     if (!statusText.empty()) {
-      ImFont* font = platform::ui::Fonts::get(17, true);
-      const float textWidth = font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, statusText.c_str()).x;
-      ImGui::SetCursorPosX(std::max(0.0f, layerWidth - textWidth));
-      Widgets::text(statusText, 17, true);
+      ImGui::SetCursorPosX(std::max(0.0f, layerWidth - textSize(statusText, 17, true).x));
+      hudText(statusText, 17, true);
     }
     if (!chatLines.empty()) {
-      ImGui::SetCursorPosX(layerWidth - 300);
+      ImGui::SetCursorPosX(std::max(0.0f, layerWidth - 300));
       const ImVec2 min = ImGui::GetCursorScreenPos();
       ImDrawList* draw = ImGui::GetWindowDrawList();
       draw->ChannelsSplit(2);
@@ -551,98 +644,107 @@ void StateKelvara3D::buildStrip(platform::ui::UiShell& shell) {
   ImGui::End();
 }
 
-void StateKelvara3D::buildTopBar(platform::ui::UiShell&) {
-  ImGui::BeginGroup();
-  auto next = [first = true]() mutable {
-    if (!first) ImGui::SameLine();
-    first = false;
+std::vector<StateKelvara3D::BarItem> StateKelvara3D::topBarItems() {
+  std::vector<BarItem> items;
+  const float gapY = ImGui::GetStyle().ItemSpacing.y;
+  const auto icon = [&](const char* glyph, std::string tooltip, uint32_t disc, float iconSize, bool pulsing,
+                        std::function<void()> pressed) {
+    const float side = iconRoom(iconSize, pulsing);
+    items.push_back({ImVec2(side, side), [=] {
+                       if (iconButton(glyph, tooltip, disc, iconSize, pulsing)) pressed();
+                     }});
+  };
+  const auto divider = [&] {
+    items.push_back({ImVec2(1, 30), [] {
+                       ImGui::Dummy(ImVec2(1, 30));
+                       ImGui::GetWindowDrawList()->AddLine(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                                                           IM_COL32_WHITE);
+                     }});
   };
   if (showNod) {
-    next();
-    ImGui::BeginGroup();
-    Widgets::text("Nod");
-    if (iconButton(kThumbsUp, "Click for Yes", kDisc, 25, true)) guarded("nod", [this] { nod(); });
-    ImGui::EndGroup();
+    const ImVec2 label = textSize("Nod");
+    const float side = iconRoom(25, true);
+    items.push_back({ImVec2(std::max(label.x, side), label.y + gapY + side), [this] {
+                       ImGui::BeginGroup();
+                       hudText("Nod");
+                       if (iconButton(kThumbsUp, "Click for Yes", kDisc, 25, true)) guarded("nod", [this] { nod(); });
+                       ImGui::EndGroup();
+                     }});
   }
-  next();
+  items.push_back({ImVec2(50, 10), [this] {
+                     ImGui::Dummy(ImVec2(50, 10));
+                     const ImVec2 min = ImGui::GetItemRectMin();
+                     ImDrawList* draw = ImGui::GetWindowDrawList();
+                     const float filled = 50 * static_cast<float>(std::clamp(health, 0.0, 1.0));
+                     draw->AddRectFilled(min, ImVec2(min.x + 50, min.y + 10), IM_COL32(0xF4, 0x43, 0x36, 0xFF));
+                     draw->AddRectFilled(min, ImVec2(min.x + filled, min.y + 10), IM_COL32(0x4C, 0xAF, 0x50, 0xFF));
+                     Widgets::recordLastItem("progress", "Linear progress indicator");
+                   }});
   {
-    ImGui::Dummy(ImVec2(50, 10));
-    const ImVec2 min = ImGui::GetItemRectMin();
-    ImDrawList* draw = ImGui::GetWindowDrawList();
-    const float filled = 50 * static_cast<float>(std::clamp(health, 0.0, 1.0));
-    draw->AddRectFilled(min, ImVec2(min.x + 50, min.y + 10), IM_COL32(0xF4, 0x43, 0x36, 0xFF));
-    draw->AddRectFilled(min, ImVec2(min.x + filled, min.y + 10), IM_COL32(0x4C, 0xAF, 0x50, 0xFF));
-    Widgets::recordLastItem("progress", "Linear progress indicator");
+    const std::string shown = goldText(gold);
+    const ImVec2 figures = textSize(shown);
+    items.push_back({ImVec2(std::max(figures.x, 30.0f), figures.y + gapY + 30), [shown] {
+                       ImGui::BeginGroup();
+                       hudText(shown);
+                       image("icons/coins.png", 30, 30);
+                       ImGui::EndGroup();
+                     }});
   }
-  next();
-  ImGui::BeginGroup();
-  Widgets::text(goldText(gold));
-  image("icons/coins.png", 30, 30);
-  ImGui::EndGroup();
   if ((riding || donequest) && health > 0 && !terravox::You::immobile) {
-    next();
-    if (pictureButton("icons/horse.png", 40, 40, riding ? "Dismount" : "Call horse")) {
-      if (riding) {
-        guarded("dismount", [this] { dismount(); });
-      } else {
-        guarded("callHorse", [this] { callHorse(); });
-      }
-    }
+    const bool mounted = riding;
+    items.push_back({ImVec2(40, 40), [this, mounted] {
+                       if (pictureButton("icons/horse.png", 40, 40, mounted ? "Dismount" : "Call horse")) {
+                         if (mounted) {
+                           guarded("dismount", [this] { dismount(); });
+                         } else {
+                           guarded("callHorse", [this] { callHorse(); });
+                         }
+                       }
+                     }});
   }
   if (whistle) {
-    next();
-    if (pictureButton("assets/textures/whistle.png", 40, 40, "Amon the guide")) {
-      guarded("callGuide", [this] { callGuide(); });
-    }
+    items.push_back({ImVec2(40, 40), [this] {
+                       if (pictureButton("assets/textures/whistle.png", 40, 40, "Amon the guide")) {
+                         guarded("callGuide", [this] { callGuide(); });
+                       }
+                     }});
   }
   if (showResurrection) {
-    next();
-    if (iconButton(kCross, "Resurrection", kDisc, 20, true)) guarded("resurrection", [this] { resurrection(); });
+    icon(kCross, "Resurrection", kDisc, 20, true, [this] { guarded("resurrection", [this] { resurrection(); }); });
   }
   if (restart) {
-    next();
-    if (iconButton(kRestart, "Restart", kDisc, 20, true) && restartHook) guarded("restart", restartHook);
+    icon(kRestart, "Restart", kDisc, 20, true, [this] {
+      if (restartHook) guarded("restart", restartHook);
+    });
   }
+  // The tour points at the button just drawn.
+  const auto anchored = [&](int step, std::string text) {
+    items.back().draw = [this, draw = items.back().draw, step, text] {
+      draw();
+      tourAnchors_[step] = {text, lastItemBox()};
+    };
+  };
   if (onlineState == 0) {
-    next();
-    if (iconButton(kLink, "Connect to a game", kConnectDisc))
-      getName().onComplete([](const platform::Future<void>&) {});
-    tourAnchors_[3] = {"Play online", lastItemBox()};
+    icon(kLink, "Connect to a game", kConnectDisc, 20, false,
+         [this] { getName().onComplete([](const platform::Future<void>&) {}); });
+    anchored(3, "Play online");
   }
-  next();
-  if (iconButton(kMapPin, "Show a map")) toggleMap();
-  tourAnchors_[2] = {"Display map of where you are", lastItemBox()};
+  icon(kMapPin, "Show a map", kDisc, 20, false, [this] { toggleMap(); });
+  anchored(2, "Display map of where you are");
   if (onlineState == 3 && showOnlineButtons) {
-    next();
-    ImGui::Dummy(ImVec2(1, 30));
-    ImGui::GetWindowDrawList()->AddLine(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), IM_COL32_WHITE);
-    next();
-    if (iconButton(kPeople, "Whos On")) terravox::You::actions["who"] = true;
-    next();
-    if (iconButton(kBullhorn, "Speak")) {
-      msg().onComplete([](const platform::Future<void>&) {});
-    }
-    next();
-    if (iconButton(kWave, "Wave")) playerAction = "wave";
-    next();
-    if (iconButton(kBrokenLink, "Disconnect", kDisconnectDisc, 25)) {
-      disconnect().onComplete([](const platform::Future<void>&) {});
-    }
-    next();
-    ImGui::Dummy(ImVec2(1, 30));
-    ImGui::GetWindowDrawList()->AddLine(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), IM_COL32_WHITE);
+    divider();
+    icon(kPeople, "Whos On", kDisc, 20, false, [] { terravox::You::actions["who"] = true; });
+    icon(kBullhorn, "Speak", kDisc, 20, false, [this] { msg().onComplete([](const platform::Future<void>&) {}); });
+    icon(kWave, "Wave", kDisc, 20, false, [] { playerAction = "wave"; });
+    icon(kBrokenLink, "Disconnect", kDisconnectDisc, 25, false,
+         [this] { disconnect().onComplete([](const platform::Future<void>&) {}); });
+    divider();
   }
-  next();
-  if (iconButton(kGear, "Settings")) {
-    settingsHandler().onComplete([](const platform::Future<void>&) {});
-  }
-  next();
-  if (iconButton(kHelp, "Info")) help();
-  next();
-  if (iconButton(kClose, "Exit game")) {
-    close(true).onComplete([](const platform::Future<void>&) {});
-  }
-  ImGui::EndGroup();
+  icon(kGear, "Settings", kDisc, 20, false,
+       [this] { settingsHandler().onComplete([](const platform::Future<void>&) {}); });
+  icon(kHelp, "Info", kDisc, 20, false, [this] { help(); });
+  icon(kClose, "Exit game", kDisc, 20, false, [this] { close(true).onComplete([](const platform::Future<void>&) {}); });
+  return items;
 }
 
 platform::Rect StateKelvara3D::lastItemBox() {

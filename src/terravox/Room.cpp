@@ -298,6 +298,16 @@ void Room::mute(bool flag) {
   restart(pausedPair2, backgroundsound21, backgroundsound22);
 }
 
+void Room::playCurrent() {
+  const Pointer room = You::room;
+  if (!initialised || !room || !getBackgroundSoundPath(*room)) return;
+  // A room left for none (it names no exit room) stays current, but the player no longer stands in it.
+  const auto trigger = BaseObject::getDistanceTrigger(*room);
+  if (!trigger || !trigger->inside) return;
+  if (Sound::isPlaying(backgroundsound11) || Sound::isPlaying(backgroundsound21)) return;
+  entered(room);
+}
+
 std::string Room::roomSoundStates() {
   if (!initialised) return "not initialised";
   std::string text;

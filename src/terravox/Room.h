@@ -71,6 +71,9 @@ class Room {
   // Stops the playing pairs (true) or restarts the pairs it stopped, half a loop apart (false). A pair that a room's
   // leave handler fades or stops, before or after the mute, is not restarted: that room is no longer the player's.
   static void mute(bool flag);
+  // Starts the current room's loop as on entering it, when the room has one and no pair plays: once sound is on
+  // again, the room the player stands in sounds whether or not its loop played before (a room entered while muted).
+  static void playCurrent();
   static std::string roomSoundStates();
   // Forgets the players and the marks (the tests' fresh start).
   static void reset();

@@ -41,14 +41,14 @@ using terravox_test::UiDriver;
 // A game page on the driver over the page world, with its size known, so no plug-in set-up starts, and the
 // world loaded. A splash page lies under it, as when the player starts the game.
 struct HudRig {
-  HudRig() : driver(1440, 900) {
+  explicit HudRig(double width = 1440, double height = 900) : driver(width, height) {
     driver.shell.navigator().push(std::make_shared<Kelvara3DSplashPage>());
     page = std::make_shared<Kelvara3DPage>();
     world.emplace(page->state());
     state = page->state();
-    state->screenSize = std::pair{1440.0, 900.0};
-    state->width = 1440;
-    state->height = 900;
+    state->screenSize = std::pair{width, height};
+    state->width = width;
+    state->height = height;
     state->loaded = true;
     driver.shell.navigator().push(page);
     driver.frames();
@@ -288,34 +288,39 @@ TEST(HeadsUpDisplayTest, GoldIsRoundedHalfAwayFromZero) {
   }
 }
 
+// The top bar's widest states: connected with its online buttons, every button the story can add, a long gold
+// number, and all of them at once.
+void onlineBar(StateKelvara3D& state) {
+  state.showOnlineButtons = true;
+  StateKelvara3D::onlineState = 3;
+  StateKelvara3D::playerName = "Rolf";
+}
+void everyButton(StateKelvara3D& state) {
+  state.donequest = true;
+  state.whistle = true;
+  state.showResurrection = true;
+  state.restart = true;
+  state.showNod = true;
+}
+void richBar(StateKelvara3D& state) {
+  state.gold = 123456789012345.0;
+}
+void widestBar(StateKelvara3D& state) {
+  onlineBar(state);
+  everyButton(state);
+  richBar(state);
+}
+
 TEST(HeadsUpDisplayTest, TheTopBarGrowsSoThatExitGameAndInfoStayOnScreenInItsWidestStates) {
   struct Case {
     const char* name;
     std::function<void(StateKelvara3D&)> set;
   };
-  const auto online = [](StateKelvara3D& state) {
-    state.showOnlineButtons = true;
-    StateKelvara3D::onlineState = 3;
-    StateKelvara3D::playerName = "Rolf";
-  };
-  const auto buttons = [](StateKelvara3D& state) {
-    state.donequest = true;
-    state.whistle = true;
-    state.showResurrection = true;
-    state.restart = true;
-    state.showNod = true;
-  };
-  const auto rich = [](StateKelvara3D& state) { state.gold = 123456789012345.0; };
   const std::vector<Case> cases{
-      {"online", online},
-      {"horse, whistle, nod, resurrection and restart", buttons},
-      {"a long gold number", rich},
-      {"all at once",
-       [&](StateKelvara3D& state) {
-         online(state);
-         buttons(state);
-         rich(state);
-       }},
+      {"online", onlineBar},
+      {"horse, whistle, nod, resurrection and restart", everyButton},
+      {"a long gold number", richBar},
+      {"all at once", widestBar},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -334,6 +339,70 @@ TEST(HeadsUpDisplayTest, TheTopBarGrowsSoThatExitGameAndInfoStayOnScreenInItsWid
     // Left to right as the bar lists them: the last button ends the bar at the window's right edge.
     EXPECT_LT(rig.driver.find("Info")->box.left, rig.driver.find("Exit game")->box.left);
     EXPECT_NEAR(rig.driver.find("Exit game")->box.left + rig.driver.find("Exit game")->box.width, 1440, 20);
+  }
+}
+
+// In smaller windows the top bar wraps into rows beside the attack button and the inventory row: nothing the
+// display shows lies over anything else, and all of it, "Exit game" and "Info" at the top right first, stays inside.
+TEST(HeadsUpDisplayTest, InSmallerWindowsNoTwoControlsOverlapAndExitAndInfoStayAtTheTopRight) {
+  struct Size {
+    double width;
+    double height;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(StateKelvara3D&)> set;
+  };
+  const auto carrying = [](StateKelvara3D& state) {
+    for (const char* name : {"sword", "torch", "book"}) {
+      state.addInventory(name,
+                         std::make_shared<InventoryButton>("icons/coins.png", std::vector<InventoryButton::Entry>{},
+                                                           [](const std::string&) {}),
+                         1);
+    }
+  };
+  const std::vector<Case> cases{{"plain", [](StateKelvara3D&) {}},
+                                {"widest", widestBar},
+                                {"widest, carrying three things", [&](StateKelvara3D& state) {
+                                   widestBar(state);
+                                   carrying(state);
+                                 }}};
+  for (const Size size : {Size{800, 600}, Size{1024, 768}, Size{1440, 900}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(size.width)) + " x " +
+                   std::to_string(static_cast<int>(size.height)) + ", " + c.name);
+      HudRig rig(size.width, size.height);
+      rig.state->weaponIcon = "icons/fist.png";
+      c.set(*rig.state);
+      rig.driver.frames(3);
+      ASSERT_TRUE(rig.driver.shows("Punch"));
+      std::vector<platform::ui::WidgetRecord> shown;
+      for (const auto& record : rig.driver.shell.widgets()) {
+        if (record.kind != "view") shown.push_back(record);
+      }
+      for (size_t i = 0; i < shown.size(); ++i) {
+        const platform::Rect& a = shown[i].box;
+        const std::string name = shown[i].label.empty() ? shown[i].tooltip : shown[i].label;
+        EXPECT_GE(a.left, 0) << name;
+        EXPECT_GE(a.top, 0) << name;
+        // Within a pixel: the layers' sizes are whole pixels while text widths are not.
+        EXPECT_LE(a.left + a.width, size.width + 1) << name;
+        EXPECT_LE(a.top + a.height, size.height + 1) << name;
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+          const platform::Rect& b = shown[j].box;
+          const bool apart = a.left + a.width <= b.left + 0.5 || b.left + b.width <= a.left + 0.5 ||
+                             a.top + a.height <= b.top + 0.5 || b.top + b.height <= a.top + 0.5;
+          EXPECT_TRUE(apart) << name << " lies over " << (shown[j].label.empty() ? shown[j].tooltip : shown[j].label);
+        }
+      }
+      const auto exit = rig.driver.find("Exit game");
+      const auto info = rig.driver.find("Info");
+      ASSERT_TRUE(exit && info);
+      EXPECT_NEAR(exit->box.left + exit->box.width, size.width, 20);
+      EXPECT_LT(exit->box.top, 60);
+      EXPECT_EQ(info->box.top, exit->box.top);
+      EXPECT_LT(info->box.left, exit->box.left);
+    }
   }
 }
 

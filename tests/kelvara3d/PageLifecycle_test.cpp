@@ -103,9 +103,15 @@ class PageLifecycle : public kelvara3d_test::PageObjects {
     return {terravox::Room::backgroundsound11, terravox::Room::backgroundsound12, terravox::Room::backgroundsound21,
             terravox::Room::backgroundsound22};
   }
+  // Walks into or out of the room as its trigger's test finds it: the side first, then the listeners.
   void enter(const std::shared_ptr<terravox::engine::Object3D>& room) {
+    terravox::BaseObject::getDistanceTrigger(*room)->inside = true;
     terravox::BaseObject::getDistanceTrigger(*room)->trigger(true);
     settle();
+  }
+  static void leave(const std::shared_ptr<terravox::engine::Object3D>& room) {
+    terravox::BaseObject::getDistanceTrigger(*room)->inside = false;
+    terravox::BaseObject::getDistanceTrigger(*room)->trigger(false);
   }
   size_t count(const std::string& line) const {
     size_t n = 0;
@@ -163,7 +169,7 @@ TEST_F(PageLifecycle, ResumingGivesBackThePlayersOwnSoundChoice) {
     EXPECT_EQ(playingCount(roomPlayers()), c.mute ? 0 : 2);
     // A tavern is no default room: resuming in it fires nothing.
     EXPECT_EQ(count("trigger room"), 0u);
-    terravox::BaseObject::getDistanceTrigger(*tavern)->trigger(false);
+    leave(tavern);
     page.world.advance(2000);
     terravox::Sound::update();
   }
@@ -209,6 +215,45 @@ TEST_F(PageLifecycle, SoundOffInTheSettingsSilencesWeatherAndAmbienceUntilItIsOn
   EXPECT_EQ(playingCount(defaultPlayers()), 2);
   EXPECT_EQ(ambience->lastPath, "sounds/field.mp3");
   EXPECT_EQ(terravox::BaseObject::getTimers(*defaultRoom).size(), 1u);
+}
+
+// A world started with sound off: the room the player stands in was entered muted, so no loop of it ever played.
+// Sound On starts what that place plays now, the room's own loop in a shop, the ambience outdoors, and once.
+TEST_F(PageLifecycle, SoundOnAfterAMutedStartPlaysWhatThePlayersPlacePlaysNow) {
+  struct Case {
+    const char* name;
+    bool inTavern;
+    const char* loop;
+  };
+  for (const Case& c : {Case{"in a shop", true, "sounds/tavern.mp3"}, Case{"outdoors", false, "sounds/field.mp3"}}) {
+    SCOPED_TRACE(c.name);
+    StateKelvara3D::muteSetting = true;
+    StateKelvara3D::applyMuteSettings();
+    enter(defaultRoom);
+    if (c.inTavern) enter(tavern);
+    page.world.advance(DefaultRoomAmbience::tickMilliseconds);
+    ASSERT_EQ(playingCount(roomPlayers()) + playingCount(defaultPlayers()), 0);
+
+    StateKelvara3D::muteSetting = false;
+    state->audioHooks.apply();
+    page.world.advance(DefaultRoomAmbience::tickMilliseconds);
+    const auto players = c.inTavern ? roomPlayers() : defaultPlayers();
+    EXPECT_EQ(playingCount(players), 2);
+    EXPECT_EQ(playingCount(c.inTavern ? defaultPlayers() : roomPlayers()), 0);
+    for (const auto& player : players) {
+      if (terravox::Sound::isPlaying(player)) EXPECT_EQ(RecordingAudio::of(player).source, c.loop);
+    }
+    // A focus change afterwards brings back the same pair, and no second one.
+    app.didChangeAppLifecycleState(AppLifecycleState::inactive);
+    app.didChangeAppLifecycleState(AppLifecycleState::resumed);
+    page.world.advance(DefaultRoomAmbience::tickMilliseconds);
+    EXPECT_EQ(playingCount(players), 2);
+    EXPECT_EQ(playingCount(c.inTavern ? defaultPlayers() : roomPlayers()), 0);
+
+    if (c.inTavern) leave(tavern);
+    page.world.advance(2000);
+    terravox::Sound::update();
+  }
 }
 
 TEST_F(PageLifecycle, ResumingOutdoorsRestartsTheAmbienceOnce) {

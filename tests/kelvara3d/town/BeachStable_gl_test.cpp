@@ -1,5 +1,6 @@
 // The beach stable district on the started page: the strikable register's first entries, a new player's start among
-// the guide and the hired horse, the templates kept out of the scene, the rooms, and a saved helmet taken at start.
+// the guide and the hired horse, the templates kept out of the scene, the rooms, the stable's surf after a muted
+// start, and a saved helmet taken at start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "BeachStableTests.h"
 #include "terravox/BaseObject.h"
 #include "terravox/Room.h"
+#include "terravox/Sound.h"
 #include "terravox/Space.h"
 #include "terravox/You.h"
 
@@ -126,6 +128,39 @@ TEST_F(BeachStableTest, TheStableRoomIsCurrentAndTheDefaultRoomStaysOff) {
   EXPECT_EQ(terravox::Room::getBackgroundSoundPath(*stable), "sounds/surf.mp3");
   const auto& listed = terravox::BaseObject::triggerList();
   EXPECT_EQ(std::count(listed.begin(), listed.end(), town.state->world->defaultRoom), 0);
+}
+
+// With sound off saved, a new player starts in the stable, whose surf nothing plays; Settings' Sound On starts it.
+TEST(BeachStableSavedMuteTest, SoundOnInTheSettingsStartsTheStablesSurfThatTheMutedStartLeftSilent) {
+  TownFixture::Options options = beachOnly();
+  options.store = {{"mute", true}};
+  options.sounds = {{"sounds/surf.mp3", 10000}};
+  TownFixture town(options);
+  town.start();
+  town.advance(1.5);
+  ASSERT_EQ(terravox::You::room, rides(town)->stableRoom);
+  const auto surfPlaying = [] {
+    int playing = 0;
+    for (const auto& player : {terravox::Room::backgroundsound11, terravox::Room::backgroundsound12,
+                               terravox::Room::backgroundsound21, terravox::Room::backgroundsound22}) {
+      const bool surf = terravox_test::RecordingAudio::of(player).source == "sounds/surf.mp3";
+      playing += surf && terravox::Sound::isPlaying(player) ? 1 : 0;
+    }
+    return playing;
+  };
+  ASSERT_EQ(surfPlaying(), 0);
+
+  town.driver.frames(2);
+  town.driver.click("Settings");
+  ASSERT_TRUE(town.settle([&] {
+    town.driver.frames();
+    return town.driver.shows("Sound On");
+  }));
+  town.driver.click("Sound On");
+  town.driver.click("Ok");
+  town.advance(2.5);
+  EXPECT_FALSE(terravox::Sound::mute);
+  EXPECT_EQ(surfPlaying(), 2);
 }
 
 TEST(BeachStableSavedHelmetTest, ASavedHelmetIsCarriedFromTheStartAndNoLongerLiesInTheShop) {

@@ -1,4 +1,5 @@
-// The map overlay in a real window on a private X server: the marker lands where the display computes it.
+// The heads-up display in a real window on a private X server: the map's marker lands where the display computes
+// it, and the gold count reads over a white view as over a black one.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -51,21 +52,23 @@ Image solid(int width, int height, terravox_test::Rgba colour) {
   return image;
 }
 
-TEST(MapMarkerWindowTest, TheMarkerLiesWithinTwoPixelsOfItsComputedPlace) {
-  terravox_test::XvfbServer server;
-  if (!server.available()) GTEST_SKIP() << "The window needs an X server: " << server.reason();
-  setenv("SDL_VIDEODRIVER", "x11", 1);
+// A loaded game page in a 640 x 400 window showing a map of `mapWidth` x `mapHeight` in one colour, with a red
+// marker 20 x 50 in its middle; gives what the screen shows and the last frame's widgets.
+struct MapShot {
+  std::optional<Image> shot;
+  std::vector<platform::ui::WidgetRecord> widgets;
+};
 
-  // A pack of two pictures: a blue map 200 x 100 and a red marker 20 x 50.
+MapShot showMap(int mapWidth, int mapHeight, terravox_test::Rgba colour) {
   terravox_test::TempFolder pack;
   std::filesystem::create_directories(pack.path() / "assets/maps");
-  terravox_test::writePng((pack.path() / "assets/maps/map.png").string(), solid(200, 100, {0, 0, 255, 255}));
+  terravox_test::writePng((pack.path() / "assets/maps/map.png").string(), solid(mapWidth, mapHeight, colour));
   terravox_test::writePng((pack.path() / "assets/maps/marker.png").string(), solid(20, 50, {255, 0, 0, 255}));
   platform::AssetBundle::setShared(std::make_shared<platform::AssetBundle>(pack.path()));
 
   platform::EventLoop loop;
   const platform::ui::PluginHooks hooks = pluginHooks();
-  std::optional<Image> shot;
+  MapShot result;
   {
     platform::ui::WindowShell window(hooks);
     platform::ui::UiShell& shell = window.open(640, 400);
@@ -77,8 +80,8 @@ TEST(MapMarkerWindowTest, TheMarkerLiesWithinTwoPixelsOfItsComputedPlace) {
     state->loaded = true;
     state->showMap = true;
     state->mapfile = "assets/maps/map.png";
-    state->mapwidth = 200;
-    state->mapheight = 100;
+    state->mapwidth = mapWidth;
+    state->mapheight = mapHeight;
     state->mapMarkerX = 0.5;
     state->mapMarkerY = 0.5;
     terravox::Camera::turn = 0;
@@ -87,9 +90,20 @@ TEST(MapMarkerWindowTest, TheMarkerLiesWithinTwoPixelsOfItsComputedPlace) {
       window.tick();
       hooks.presentAgain();
     }
-    shot = windowOnScreen(static_cast<SDL_Window*>(hooks.window()));
+    result.shot = windowOnScreen(static_cast<SDL_Window*>(hooks.window()));
+    result.widgets = shell.widgets();
   }
   platform::AssetBundle::setShared(nullptr);
+  return result;
+}
+
+TEST(MapMarkerWindowTest, TheMarkerLiesWithinTwoPixelsOfItsComputedPlace) {
+  terravox_test::XvfbServer server;
+  if (!server.available()) GTEST_SKIP() << "The window needs an X server: " << server.reason();
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+
+  // A blue map 200 x 100.
+  const std::optional<Image> shot = showMap(200, 100, {0, 0, 255, 255}).shot;
   ASSERT_TRUE(shot);
 
   // Left = x * mapwidth * H / mapheight - 25, top = y * H - 25, H the window's height.
@@ -120,6 +134,52 @@ TEST(MapMarkerWindowTest, TheMarkerLiesWithinTwoPixelsOfItsComputedPlace) {
   const auto map = shot->pixel(static_cast<int>(left) - 10, shot->height - 1 - static_cast<int>(top));
   EXPECT_GT(map[2], 200);
   EXPECT_LT(map[0], 60);
+}
+
+// White figures over a white sky vanish: the gold count's figures keep a dark outline, so that over a white view
+// and a black one alike its box holds both the bright figures and dark pixels beside them.
+TEST(HudTextWindowTest, TheGoldCountReadsOverAWhiteViewAndABlackOne) {
+  terravox_test::XvfbServer server;
+  if (!server.available()) GTEST_SKIP() << "The window needs an X server: " << server.reason();
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+
+  struct Case {
+    const char* name;
+    terravox_test::Rgba view;
+  };
+  for (const Case& c : {Case{"white", {255, 255, 255, 255}}, Case{"black", {0, 0, 0, 255}}}) {
+    SCOPED_TRACE(c.name);
+    // A map of the window's shape covers the whole view in the one colour.
+    const MapShot shown = showMap(640, 400, c.view);
+    ASSERT_TRUE(shown.shot);
+    const Image& shot = *shown.shot;
+    const auto gold = std::find_if(shown.widgets.begin(), shown.widgets.end(),
+                                   [](const auto& record) { return record.kind == "text" && record.label == "100"; });
+    ASSERT_NE(gold, shown.widgets.end());
+    int bright = 0;
+    int dark = 0;
+    int pixels = 0;
+    // The box and the pixel round it, short of the window's outermost pixels, where the map's edge is blended
+    // with what lies beyond it.
+    const int top = std::max(1, static_cast<int>(gold->box.top) - 1);
+    const int bottom = std::min(shot.height - 2, static_cast<int>(gold->box.top + gold->box.height));
+    const int left = std::max(1, static_cast<int>(gold->box.left) - 1);
+    const int right = std::min(shot.width - 2, static_cast<int>(gold->box.left + gold->box.width));
+    for (int y = top; y <= bottom; ++y) {
+      for (int x = left; x <= right; ++x) {
+        const auto pixel = shot.pixel(x, shot.height - 1 - y);
+        const int low = std::min({pixel[0], pixel[1], pixel[2]});
+        const int high = std::max({pixel[0], pixel[1], pixel[2]});
+        bright += low > 200 ? 1 : 0;
+        dark += high < 80 ? 1 : 0;
+        ++pixels;
+      }
+    }
+    terravox_test::writePngAlways(shot, std::string("gold-over-") + c.name);
+    // The figures "100" at 17 pixels cover a few dozen pixels of the box; the outline as many again.
+    EXPECT_GE(bright, pixels / 20) << bright << " bright of " << pixels;
+    EXPECT_GE(dark, pixels / 20) << dark << " dark of " << pixels;
+  }
 }
 
 }  // namespace
