@@ -316,9 +316,9 @@ TEST_F(WindowPointerTest, APressOnTheViewIsATapByTheTimesOfItsEvents) {
     int taps;
   };
   for (const Case& c : {Case{"a 50 ms press, frames running", 50, false, 0},
-                        Case{"a 250 ms press, frames running", 250, false, 1},
+                        Case{"a 300 ms press, frames running", 300, false, 1},
                         Case{"a 50 ms press, down and up in one frame", 50, true, 0},
-                        Case{"a 250 ms press, down and up in one frame", 250, true, 1}}) {
+                        Case{"a 300 ms press, down and up in one frame", 300, true, 1}}) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(runXdotool(moveTo(kWidth / 2, kHeight / 2)), 0);
     ASSERT_TRUE(framesUntil([] { return true; }));
