@@ -60,22 +60,27 @@ class ViewInputTest : public ::testing::Test {
     driver.send(terravox_test::mouseUp(SDL_BUTTON_LEFT, x, y));
   }
 
+  // A box in the middle of the view whose touch trigger counts its taps in `taps`.
+  void addTappableBox() {
+    auto box = std::make_shared<terravox::engine::Mesh>(std::make_shared<terravox::engine::BoxGeometry>(1, 1, 1),
+                                                        std::make_shared<terravox::engine::MeshBasicMaterial>());
+    box->position.set(0, 0.35, -3);
+    page.state->scene->add(box);
+    page.state->scene->updateMatrixWorld();
+    terravox::BaseObject::setTouchTrigger(*box);
+    terravox::BaseObject::getTouchTrigger(*box)->addEventListener("trigger",
+                                                                   [this](terravox::engine::Event&) { ++taps; });
+  }
+
   std::shared_ptr<terravox_test::RecordingGlPlatform> glPlatform = terravox_test::RecordingGlPlatform::install({});
   kelvara3d_test::PageWorld page{std::make_shared<StateWithButton>()};
   terravox_test::UiDriver driver{400, 300};
   terravox::addons::DomLikeListenableState* adapter = nullptr;
+  int taps = 0;
 };
 
 TEST_F(ViewInputTest, APressOfATenthOfASecondOrLessIsNoTapAndClosesThePopUp) {
-  auto box = std::make_shared<terravox::engine::Mesh>(std::make_shared<terravox::engine::BoxGeometry>(1, 1, 1),
-                                                      std::make_shared<terravox::engine::MeshBasicMaterial>());
-  box->position.set(0, 0.35, -3);
-  page.state->scene->add(box);
-  page.state->scene->updateMatrixWorld();
-  terravox::BaseObject::setTouchTrigger(*box);
-  int taps = 0;
-  terravox::BaseObject::getTouchTrigger(*box)->addEventListener("trigger", [&](terravox::engine::Event&) { ++taps; });
-
+  addTappableBox();
   struct Case {
     int64_t press;
     int taps;
@@ -93,15 +98,7 @@ TEST_F(ViewInputTest, APressOfATenthOfASecondOrLessIsNoTapAndClosesThePopUp) {
 }
 
 TEST_F(ViewInputTest, APressLastsAsLongAsItsEventsTimesSayWhenItsDownAndUpArriveInOneFrame) {
-  auto box = std::make_shared<terravox::engine::Mesh>(std::make_shared<terravox::engine::BoxGeometry>(1, 1, 1),
-                                                      std::make_shared<terravox::engine::MeshBasicMaterial>());
-  box->position.set(0, 0.35, -3);
-  page.state->scene->add(box);
-  page.state->scene->updateMatrixWorld();
-  terravox::BaseObject::setTouchTrigger(*box);
-  int taps = 0;
-  terravox::BaseObject::getTouchTrigger(*box)->addEventListener("trigger", [&](terravox::engine::Event&) { ++taps; });
-
+  addTappableBox();
   // The window system's times of the press and the release, as the view host hands them on.
   const auto pointer = [](platform::PointerEventKind kind, uint32_t time) {
     platform::PointerEvent event;
