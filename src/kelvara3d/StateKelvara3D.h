@@ -649,6 +649,8 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   std::unique_ptr<terravox::addons::DomLikeListenable> listenable_;
   terravox::addons::DomLikeListenableState* viewAdapter_ = nullptr;
   std::vector<std::pair<std::string, terravox::addons::DomLikeListenableState::ListenerId>> viewHandlers_;
+  // The window system's time of the pointer-down that `touchDownTime` stamps, when it had one.
+  std::optional<uint32_t> touchDownStamp_;
   std::vector<PendingGold> pendingGold_;
   uint64_t pendingGoldCount_ = 0;
   // The buttons given to pick-ups: the objects' own listeners hold them only weakly, since a button holds its

@@ -1,6 +1,8 @@
 // The five handlers of the 3D view: keys to the joystick's keyboard, the look-around drag, and the tap test that
 // opens the characters' and objects' pop-up menus.
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <variant>
 
 #include "kelvara3d/StateKelvara3D.h"
@@ -71,6 +73,7 @@ void StateKelvara3D::onKeyDown(const DomLikePayload& payload) {
 void StateKelvara3D::onPointerDown(const DomLikePayload& payload) {
   touchDownTime = terravox::System::currentMilliseconds();
   const auto* event = pointerOf(payload);
+  touchDownStamp_ = event != nullptr ? (*event)->timeStamp() : std::nullopt;
   if (joystick && event != nullptr) joystick->onTouchDown((*event)->clientX(), (*event)->clientY());
 }
 
@@ -91,10 +94,19 @@ void StateKelvara3D::onPointerUp(const DomLikePayload& payload) {
     rays = insideJoystick ? 1 : 40;
   }
   Console::print("numpoints" + std::to_string(rays) + " fps" + std::to_string(fps));
+  // At a low frame rate a press and its release are handled in one frame, so the time between the handlers says
+  // nothing: when both events carry the window system's times, the press lasted as long as they say, and the down
+  // is dated that much before now.
+  int64_t downTime = touchDownTime;
+  const std::optional<uint32_t> upStamp = (*event)->timeStamp();
+  if (touchDownTime >= 0 && touchDownStamp_ && upStamp) {
+    const uint32_t pressed = *upStamp - *touchDownStamp_;  // the times wrap at 2^32
+    downTime = terravox::System::currentMilliseconds() - static_cast<int64_t>(pressed);
+  }
   bool fired = false;
   if (scene) {
     try {
-      fired = terravox::BaseObject::touchup(touchDownTime, *event, *scene, rays, width, height);
+      fired = terravox::BaseObject::touchup(downTime, *event, *scene, rays, width, height);
     } catch (const std::exception& error) {
       Console::print(std::string("tap test failed: ") + error.what());
     }
@@ -105,6 +117,7 @@ void StateKelvara3D::onPointerUp(const DomLikePayload& payload) {
   }
   if (joystick) joystick->onTouchUp();
   touchDownTime = -1;
+  touchDownStamp_.reset();
 }
 
 }  // namespace kelvara3d

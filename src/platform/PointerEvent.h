@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 
@@ -34,6 +35,11 @@ struct PointerEvent {
   // Movement since this pointer's previous event.
   double movementX = 0;
   double movementY = 0;
+  // When the window system says the event happened, in its own milliseconds (they wrap at 2^32): only the
+  // difference between two events' times means anything. Unknown for events the window system did not time.
+  // Input is read once per frame, so at a low frame rate a press and its release arrive together; their times
+  // still tell how long the press lasted.
+  std::optional<uint32_t> timeStamp;
 };
 
 }  // namespace platform

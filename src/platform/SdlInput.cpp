@@ -4,6 +4,9 @@
 #include <SDL_touch.h>
 
 #include <algorithm>
+#include <utility>
+
+#include "platform/detail/WindowSystemTime.h"
 
 namespace platform {
 
@@ -37,11 +40,17 @@ bool SdlInput::forThisWindow(uint32_t eventWindowId) const {
 }
 
 std::vector<InputEvent> SdlInput::convert(const SDL_Event& event) {
+  if (event.type == SDL_SYSWMEVENT) {
+    windowSystemTime_ = detail::buttonEventTime(event);
+    return {};
+  }
+  // Only the event right after the window system's own belongs to it.
+  const std::optional<uint32_t> windowSystemTime = std::exchange(windowSystemTime_, std::nullopt);
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (!forThisWindow(event.button.windowID)) return {};
-      return mouseButton(event.button, event.type == SDL_MOUSEBUTTONDOWN);
+      return mouseButton(event.button, event.type == SDL_MOUSEBUTTONDOWN, windowSystemTime);
     case SDL_MOUSEMOTION:
       if (!forThisWindow(event.motion.windowID)) return {};
       return mouseMotion(event.motion);
@@ -82,7 +91,8 @@ PointerEvent SdlInput::mouseEvent(PointerEventKind kind, double x, double y) con
   return pointer;
 }
 
-std::vector<InputEvent> SdlInput::mouseButton(const SDL_MouseButtonEvent& event, bool pressed) {
+std::vector<InputEvent> SdlInput::mouseButton(const SDL_MouseButtonEvent& event, bool pressed,
+                                               std::optional<uint32_t> timeStamp) {
   if (event.which == SDL_TOUCH_MOUSEID) return {};
   const int bit = buttonBit(event.button);
   if (bit == 0) return {};
@@ -94,12 +104,16 @@ std::vector<InputEvent> SdlInput::mouseButton(const SDL_MouseButtonEvent& event,
     if ((before & bit) != 0) return {};
     mouseButtons_ |= bit;
     // A second button pressed while one is held changes the held pointer's buttons; it starts nothing new.
-    return {mouseEvent(before == 0 ? PointerEventKind::Down : PointerEventKind::Move, mouseX_, mouseY_)};
+    PointerEvent pointer = mouseEvent(before == 0 ? PointerEventKind::Down : PointerEventKind::Move, mouseX_, mouseY_);
+    pointer.timeStamp = timeStamp;
+    return {pointer};
   }
   // A release of a button whose press this window never saw (or that a cancel already ended) is not ours.
   if ((before & bit) == 0) return {};
   mouseButtons_ &= ~bit;
-  return {mouseEvent(mouseButtons_ == 0 ? PointerEventKind::Up : PointerEventKind::Move, mouseX_, mouseY_)};
+  PointerEvent pointer = mouseEvent(mouseButtons_ == 0 ? PointerEventKind::Up : PointerEventKind::Move, mouseX_, mouseY_);
+  pointer.timeStamp = timeStamp;
+  return {pointer};
 }
 
 std::vector<InputEvent> SdlInput::mouseMotion(const SDL_MouseMotionEvent& event) {

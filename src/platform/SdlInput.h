@@ -3,6 +3,7 @@
 #include <SDL_events.h>
 
 #include <cstdint>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -22,6 +23,8 @@ using InputEvent = std::variant<PointerEvent, KeyEvent>;
 // pixels. SDL's button numbering is mapped onto the mask of `PointerEvent` (SDL has middle before right). Mouse
 // events that SDL makes up from touches, and touches it makes up from the mouse, are dropped, so nothing arrives
 // twice. When the window loses focus, every held pointer gets a Cancel: its Up would go to another window.
+// A mouse button's press or release takes its time from the window-system event that SDL passes on just before it
+// (SDL_SYSWMEVENT, enabled by the window's UI shell); without one it has no time.
 //
 // UI thread only. Throws nothing.
 class SdlInput {
@@ -44,7 +47,8 @@ class SdlInput {
   };
 
   bool forThisWindow(uint32_t eventWindowId) const;
-  std::vector<InputEvent> mouseButton(const SDL_MouseButtonEvent& event, bool pressed);
+  std::vector<InputEvent> mouseButton(const SDL_MouseButtonEvent& event, bool pressed,
+                                      std::optional<uint32_t> timeStamp);
   std::vector<InputEvent> mouseMotion(const SDL_MouseMotionEvent& event);
   std::vector<InputEvent> mouseWheel(const SDL_MouseWheelEvent& event);
   std::vector<InputEvent> finger(const SDL_TouchFingerEvent& event);
@@ -61,6 +65,8 @@ class SdlInput {
   // In contact, in the order they began (which is also the order of their ids).
   std::vector<Touch> touches_;
   int64_t nextTouchId_ = 1;
+  // The window system's time of the last event, for the button event SDL makes of it right after.
+  std::optional<uint32_t> windowSystemTime_;
 };
 
 }  // namespace platform

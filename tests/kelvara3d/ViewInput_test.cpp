@@ -60,22 +60,27 @@ class ViewInputTest : public ::testing::Test {
     driver.send(terravox_test::mouseUp(SDL_BUTTON_LEFT, x, y));
   }
 
+  // A box in the middle of the view whose touch trigger counts its taps in `taps`.
+  void addTappableBox() {
+    auto box = std::make_shared<terravox::engine::Mesh>(std::make_shared<terravox::engine::BoxGeometry>(1, 1, 1),
+                                                        std::make_shared<terravox::engine::MeshBasicMaterial>());
+    box->position.set(0, 0.35, -3);
+    page.state->scene->add(box);
+    page.state->scene->updateMatrixWorld();
+    terravox::BaseObject::setTouchTrigger(*box);
+    terravox::BaseObject::getTouchTrigger(*box)->addEventListener("trigger",
+                                                                   [this](terravox::engine::Event&) { ++taps; });
+  }
+
   std::shared_ptr<terravox_test::RecordingGlPlatform> glPlatform = terravox_test::RecordingGlPlatform::install({});
   kelvara3d_test::PageWorld page{std::make_shared<StateWithButton>()};
   terravox_test::UiDriver driver{400, 300};
   terravox::addons::DomLikeListenableState* adapter = nullptr;
+  int taps = 0;
 };
 
 TEST_F(ViewInputTest, APressOfATenthOfASecondOrLessIsNoTapAndClosesThePopUp) {
-  auto box = std::make_shared<terravox::engine::Mesh>(std::make_shared<terravox::engine::BoxGeometry>(1, 1, 1),
-                                                      std::make_shared<terravox::engine::MeshBasicMaterial>());
-  box->position.set(0, 0.35, -3);
-  page.state->scene->add(box);
-  page.state->scene->updateMatrixWorld();
-  terravox::BaseObject::setTouchTrigger(*box);
-  int taps = 0;
-  terravox::BaseObject::getTouchTrigger(*box)->addEventListener("trigger", [&](terravox::engine::Event&) { ++taps; });
-
+  addTappableBox();
   struct Case {
     int64_t press;
     int taps;
@@ -89,6 +94,36 @@ TEST_F(ViewInputTest, APressOfATenthOfASecondOrLessIsNoTapAndClosesThePopUp) {
     EXPECT_EQ(taps, c.taps);
     EXPECT_EQ(page.state->popupX, c.popupX);
     EXPECT_EQ(page.state->touchDownTime, -1);
+  }
+}
+
+TEST_F(ViewInputTest, APressLastsAsLongAsItsEventsTimesSayWhenItsDownAndUpArriveInOneFrame) {
+  addTappableBox();
+  // The window system's times of the press and the release, as the view host hands them on.
+  const auto pointer = [](platform::PointerEventKind kind, uint32_t time) {
+    platform::PointerEvent event;
+    event.kind = kind;
+    event.buttons = kind == platform::PointerEventKind::Down ? platform::kPrimaryButton : 0;
+    event.positionX = 200;
+    event.positionY = 150;
+    event.timeStamp = time;
+    return event;
+  };
+  // Near the wrap of the window system's 32-bit clock, so a press that spans it counts too.
+  const uint32_t pressedAt = 0xFFFFFFFFu - 60;
+  for (const uint32_t press : {50u, 150u, 250u}) {
+    for (const bool oneFrame : {false, true}) {
+      SCOPED_TRACE(std::to_string(press) + (oneFrame ? " ms, both in one frame" : " ms, in separate frames"));
+      taps = 0;
+      platform::ViewHost& host = driver.shell.viewHost();
+      // Frames 300 ms apart, as at 3 frames a second: the down and up are read in the frames after them.
+      if (oneFrame) page.world.advance(300);
+      host.dispatch(pointer(platform::PointerEventKind::Down, pressedAt));
+      if (!oneFrame) page.world.advance(300);
+      host.dispatch(pointer(platform::PointerEventKind::Up, pressedAt + press));
+      EXPECT_EQ(taps, press > 100 ? 1 : 0);
+      EXPECT_EQ(page.state->touchDownTime, -1);
+    }
   }
 }
 

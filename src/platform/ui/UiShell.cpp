@@ -116,11 +116,16 @@ void UiShell::attachSdlWindow(void* sdlWindow) {
   ImGui::SetCurrentContext(context_);
   if (sdlWindow_ != nullptr) ImGui_ImplSDL2_Shutdown();
   sdlWindow_ = sdlWindow;
-  if (sdlWindow_ != nullptr) ImGui_ImplSDL2_InitForOpenGL(static_cast<SDL_Window*>(sdlWindow_), nullptr);
+  if (sdlWindow_ == nullptr) return;
+  ImGui_ImplSDL2_InitForOpenGL(static_cast<SDL_Window*>(sdlWindow_), nullptr);
+  // The window system's own events carry the times of button presses and releases, which the view host reads
+  // (SDL stamps its events only when it reads them, once a frame).
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 void UiShell::handleEvent(const SDL_Event& event) {
   ImGui::SetCurrentContext(context_);
+  followPointer(event);
   if (sdlWindow_ != nullptr) {
     ImGui_ImplSDL2_ProcessEvent(&event);
   } else {
@@ -130,22 +135,46 @@ void UiShell::handleEvent(const SDL_Event& event) {
   viewHost_.handleEvent(event);
 }
 
-void UiShell::feedImGui(const SDL_Event& event) {
-  ImGuiIO& io = ImGui::GetIO();
+void UiShell::followPointer(const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEMOTION:
-      io.MousePos = ImVec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+      pointerX_ = static_cast<float>(event.motion.x);
+      pointerY_ = static_cast<float>(event.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      io.MousePos = ImVec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+      pointerX_ = static_cast<float>(event.button.x);
+      pointerY_ = static_cast<float>(event.button.y);
       const int button = imguiButton(event.button.button);
       if (button < 0) break;
       const bool down = event.type == SDL_MOUSEBUTTONDOWN;
       mouseHeld_[button] = down;
-      if (down) mousePressed_[button] = true;
+      if (!down) break;
+      mousePressed_[button] = true;
+      if (!pressedSinceFrame_) {
+        pressedSinceFrame_ = true;
+        pressedX_ = pointerX_;
+        pressedY_ = pointerY_;
+      }
       break;
     }
+    case SDL_WINDOWEVENT:
+      // A pointer that left the window is nowhere over the UI; a held one keeps reporting its moves (SDL captures
+      // it) until its release.
+      if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
+        bool held = false;
+        for (bool button : mouseHeld_) held = held || button;
+        if (!held) pointerX_ = pointerY_ = -FLT_MAX;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void UiShell::feedImGui(const SDL_Event& event) {
+  ImGuiIO& io = ImGui::GetIO();
+  switch (event.type) {
     case SDL_MOUSEWHEEL:
       wheel_ += event.wheel.preciseY;
       break;
@@ -214,11 +243,13 @@ void UiShell::frame() {
     io.DeltaTime = static_cast<float>(seconds > 1e-4 ? seconds : 1e-4);
     for (size_t button = 0; button < mouseHeld_.size(); ++button) {
       io.MouseDown[button] = mouseHeld_[button] || mousePressed_[button];
-      mousePressed_[button] = false;
     }
     io.MouseWheel = wheel_;
     wheel_ = 0;
   }
+  mousePressed_.fill(false);
+  io.MousePos = pressedSinceFrame_ ? ImVec2(pressedX_, pressedY_) : ImVec2(pointerX_, pointerY_);
+  pressedSinceFrame_ = false;
   lastFrame_ = now;
   hadFrame_ = true;
 

@@ -3,6 +3,7 @@
 #include <SDL_events.h>
 
 #include <array>
+#include <cfloat>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -28,7 +29,11 @@ namespace platform::ui {
 // on a control recorded through `Widgets` is the control's alone and reaches no listener round the view under it.
 // `frame` builds one UI frame: the top page, then the toasts; ImGui's draw data stays valid until the next frame, for
 // the window's overlay to draw. Without a window (tests, `tests/support/UiDriver`) ImGui is fed from the same SDL
-// events by the shell itself; with one, `attachSdlWindow` hands events and frames to ImGui's SDL2 back end.
+// events by the shell itself; with one, `attachSdlWindow` hands events and frames to ImGui's SDL2 back end. Either
+// way ImGui learns where the pointer is from the window's own motion and button events: the back end would read
+// SDL's global pointer position, which some video drivers (X11 without raw input) update only at a button press.
+// A frame whose events hold a press puts the pointer where it was pressed, so the press acts there even when the
+// pointer moved on before the frame was built.
 //
 // UI thread only; one shell at a time. What a page's build or an input handler throws leaves `frame` or
 // `handleEvent` after the shell has closed the frame, so the next frame can be built.
@@ -77,6 +82,7 @@ class UiShell {
 
  private:
   void feedImGui(const SDL_Event& event);
+  void followPointer(const SDL_Event& event);
   void followWindow(const SDL_Event& event);
   void closeFrame();
 
@@ -94,10 +100,16 @@ class UiShell {
   std::vector<WidgetRecord> widgets_;
   std::vector<LifecycleObserver*> observers_;
   AppLifecycleState lifecycleState_ = AppLifecycleState::resumed;
-  // Fed without a window: buttons held, and buttons pressed since the last frame (so a press and release between
-  // two frames still counts as a click).
+  // From the window's events: buttons held, and buttons pressed since the last frame (so a press and release
+  // between two frames still counts as a click); ImGui takes them from here only without a window.
   std::array<bool, 5> mouseHeld_{};
   std::array<bool, 5> mousePressed_{};
+  // Where the pointer is (unknown: outside the window), and where the first press since the last frame was.
+  float pointerX_ = -FLT_MAX;
+  float pointerY_ = -FLT_MAX;
+  bool pressedSinceFrame_ = false;
+  float pressedX_ = 0;
+  float pressedY_ = 0;
   float wheel_ = 0;
   bool focused_ = true;
   bool minimised_ = false;

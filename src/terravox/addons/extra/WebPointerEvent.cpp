@@ -29,6 +29,7 @@ std::shared_ptr<WebPointerEvent> WebPointerEvent::convertEvent(const platform::B
     record->movementY_ = event.movementY;
   }
   record->touches_.push_back(EventTouch{*record->clientX_, *record->clientY_});
+  record->timeStamp_ = event.timeStamp;
   return record;
 }
 

@@ -44,6 +44,8 @@ class WebPointerEvent : public platform::DynamicObject {
   double movementX() const;
   double movementY() const;
   const std::vector<EventTouch>& touches() const { return touches_; }
+  // The window system's time of the event in milliseconds, when it has one (as `platform::PointerEvent`).
+  std::optional<uint32_t> timeStamp() const { return timeStamp_; }
 
   // "pointerId: 0 button: 0 pointerType: mouse clientX: 40.0 clientY: 40.0 pageX: 50.0 pageY: 60.0 ": whole
   // doubles keep ".0", and the text ends with a blank. Throws std::logic_error for a record not yet converted.
@@ -60,6 +62,7 @@ class WebPointerEvent : public platform::DynamicObject {
   std::optional<double> movementX_;
   std::optional<double> movementY_;
   std::vector<EventTouch> touches_;
+  std::optional<uint32_t> timeStamp_;
 };
 
 }  // namespace terravox::addons
