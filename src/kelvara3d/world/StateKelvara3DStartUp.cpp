@@ -436,7 +436,8 @@ Future<void> defaultRoom(StateKelvara3D& state, World& world) {
   co_return;
 }
 
-// 29. The player at the saved place, or at the default place facing the harbour on a first start.
+// 29. The player at the saved place, or at the default place facing the harbour on a first start; a player saved
+// dead above the chapel.
 Future<void> playerStart(StateKelvara3D& state, World& world) {
   state.resetYou();
   auto readingX = saved::read("posx", nullptr);
@@ -466,6 +467,8 @@ Future<void> playerStart(StateKelvara3D& state, World& world) {
     terravox::Camera::setTurn(turn);
     world.firstStart = false;
   }
+  // A player saved dead comes back where the flight after death ends, so the Resurrection button brings him back.
+  if (state.health <= 0) state.waitAtChapel();
 }
 
 // 30. The player's own avatar, carried by the camera.
@@ -501,7 +504,8 @@ Future<void> prepareFirstFrame(StateKelvara3D& state, World&) {
 // 31. The heads-up display shows the view and its controls from now on.
 Future<void> loaded(StateKelvara3D& state, World&) {
   state.setState([&state] {
-    state.weaponIcon = "icons/fist.png";
+    // A dead player has no attack button until he is brought back.
+    if (state.health > 0) state.weaponIcon = "icons/fist.png";
     // Items come back into the inventory, never into the hand: the blows are the fists' until one is wielded.
     StateKelvara3D::weapon.clear();
     state.loaded = true;
