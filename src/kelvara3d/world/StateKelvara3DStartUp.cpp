@@ -64,6 +64,7 @@
 #include "terravox/engine/objects/Mesh.h"
 #include "terravox/engine/renderers/shaders/UniformValue.h"
 #include "terravox/engine/renderers/shaders/UniformsMap.h"
+#include "terravox/engine/renderers/shaders/UniformsUtils.h"
 #include "terravox/objects/VolumetricFire.h"
 #include "terravox/objects/Water.h"
 #include "terravox/shaders/SkyShader.h"
@@ -178,6 +179,9 @@ Future<void> scene(StateKelvara3D& state, World& world) {
 Future<void> sky(StateKelvara3D& state, World& world) {
   Console::print("create sky");
   auto material = std::make_shared<terravox::engine::ShaderMaterial>(terravox::SkyShader::get());
+  // Uniforms of its own: the shader's definition outlives the world, and the sun's place written into shared ones
+  // would keep this world's sun alive after it closes.
+  material->uniforms = terravox::engine::cloneUniforms(*material->uniforms);
   const std::pair<const char*, terravox::engine::UniformValue> uniforms[] = {
       {"turbidity", 10.0},      {"reileigh", 2.0},  {"mieCoefficient", 0.005},
       {"mieDirectionalG", 0.8}, {"luminance", 1.0}, {"inclination", 0.0},

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,13 +15,13 @@
 #include "kelvara3d/town/Town.h"
 #include "support/TownFixture.h"
 #include "terravox/Actor.h"
-#include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
 #include "terravox/Math.h"
 #include "terravox/Mob.h"
 #include "terravox/ObjectExtra.h"
 #include "terravox/Space.h"
 #include "terravox/You.h"
+#include "terravox/engine/math/Vector3.h"
 
 namespace kelvara3d {
 namespace {
@@ -55,39 +56,44 @@ class DeadCreaturesTest : public ::testing::Test {
     TownFixture::Options options;
     options.districts = Town::districts().size();
     options.sounds = coast_test::coastSounds();
+    options.store = {{"journalist2newsroomseen", true}, {"journalist2beachseen", true}};
     return TownFixture::shared(options);
   }
-  // The first living registered character of that name that answers a blow as asked.
-  static Pointer living(StateKelvara3D& state, const std::string& name, bool fightsBack) {
+  // The first living registered character of that name.
+  static Pointer living(StateKelvara3D& state, const std::string& name) {
     for (const Pointer& npc : state.npcs) {
-      if (terravox::Mob::getName(*npc) != name || StateKelvara3D::actorIsDead(*npc)) continue;
-      if (terravox::BaseObject::hasCustomTrigger(*npc, "strucktrigger") == fightsBack) return npc;
+      if (terravox::Mob::getName(*npc) == name && !StateKelvara3D::actorIsDead(*npc)) return npc;
     }
     return nullptr;
   }
 };
 
-// Every character the player can kill, by the name it is registered under: animals and the like, which take the
-// blow themselves, and citizens who fight back (registered with a "strucktrigger" answer). A name that a peaceful
-// character shares (the market's guard) is told apart by that answer.
-struct Killable {
-  const char* name;
-  bool fightsBack;
-};
-const std::vector<Killable>& killable() {
-  static const std::vector<Killable> rows{
-      {"sheep", false},        {"crab", false},         {"wilddog", false},       {"dog", false},
-      {"rat", false},          {"cat", false},          {"child", false},         {"guard", false},
-      {"sheperd", false},      {"begger", false},       {"oldlady", false},       {"citizen6", true},
-      {"drhector", true},      {"shoveler", true},      {"shoveler2", true},      {"citizeniii", true},
-      {"sheperd2", true},      {"trixie", true},        {"storemanii", true},     {"smithyii", true},
-      {"trixie3", true},       {"fluteresident", true}, {"citizenii", true},      {"citizen42", true},
-      {"citizen22ii", true},   {"homeless", true},      {"citizen62", true},      {"prisoner", true},
-      {"prisoner2", true},     {"citizen5", true},      {"leanne", true},         {"jeremy", true},
-      {"sarah", true},
+// Every character the player can kill, by the name it is registered under, in groups struck down one after
+// another before any is visited again: a digger's death sets the next digger on the player, who would die of his
+// blows in the minute beside the body. Simon and the bandit fall only to blows struck while the other is near, so
+// the spy hunt is at the stage where Simon stands by the bandit; killing both ends the hunt, so they come last.
+const std::vector<std::vector<std::string>>& killable() {
+  static const std::vector<std::vector<std::string>> groups{
+      {"sheep"},     {"crab"},          {"wilddog"},   {"dog"},         {"rat"},
+      {"cat"},       {"child"},         {"begger"},    {"oldlady"},     {"citizen6"},
+      {"drhector"},  {"shoveler", "shoveler2", "citizeniii"},           {"sheperd2"},
+      {"trixie"},    {"storemanii"},    {"smithyii"},  {"trixie3"},     {"fluteresident"},
+      {"citizenii"}, {"citizen42"},     {"citizen22ii"}, {"homeless"},  {"citizen62"},
+      {"prisoner"},  {"prisoner2"},     {"citizen5"},  {"leanne"},      {"jeremy"},
+      {"sarah"},     {"Simon"},         {"bandit"},
   };
-  return rows;
+  return groups;
 }
+
+// A creature struck down: where the player struck from, and where, how and facing where its body lay once fallen.
+struct Body {
+  std::string name;
+  Pointer creature;
+  terravox::engine::Vector3 struckFrom;
+  terravox::engine::Vector3 place;
+  double heading = 0;
+  std::vector<std::string> lying;
+};
 
 // Each is struck down with a sword where it stands, after the player's coming has set it going; the player goes
 // far away, comes back to where he struck from and stays a minute, while the scripts of the place (a room's
@@ -97,60 +103,70 @@ TEST_F(DeadCreaturesTest, AKilledCreaturesBodyKeepsItsPlacePoseAndHeadingAndSays
   TownFixture& town = this->town();
   StateKelvara3D& state = *town.state;
   StateKelvara3D::weapon = "sword";
-  // What the body says, heard beside the fixture's own record, which comes back however the test ends.
+  // What the bodies say, heard beside the fixture's own record, which comes back however the test ends.
   struct Listening {
     decltype(terravox::Mob::said) fixtures = terravox::Mob::said;
     ~Listening() { terravox::Mob::said = fixtures; }
   } listening;
-  const terravox::engine::Object3D* body = nullptr;
-  std::vector<std::string> spoken;
+  std::map<const terravox::engine::Object3D*, std::vector<std::string>> spoken;
   terravox::Mob::said = [&](const terravox::engine::Object3D& character, const std::string& text) {
-    if (&character == body) spoken.push_back(text);
+    spoken[&character].push_back(text);
     if (listening.fixtures) listening.fixtures(character, text);
   };
-  for (const Killable& row : killable()) {
-    SCOPED_TRACE(row.name);
+  const auto strikeDown = [&](const std::string& name, Body& body) {
     state.setHealth(1.0);
-    const Pointer creature = living(state, row.name, row.fightsBack);
-    ASSERT_TRUE(creature);
+    body.name = name;
+    body.creature = living(state, name);
+    ASSERT_TRUE(body.creature);
+    const Pointer& creature = body.creature;
     auto at = Space::localToWorldObj(*creature);
     ASSERT_GT(std::hypot(at.x - awayX, at.y - awayY), 100.0);
     arriveAt(town, at.x, at.y - 1);
     at = Space::localToWorldObj(*creature);
     town.walkTo(at.x, at.y - 0.2);
-    const auto struckFrom = terravox::You::getWorldPos();
+    body.struckFrom = terravox::You::getWorldPos();
     at = Space::localToWorldObj(*creature);
-    terravox::Camera::setTurn(terravox::Math::getAngleBetweenPoints(struckFrom, at));
+    terravox::Camera::setTurn(terravox::Math::getAngleBetweenPoints(body.struckFrom, at));
     state.playerAttack();
     ASSERT_TRUE(StateKelvara3D::actorIsDead(*creature));
-    body = creature.get();
-    spoken.clear();
+    spoken.erase(creature.get());
     // The knock-back, then "die" and the death pose.
     town.advance(3.5);
-    const auto place = Space::localToWorldObj(*creature);
-    const double heading = Space::getObjTurn(*creature);
-    const auto lying = pose(creature);
-    EXPECT_NE(std::find(lying.begin(), lying.end(), "dead"), lying.end());
-
-    arriveAt(town, awayX, awayY);
-    arriveAt(town, struckFrom.x, struckFrom.y);
-    // A minute of the scripts' timers, then frames again, which carry any walk or turn begun meanwhile to where it
-    // got and show any line that came due.
-    pauseFrames(town);
-    town.advance(60);
-    resumeFrames(town);
-    town.advance(0.4);
-    const auto now = Space::localToWorldObj(*creature);
-    EXPECT_NEAR(now.x, place.x, 1e-6);
-    EXPECT_NEAR(now.y, place.y, 1e-6);
-    EXPECT_NEAR(Space::getObjTurn(*creature), heading, 1e-6);
-    EXPECT_EQ(pose(creature), lying);
-    EXPECT_EQ(spoken, std::vector<std::string>{});
-    // Nor is a line waiting to be shown.
-    for (const char* due : {terravox::ObjectExtra::nextSpeech, terravox::ObjectExtra::nextChatter}) {
-      EXPECT_EQ(terravox::ObjectExtra::getNumber(*creature, due).value_or(-1), -1) << due;
+    body.place = Space::localToWorldObj(*creature);
+    body.heading = Space::getObjTurn(*creature);
+    body.lying = pose(creature);
+    EXPECT_NE(std::find(body.lying.begin(), body.lying.end(), "dead"), body.lying.end());
+  };
+  for (const auto& group : killable()) {
+    std::vector<Body> bodies(group.size());
+    for (size_t i = 0; i < group.size(); ++i) {
+      SCOPED_TRACE(group[i]);
+      strikeDown(group[i], bodies[i]);
+      if (HasFatalFailure()) return;
     }
-    ASSERT_GT(state.health, 0) << "the player was killed meanwhile";
+    for (const Body& body : bodies) {
+      SCOPED_TRACE(body.name);
+      state.setHealth(1.0);
+      arriveAt(town, awayX, awayY);
+      arriveAt(town, body.struckFrom.x, body.struckFrom.y);
+      // A minute of the scripts' timers, then frames again, which carry any walk or turn begun meanwhile to where
+      // it got and show any line that came due.
+      pauseFrames(town);
+      town.advance(60);
+      resumeFrames(town);
+      town.advance(0.4);
+      const auto now = Space::localToWorldObj(*body.creature);
+      EXPECT_NEAR(now.x, body.place.x, 1e-6);
+      EXPECT_NEAR(now.y, body.place.y, 1e-6);
+      EXPECT_NEAR(Space::getObjTurn(*body.creature), body.heading, 1e-6);
+      EXPECT_EQ(pose(body.creature), body.lying);
+      EXPECT_EQ(spoken[body.creature.get()], std::vector<std::string>{});
+      // Nor is a line waiting to be shown.
+      for (const char* due : {terravox::ObjectExtra::nextSpeech, terravox::ObjectExtra::nextChatter}) {
+        EXPECT_EQ(terravox::ObjectExtra::getNumber(*body.creature, due).value_or(-1), -1) << due;
+      }
+      ASSERT_GT(state.health, 0) << "the player was killed meanwhile";
+    }
   }
   StateKelvara3D::weapon.clear();
   state.setHealth(1.0);

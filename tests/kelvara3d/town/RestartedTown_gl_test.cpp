@@ -67,6 +67,14 @@ struct OldWorld {
     for (const auto& node : nodes) count += node.expired() ? 0 : 1;
     return count;
   }
+  // The names and kinds of those still alive, for a failure's message.
+  std::string aliveNames() const {
+    std::string names;
+    for (const auto& held : nodes) {
+      if (const Pointer node = held.lock()) names += " \"" + node->name + "\" (" + node->type + ")";
+    }
+    return names;
+  }
   std::vector<std::weak_ptr<terravox::engine::Object3D>> nodes;
 };
 
@@ -169,7 +177,7 @@ TEST_F(RestartedTownTest, EachNewWorldShowsItsSavedWeatherFightsWithFistsAndLeav
     expectWeatherShown({0, 0, 0, 0}, 0.1, 0);
     EXPECT_DOUBLE_EQ(StateKelvara3D::getYouDamage(), 0.34);
     expectSimonByTheBandit();
-    EXPECT_EQ(old.alive(), 0u);
+    EXPECT_EQ(old.alive(), 0u) << old.aliveNames();
   }
 
   {
@@ -190,7 +198,7 @@ TEST_F(RestartedTownTest, EachNewWorldShowsItsSavedWeatherFightsWithFistsAndLeav
     town.state.reset();
     town.driver.frames();
     EXPECT_TRUE(leftState.expired());
-    EXPECT_EQ(old->alive(), 0u);
+    EXPECT_EQ(old->alive(), 0u) << old->aliveNames();
     // What a run that ended here saved last.
     for (const auto& [key, value] : {std::pair{"cloud", saved.cloud}, std::pair{"wind", saved.wind},
                                      std::pair{"rain", saved.rain}, std::pair{"fog", saved.fog}}) {
@@ -208,7 +216,7 @@ TEST_F(RestartedTownTest, EachNewWorldShowsItsSavedWeatherFightsWithFistsAndLeav
     EXPECT_TRUE(StateKelvara3D::weapon.empty());
     EXPECT_DOUBLE_EQ(StateKelvara3D::getYouDamage(), 0.34);
     expectSimonByTheBandit();
-    EXPECT_EQ(old->alive(), 0u);
+    EXPECT_EQ(old->alive(), 0u) << old->aliveNames();
   }
 }
 
