@@ -8,6 +8,7 @@
 #include "terravox/addons/utils/SkeletonUtils.h"
 #include "terravox/engine/constants.h"
 #include "terravox/engine/materials/MeshBasicMaterial.h"
+#include "terravox/engine/math/Vector3.h"
 #include "terravox/engine/objects/Mesh.h"
 
 namespace terravox {
@@ -59,25 +60,45 @@ void forEachMesh(engine::Object3D& root, const std::function<void(engine::Object
   });
 }
 
-// Turns a flat picture's copy into a frame: three more clones of the plane (scaled to width a by height h, its
-// width along the copy's z axis), each strip lying inside the outline along one edge.
-void makeFrame(engine::Object3D& copy, double scale) {
-  const BaseObject::Pointer plane = copy.children().front();
-  const double a = plane->scale.x;
-  const double h = plane->scale.y;
+// How far a picture's frame stands in front of the picture, in the copy's parent's units (metres in the scene).
+// The strips reach over the picture's edge (by more while the copy is shown smaller than it was built for), and two
+// surfaces in one plane would flicker as the depth test picks one or the other from frame to frame.
+constexpr double kFrameLift = 0.005;
+
+// Turns a flat picture's copy into a frame: the plane (the copy's first child; a unit plane scaled to width a by
+// height h, its width along the copy's z axis) becomes the top strip and three clones of it the bottom and side
+// strips, each lying inside the outline along one edge. The strips are held by reference, not found by child
+// position: a picture may carry further children (a label), which stay as they are. The side strips run between
+// the top and bottom strips, so that no two strips overlap at the corners, and the whole frame is lifted off the
+// picture along its facing side. `copyScale` is the copy's scale.
+void makeFrame(engine::Object3D& copy, double scale, const engine::Vector3& copyScale) {
+  const BaseObject::Pointer top = copy.children().front();
+  const double a = top->scale.x;
+  const double h = top->scale.y;
   const double s = scale - 1;
-  for (int i = 0; i < 3; ++i) copy.add(plane->clone());
-  const auto& strips = copy.children();
+  const BaseObject::Pointer bottom = top->clone();
+  const BaseObject::Pointer side = top->clone();
+  const BaseObject::Pointer otherSide = top->clone();
+  for (const BaseObject::Pointer& strip : {bottom, side, otherSide}) copy.add(strip);
   const double strip = h * s / 2;
-  const double side = a * s / 2;
-  strips[1]->scale.y = strip;
-  strips[1]->position.y = -h / 2 + strip / 2;
-  strips[2]->scale.x = side;
-  strips[2]->position.z = -a / 2 + side / 2;
-  strips[3]->scale.x = side;
-  strips[3]->position.z = a / 2 - side / 2;
-  strips[0]->scale.y = strip;
-  strips[0]->position.y = h / 2 - strip / 2;
+  const double width = a * s / 2;
+  bottom->scale.y = strip;
+  bottom->position.y = -h / 2 + strip / 2;
+  side->scale.set(width, h - 2 * strip, side->scale.z);
+  side->position.z = -a / 2 + width / 2;
+  otherSide->scale.set(width, h - 2 * strip, otherSide->scale.z);
+  otherSide->position.z = a / 2 - width / 2;
+  top->scale.y = strip;
+  top->position.y = h / 2 - strip / 2;
+  // The plane faces along its own z axis; a step along that direction in the copy is stretched by the copy's scale.
+  engine::Vector3 facing(0, 0, 1);
+  facing.applyQuaternion(top->quaternion);
+  const double stretch =
+      engine::Vector3(facing.x * copyScale.x, facing.y * copyScale.y, facing.z * copyScale.z).length();
+  if (stretch <= 0) return;
+  for (const BaseObject::Pointer& each : {top, bottom, side, otherSide}) {
+    each->position.addScaledVector(facing, kFrameLift / stretch);
+  }
 }
 
 }  // namespace
@@ -105,11 +126,12 @@ void BaseObject::setHighlight(const Pointer& object, const Pointer& parent, cons
     Space::readdObjFromHide(copy);
   }
 
+  // Scaled first: the frame's lift is measured against the copy's scale.
+  setHighLightScale(*object, options.scale);
   if (ObjectExtra::isTrue(*object, ObjectExtra::isPlane) && !copy->children().empty()) {
     material->side = engine::FrontSide;
-    makeFrame(*copy, options.scale);
+    makeFrame(*copy, options.scale, copy->scale);
   }
-  setHighLightScale(*object, options.scale);
   copy->visible = false;
   forEachMesh(*copy, [&material](engine::Object3D& mesh) { mesh.material = material; });
   parent->add(copy);

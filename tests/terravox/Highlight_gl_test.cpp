@@ -1,9 +1,11 @@
 // Highlight copies drawn on the headless context while hiding by distance runs: a good whose highlight is off at
 // rest shows its own colour and no shell, near or far; one whose highlight is on shows the shell at its resting
-// opacity; out of range neither shows.
+// opacity; out of range neither shows. A flat picture's highlight is a frame along its edges, also when the picture
+// carries a label.
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,9 +19,11 @@
 #include "terravox/Space.h"
 #include "terravox/engine/cameras/PerspectiveCamera.h"
 #include "terravox/engine/geometries/BoxGeometry.h"
+#include "terravox/engine/geometries/PlaneGeometry.h"
 #include "terravox/engine/materials/MeshBasicMaterial.h"
 #include "terravox/engine/objects/Group.h"
 #include "terravox/engine/objects/Mesh.h"
+#include "terravox/engine/objects/Sprite.h"
 #include "terravox/engine/renderers/WebGLRenderTarget.h"
 #include "terravox/engine/renderers/WebGLRenderer.h"
 #include "terravox/engine/scenes/Scene.h"
@@ -41,6 +45,7 @@ const Rgba kGoodColour{255, 0, 0, 255};
 const Rgba kBackground{0, 255, 0, 255};
 // The blue shell at its resting opacity 0.5 over the background.
 const Rgba kRestingShell{0, 128, 128, 255};
+const Rgba kFrameBlue{0, 0, 255, 255};
 
 class HighlightGLTest : public terravox_test::GLTest {
  protected:
@@ -140,6 +145,68 @@ TEST_F(HighlightGLTest, AGoodShowsItsOwnColourAndItsShellOnlyWhileHighlightedAnd
     Space::removeObjFromHide(*good);
     Space::removeObjFromHide(*ObjectExtra::getNode(*good, ObjectExtra::select));
   }
+}
+
+// A sign as the town hangs it: a picture group (a unit plane scaled to its size and turned so its width runs along
+// the group's z axis) carrying a label sprite above it, turned to face the player, with its highlight built and shown
+// at full opacity. Drawn straight on, the picture keeps its own colour everywhere inside its outline but for the
+// strips along its edges, and the frame shows blue round all four edges; nothing else of the copy lies over the
+// picture.
+TEST_F(HighlightGLTest, ALabelledPicturesHighlightIsAFrameRoundItsEdgesOnly) {
+  // The picture's width and height, and a frame scale large enough for the strips to show several pixels wide.
+  constexpr double width = 1.2;
+  constexpr double height = 0.8;
+  constexpr double frameScale = 1.5;
+  constexpr double distance = 3;
+  auto sign = std::make_shared<engine::Group>();
+  auto picture = std::make_shared<engine::Mesh>(
+      std::make_shared<engine::PlaneGeometry>(1, 1),
+      std::make_shared<engine::MeshBasicMaterial>(platform::ValueMap{{"color", 0xFF0000}, {"transparent", true}}));
+  picture->scale.set(width, height, 1);
+  Space::objTurn(*picture, -90);
+  sign->add(picture);
+  auto label = std::make_shared<engine::Sprite>();
+  label->position.y = 0.9;
+  label->scale.set(0.4, 0.2, 1);
+  sign->add(label);
+  ObjectExtra::setBool(*sign, ObjectExtra::isPlane, true);
+  // Facing the camera on the z axis.
+  Space::objTurn(*sign, 90);
+  scene->add(sign);
+  HighlightOptions options;
+  options.scale = frameScale;
+  BaseObject::setHighlight(sign, scene, std::make_shared<engine::Color>(0, 0, 1), 1.0, options);
+  ShowHighlightOptions chosen;
+  chosen.scale = frameScale;
+  chosen.opacity = 1.0;
+  BaseObject::highlight(sign, true, chosen);
+  camera->position.set(0, 0, distance);
+
+  const Image image = draw();
+  const auto at = [](double offset) { return column(offset, distance); };
+  // Inside the strips' inner edges, on a grid of points: the picture's own colour. Each strip is (frameScale - 1) / 2
+  // of the size wide before the copy is scaled by frameScale.
+  const auto inner = [](double size) { return frameScale * (size / 2 - size * (frameScale - 1) / 2); };
+  const double innerX = inner(width);
+  const double innerY = inner(height);
+  for (int i = -4; i <= 4; ++i) {
+    for (int j = -4; j <= 4; ++j) {
+      const int x = at(innerX * 0.95 * i / 4);
+      const int y = at(innerY * 0.95 * j / 4);
+      EXPECT_TRUE(terravox_test::pixelNear(image, x, y, kGoodColour, 2)) << "inside, at " << i << ", " << j;
+    }
+  }
+  // Between the picture's outline and the frame's: blue on each of the four edges, at their middles.
+  const double bandX = (width / 2 + frameScale * width / 2) / 2;
+  const double bandY = (height / 2 + frameScale * height / 2) / 2;
+  const int centre = at(0);
+  for (const auto& [name, x, y] : {std::tuple{"left", at(-bandX), centre}, std::tuple{"right", at(bandX), centre},
+                                   std::tuple{"bottom", centre, at(-bandY)}, std::tuple{"top", centre, at(bandY)}}) {
+    EXPECT_TRUE(terravox_test::pixelNear(image, x, y, kFrameBlue, 2)) << name;
+  }
+  // Past the frame: the background.
+  EXPECT_TRUE(terravox_test::pixelNear(image, at(frameScale * width / 2 * 1.1), centre, kBackground, 2));
+  terravox_test::writePngOnFailure(image, "labelled picture with its frame");
 }
 
 }  // namespace

@@ -45,8 +45,8 @@ struct Levels {
 // copies.
 struct OldWorld {
   explicit OldWorld(const StateKelvara3D& state) {
-    for (const Pointer& node : {Pointer(state.scene), Pointer(state.camera), state.me, state.bandit,
-                                state.journalist2, state.armourer, Pointer(state.horse), Pointer(state.amon)}) {
+    for (const Pointer& node : {Pointer(state.scene), Pointer(state.camera), state.me, state.bandit, state.journalist2,
+                                state.armourer, Pointer(state.horse), Pointer(state.amon)}) {
       addTree(node);
     }
     for (const Pointer& npc : state.npcs) addTree(npc);

@@ -243,7 +243,7 @@ TEST(SavedStartTest, ASavedPlaceAndSavedValuesAreTakenUpByTheNextStart) {
 TEST(SavedStartTest, SavedValuesOutsideTheWorldFallBackToTheirDefaultsOrTheNearestLevel) {
   terravox_test::TownOptions options;
   options.store = {
-      {"posx", 5000.0}, {"posy", 300.0},  {"turn", 45.0},  {"gold", 1e308},  {"bank", 1e300},
+      {"posx", 5000.0}, {"posy", 300.0},  {"turn", 45.0},  {"gold", 1e308}, {"bank", 1e300},
       {"cloud", 1e308}, {"wind", -1e308}, {"rain", 1e308}, {"fog", -1e308},
   };
   options.randoms.assign(5000, 0.999);

@@ -22,6 +22,7 @@
 #include "terravox/engine/objects/Mesh.h"
 #include "terravox/engine/objects/Skeleton.h"
 #include "terravox/engine/objects/SkinnedMesh.h"
+#include "terravox/engine/objects/Sprite.h"
 #include "terravox/engine/scenes/Scene.h"
 
 namespace terravox {
@@ -185,40 +186,60 @@ TEST_F(Highlights, DeselectionRestoresTheRestingOpacityButKeepsScaleAndVisibilit
   EXPECT_EQ(opacityOf(*copyOf(*plain)->children()[0]), 0.9);
 }
 
-TEST_F(Highlights, APlanesCopyIsAFrontFacingFrameOfFourStripsInsideItsOutline) {
-  // A picture 2 wide and 1 high, turned so its width runs along the group's z axis.
-  auto picture = std::make_shared<engine::Group>();
-  auto plane = std::make_shared<engine::Mesh>(std::make_shared<engine::PlaneGeometry>(1, 1),
-                                              std::make_shared<engine::MeshStandardMaterial>());
-  plane->scale.set(2, 1, 1);
-  Space::objTurn(*plane, -90);
-  picture->add(plane);
-  ObjectExtra::setBool(*picture, ObjectExtra::isPlane, true);
-  scene->add(picture);
-  BaseObject::setHighlight(picture, scene, blue, 1);
-
-  const Pointer frame = copyOf(*picture);
-  ASSERT_EQ(frame->children().size(), 4u);
-  EXPECT_TRUE(isVector(frame->scale, 1.05, 1.05, 1.05));
+TEST_F(Highlights, APlanesCopyIsAFrontFacingFrameOfFourStripsInsideItsOutlineInFrontOfIt) {
   struct Strip {
     const char* name;
     double scaleX, scaleY, y, z;
   };
+  // The side strips run between the top and bottom ones.
   const std::vector<Strip> strips = {
       {"top", 2, 0.025, 0.4875, 0},
       {"bottom", 2, 0.025, -0.4875, 0},
-      {"one side", 0.05, 1, 0, -0.975},
-      {"other side", 0.05, 1, 0, 0.975},
+      {"one side", 0.05, 0.95, 0, -0.975},
+      {"other side", 0.05, 0.95, 0, 0.975},
   };
-  for (size_t i = 0; i < strips.size(); ++i) {
-    SCOPED_TRACE(strips[i].name);
-    const Object3D& strip = *frame->children()[i];
-    EXPECT_TRUE(isVector(strip.scale, strips[i].scaleX, strips[i].scaleY, 1));
-    EXPECT_TRUE(isVector(strip.position, 0, strips[i].y, strips[i].z));
-    EXPECT_EQ(strip.quaternion.y(), plane->quaternion.y());
-    EXPECT_EQ(strip.material.single(), frame->children()[0]->material.single());
+  // The frame stands 5 mm in front of the picture, which faces the group's -x: 5 mm once the copy is scaled.
+  const double lift = -0.005 / 1.05;
+  // A picture alone, and one carrying a label as a second child (as the town's signs do): the label's copy stays
+  // where it is and the strips come after it.
+  for (const bool labelled : {false, true}) {
+    SCOPED_TRACE(labelled ? "with a label" : "alone");
+    // A picture 2 wide and 1 high, turned so its width runs along the group's z axis.
+    auto picture = std::make_shared<engine::Group>();
+    auto plane = std::make_shared<engine::Mesh>(std::make_shared<engine::PlaneGeometry>(1, 1),
+                                                std::make_shared<engine::MeshStandardMaterial>());
+    plane->scale.set(2, 1, 1);
+    Space::objTurn(*plane, -90);
+    picture->add(plane);
+    if (labelled) {
+      auto label = std::make_shared<engine::Sprite>();
+      label->position.y = 0.8;
+      label->scale.set(0.5, 0.25, 1);
+      picture->add(label);
+    }
+    ObjectExtra::setBool(*picture, ObjectExtra::isPlane, true);
+    scene->add(picture);
+    BaseObject::setHighlight(picture, scene, blue, 1);
+
+    const Pointer frame = copyOf(*picture);
+    const size_t others = labelled ? 1 : 0;
+    ASSERT_EQ(frame->children().size(), 4 + others);
+    EXPECT_TRUE(isVector(frame->scale, 1.05, 1.05, 1.05));
+    if (labelled) {
+      const Object3D& label = *frame->children()[1];
+      EXPECT_TRUE(isVector(label.position, 0, 0.8, 0));
+      EXPECT_TRUE(isVector(label.scale, 0.5, 0.25, 1));
+    }
+    for (size_t i = 0; i < strips.size(); ++i) {
+      SCOPED_TRACE(strips[i].name);
+      const Object3D& strip = *frame->children()[i == 0 ? 0 : i + others];
+      EXPECT_TRUE(isVector(strip.scale, strips[i].scaleX, strips[i].scaleY, 1));
+      EXPECT_TRUE(isVector(strip.position, lift, strips[i].y, strips[i].z));
+      EXPECT_EQ(strip.quaternion.y(), plane->quaternion.y());
+      EXPECT_EQ(strip.material.single(), frame->children()[0]->material.single());
+    }
+    EXPECT_EQ(frame->children()[0]->material.single()->side, 0);
   }
-  EXPECT_EQ(frame->children()[0]->material.single()->side, 0);
 }
 
 TEST_F(Highlights, AnAnimatedCharactersCopyMovesWithBonesOfItsOwn) {
