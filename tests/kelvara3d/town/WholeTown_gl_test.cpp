@@ -257,19 +257,22 @@ TEST_F(WholeTownTest, NoTwoMeshesLieInOnePlaneOverEachOther) {
 }
 
 // Every character the player can kill, by the name it is registered under, in groups struck down one after
-// another before any is visited again: a digger's death sets the next digger on the player, who would die of his
-// blows in the minute beside the body. Simon and the bandit fall only to blows struck while the other is near, so
-// the spy hunt is at the stage where Simon stands by the bandit; killing both ends the hunt, so they come last.
+// another before any is visited again: a death that sets another on the player (the next digger, the bandit at
+// Simon's side) is followed at once by the attacker's, or the player would die of his blows in the minute beside
+// the body. Simon and the bandit fall only to blows struck while the other is near, so the spy hunt is at the stage
+// where Simon stands by the bandit; killing both ends the hunt, so they come last.
 const std::vector<std::vector<std::string>>& killable() {
   static const std::vector<std::vector<std::string>> groups{
-      {"sheep"},       {"crab"},          {"wilddog"},    {"dog"},
-      {"rat"},         {"cat"},           {"child"},      {"begger"},
-      {"oldlady"},     {"citizen6"},      {"drhector"},   {"shoveler", "shoveler2", "citizeniii"},
-      {"sheperd2"},    {"trixie"},        {"storemanii"}, {"smithyii"},
-      {"trixie3"},     {"fluteresident"}, {"citizenii"},  {"citizen42"},
-      {"citizen22ii"}, {"homeless"},      {"citizen62"},  {"prisoner"},
-      {"prisoner2"},   {"citizen5"},      {"leanne"},     {"jeremy"},
-      {"sarah"},       {"Simon"},         {"bandit"},
+      {"sheep"},     {"crab"},      {"wilddog"},
+      {"dog"},       {"rat"},       {"cat"},
+      {"child"},     {"begger"},    {"oldlady"},
+      {"citizen6"},  {"drhector"},  {"shoveler", "shoveler2", "citizeniii"},
+      {"sheperd2"},  {"trixie"},    {"storemanii"},
+      {"smithyii"},  {"trixie3"},   {"fluteresident"},
+      {"citizenii"}, {"citizen42"}, {"citizen22ii"},
+      {"homeless"},  {"citizen62"}, {"prisoner"},
+      {"prisoner2"}, {"citizen5"},  {"leanne"},
+      {"jeremy"},    {"sarah"},     {"Simon", "bandit"},
   };
   return groups;
 }
@@ -311,12 +314,15 @@ TEST_F(WholeTownTest, AKilledCreaturesBodyKeepsItsPlacePoseAndHeadingAndSaysNoth
     auto at = Space::localToWorldObj(*creature);
     ASSERT_GT(std::hypot(at.x - awayX, at.y - awayY), 100.0);
     arriveAt(town, at.x, at.y - 1);
-    at = Space::localToWorldObj(*creature);
-    town.walkTo(at.x, at.y - 0.2);
-    body.struckFrom = terravox::You::getWorldPos();
-    at = Space::localToWorldObj(*creature);
-    terravox::Camera::setTurn(terravox::Math::getAngleBetweenPoints(body.struckFrom, at));
-    state.playerAttack();
+    // A creature on the move may have stepped out of reach by the blow: the player follows and strikes again.
+    for (int blow = 0; blow < 5 && !StateKelvara3D::actorIsDead(*creature); ++blow) {
+      at = Space::localToWorldObj(*creature);
+      town.walkTo(at.x, at.y - 0.2);
+      body.struckFrom = terravox::You::getWorldPos();
+      at = Space::localToWorldObj(*creature);
+      terravox::Camera::setTurn(terravox::Math::getAngleBetweenPoints(body.struckFrom, at));
+      state.playerAttack();
+    }
     ASSERT_TRUE(StateKelvara3D::actorIsDead(*creature));
     spoken.erase(creature.get());
     // The knock-back, then "die" and the death pose.
