@@ -313,9 +313,11 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   // `gold` = a number, or the number a text holds; "gold" is saved with the value as given (a text as that text,
   // an integer as its decimal text). With a delay (whole seconds) the difference from the gold now is added when
   // it comes due and the new gold saved then, so what is spent meanwhile stays spent; `close` adds what is still
-  // pending. A text that holds no number changes and saves nothing and prints a line.
+  // pending. A text that holds no number, or an amount beyond 2^53 either way, changes and saves nothing and
+  // prints a line.
   void setGold(const platform::Value& value, std::optional<int64_t> delay = std::nullopt);
-  // `bank` = value, saved under "bank".
+  // `bank` = value, saved under "bank"; an amount that is not finite or beyond 2^53 either way is refused as gold
+  // is.
   void setBank(double value);
   static double getBuyPrice(double value, double factor) { return value * factor; }
   static double getSellPrice(double value, double factor) { return value * factor; }
@@ -532,6 +534,9 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   void youDie();
   // The flight to the chapel, where the Resurrection button waits; with a delay in whole seconds it starts later.
   void endo(std::optional<int64_t> delay = std::nullopt);
+  // The player as the flight leaves him, for a world that starts with the player dead: above the chapel point,
+  // heading 0, immobile, without the attack button and with the Resurrection button.
+  void waitAtChapel();
   void toPrison();
   // The ending of the main quest, once: 15 s later the cut-scene that makes the player a knight.
   void foundTraitor();

@@ -115,6 +115,17 @@ void StateKelvara3D::endo(std::optional<int64_t> delay) {
   later(weakState, 35, [](StateKelvara3D& state) { state.setState([&state] { state.showResurrection = true; }); });
 }
 
+void StateKelvara3D::waitAtChapel() {
+  Space::worldToLocalSurfaceObj(camera, kChapelX, kChapelY, terravox::Camera::cameraoffset);
+  terravox::Camera::setTurn(0);
+  You::immobile = true;
+  weapon = "";
+  setState([this] {
+    weaponIcon = "";
+    showResurrection = true;
+  });
+}
+
 void StateKelvara3D::toPrison() {
   std::weak_ptr<StateKelvara3D> weakState = weak_from_this();
   Space::worldToLocalSurfaceObj(guard2, kPrisonDoorX, kPrisonDoorY, 0, 4);

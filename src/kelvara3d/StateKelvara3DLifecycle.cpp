@@ -14,6 +14,7 @@
 #include "platform/KeyValueStore.h"
 #include "terravox/Actor.h"
 #include "terravox/BaseObject.h"
+#include "terravox/Camera.h"
 #include "terravox/Config.h"
 #include "terravox/Light.h"
 #include "terravox/Mob.h"
@@ -79,6 +80,9 @@ platform::Future<void> StateKelvara3D::closeWorld(bool pop) {
   terravox::Updateables::reset();
   terravox::Config::reset();
   terravox::You::reset();
+  // The game camera carries the avatar and what it holds: once the page is left, nothing of the world waits on
+  // the splash page for the next start.
+  terravox::Camera::reset();
   terravox::Mob::running = false;
   npcs.clear();
   players.clear();

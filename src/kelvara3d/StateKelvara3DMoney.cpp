@@ -2,6 +2,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -16,8 +17,8 @@ namespace kelvara3d {
 
 namespace {
 
-// The most gold a purse can hold either way: beyond it a double no longer counts whole coins, and no trade of the
-// town comes near it, so a saved amount past it is a damaged store, refused like one that is no number.
+// The most gold a purse or the bank can hold either way: beyond it a double no longer counts whole coins, and no
+// trade of the town comes near it, so a saved amount past it is a damaged store, refused like one that is no number.
 constexpr double kMostGold = 9007199254740992.0;  // 2^53
 
 // The number a gold value holds: a number, or a text that is one whole decimal number.
@@ -30,6 +31,17 @@ std::optional<double> goldNumber(const platform::Value& value) {
   const auto [stop, error] = std::from_chars(text.data(), end, number);
   if (error != std::errc() || stop != end || text.empty()) return std::nullopt;
   return number;
+}
+
+// Whether `number` is an amount a purse or the bank can hold; when not, says so, naming the setter, the value given
+// and the amount that stays.
+bool heldAmount(std::optional<double> number, const char* setter, const platform::Value& given, const char* field,
+                double kept) {
+  // Not a finite number fails the bound as well.
+  if (number && std::fabs(*number) <= kMostGold) return true;
+  platform::Console::print(std::string(setter) + ": " + given.toString() + " is no amount of gold; " + field +
+                           " stays " + platform::formatDouble(kept));
+  return false;
 }
 
 }  // namespace
@@ -52,12 +64,7 @@ void StateKelvara3D::setHealth(double value) {
 
 void StateKelvara3D::setGold(const platform::Value& value, std::optional<int64_t> delay) {
   const std::optional<double> number = goldNumber(value);
-  // Not a finite number fails the bound as well.
-  if (!number || !(std::fabs(*number) <= kMostGold)) {
-    platform::Console::print("setGold: " + value.toString() + " is no amount of gold; gold stays " +
-                             platform::formatDouble(gold));
-    return;
-  }
+  if (!heldAmount(number, "setGold", value, "gold", gold)) return;
   if (!delay) {
     setState([&] { gold = *number; });
     terravox::Persistence::set("gold", value);
@@ -87,6 +94,7 @@ void StateKelvara3D::applyPendingGold(std::optional<uint64_t> id) {
 }
 
 void StateKelvara3D::setBank(double value) {
+  if (!heldAmount(value, "setBank", value, "bank", bank)) return;
   setState([&] { bank = value; });
   terravox::Persistence::set("bank", bank);
 }

@@ -91,9 +91,10 @@ struct ActorThenOptions {
 // Structure relied on: the actor's first child is the model's top node, and that node's first child is the
 // skinned mesh whose skeleton has the named bones.
 //
-// A dead character (`isDead`) keeps its place and pose: the walks (Mob) start nothing on it and a play starts no
-// clip on it unless the play asks for `evenIfDead`, so scripts that answer the player's coming and going leave the
-// body as it fell.
+// A dead character (`isDead`) keeps its place, pose and heading and says nothing: the walks, speech, chatter and
+// bubbles (Mob) and the turns (Space's turn lerps and facing) start nothing on it, and a play starts no clip on it
+// unless the play asks for `evenIfDead`, so scripts that answer the player's coming and going leave the body as it
+// fell.
 //
 // All static; `actorlist` holds the actors (shared) until `reset` (the page's close). Delayed plays and unwields
 // are timers registered on the actor (`BaseObject::clearTimers` cancels them). Load failures fail the returned

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "platform/Console.h"
+#include "platform/Promise.h"
+#include "terravox/Actor.h"
 #include "terravox/BaseObject.h"
 #include "terravox/ColorLib.h"
 #include "terravox/DelayRounding.h"
@@ -175,7 +177,7 @@ double Mob::setSpeech(const Pointer& character, std::vector<std::string> lines, 
   const double length = options.randwait != 0 ? -1
                                               : options.delay.value_or(0) + static_cast<double>(lines.size()) *
                                                                                 static_cast<double>(options.minwait);
-  if (!character) return length;
+  if (!character || Actor::isDead(*character)) return length;
   if (lines.empty()) {
     platform::Console::print("Mob.setSpeech: a speech needs at least one line; nothing is said");
     return length;
@@ -245,7 +247,7 @@ std::optional<Mob::Line> Mob::nextSpeech() {
 
 void Mob::setChatter(const Pointer& character, std::vector<std::string> lines, double width, double z,
                      const ChatterOptions& options) {
-  if (!character) return;
+  if (!character || Actor::isDead(*character)) return;
   if (lines.empty()) {
     platform::Console::print("Mob.setChatter: chatter needs at least one line; nothing changes");
     return;
@@ -310,6 +312,7 @@ void Mob::update() {
 
 platform::Future<void> Mob::setText(const Pointer& character, std::string text, double z,
                                     const BubbleOptions& options) {
+  if (character && Actor::isDead(*character)) return platform::makeReadyFuture();
   if (said && character) said(*character, text);
   return hangBubble(character, std::move(text), z, options);
 }

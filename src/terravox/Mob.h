@@ -90,8 +90,10 @@ struct PlaceBeforeCameraOptions {
 // characters' `extra` maps; the statics hold the characters given a speech or chatter (shared, for the life of the
 // page; `reset` empties them). Times are the game clock's milliseconds. All static; UI thread only.
 //
-// A speech or chatter without lines prints a line and changes nothing. `setText`'s future fails when the text
-// cannot be drawn (see `Texture::makeText`); `update` prints such failures. Nothing else throws.
+// A dead character (`Actor::isDead`) says nothing: a speech, chatter or bubble asked of it changes nothing (its
+// bubble's future completes at once). A speech or chatter without lines prints a line and changes nothing.
+// `setText`'s future fails when the text cannot be drawn (see `Texture::makeText`); `update` prints such failures.
+// Nothing else throws.
 class Mob {
  public:
   using Pointer = std::shared_ptr<engine::Object3D>;

@@ -74,7 +74,8 @@ class ObjectExtra {
   static constexpr const char* randomWalkX = "randomwalkx";
   static constexpr const char* randomWalkY = "randomwalky";
   static constexpr const char* randomWalkHasReset = "randomwalkhasreset";
-  // Set true by the page when a character dies; walks and clips no longer start on its body (see Actor::isDead).
+  // Set true by the page when a character dies; walks, clips, speech and turns no longer start on its body (see
+  // Actor::isDead).
   static constexpr const char* dead = "dead";
   // Actors.
   static constexpr const char* animations = "animations";

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "terravox/Actor.h"
 #include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
 #include "terravox/DelayRounding.h"
@@ -374,7 +375,7 @@ void Space::objMoveAngleSurfaceLerp(const Pointer& object, double heading, doubl
 }
 
 void Space::objTurnLerp(const Pointer& object, double heading, double seconds, std::optional<double> delay) {
-  if (!object) return;
+  if (!object || Actor::isDead(*object)) return;
   if (delay) {
     later(delayMilliseconds(*delay, DelayRounding::Truncate), object,
           [heading, seconds](const Pointer& alive) { objTurnLerp(alive, heading, seconds); });
@@ -419,7 +420,7 @@ void Space::faceObjectLerp(const Pointer& object, const Pointer& target, double 
 }
 
 void Space::faceObjectAlways(const Pointer& object, const Pointer& target, std::optional<double> delay) {
-  if (!object || !target) return;
+  if (!object || !target || Actor::isDead(*object)) return;
   if (delay) {
     laterOnObject(delayMilliseconds(*delay, DelayRounding::RoundHalfAway), object,
                   [weakTarget = std::weak_ptr<engine::Object3D>(target)](const Pointer& alive) {

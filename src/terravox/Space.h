@@ -65,7 +65,8 @@ class Space {
   static void placeBeforeCamera(const Pointer& object, double distance, std::optional<double> offset = std::nullopt,
                                 std::optional<double> time = std::nullopt);
 
-  // Lerps, hiding and facing; delays as the table in DelayRounding.h says.
+  // Lerps, hiding and facing; delays as the table in DelayRounding.h says. A turn lerp or a facing starts nothing
+  // on a dead character (`Actor::isDead`), also when its delay ends after the death.
   static void worldToLocalSurfaceObjLerp(const Pointer& object, double x, double y, double z, double seconds,
                                          std::optional<double> delay = std::nullopt);
   static void worldToLocalSurfaceOnlyObjLerp(const Pointer& object, double x, double y, double z, double seconds);

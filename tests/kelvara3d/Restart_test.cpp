@@ -20,6 +20,7 @@
 #include "support/TempFolder.h"
 #include "support/UiDriver.h"
 #include "terravox/BaseObject.h"
+#include "terravox/Camera.h"
 #include "terravox/Mob.h"
 #include "terravox/Musics.h"
 #include "terravox/PlainDelays.h"
@@ -34,12 +35,15 @@ namespace {
 using Pointer = std::shared_ptr<terravox::engine::Object3D>;
 using Stored = platform::KeyValueStore::StoredValue;
 
-// A world start that reads the store as a launch does, places one torch to pick up and starts the pulse.
+// A world start that reads the store as a launch does, gives the game its camera, places one torch to pick up and
+// starts the pulse.
 class TorchWorldState : public StateKelvara3D {
  public:
   platform::Future<void> initPage() override {
     const auto self = shared_from_this();
     co_await loadSavedState();
+    // The game camera is given again, as every world start does: closing the old world let go of it.
+    terravox::Camera::init(camera, width, height);
     terravox::Mob::running = true;
     if (auto* adapter = _globalKey().currentState()) addViewHandlers(*adapter);
     torch = terravox_test::flatPiece("torch", 0, 1, 2, 1, 2);

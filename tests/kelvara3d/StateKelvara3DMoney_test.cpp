@@ -1,6 +1,7 @@
 // Health, gold and bank: the setters' ranges and forms, what they save, and delayed gold changes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -89,6 +90,34 @@ TEST_F(Money, GoldBeyondWhatAPurseCanHoldIsRefusedLikeAGoldTextThatIsNoNumber) {
   // The largest amount still counted in whole coins is taken.
   state->setGold(-9007199254740992.0);
   EXPECT_EQ(state->gold, -9007199254740992.0);
+}
+
+// The bank holds gold too: the same bound, refused with the same line.
+TEST_F(Money, ABankBeyondWhatAPurseCanHoldIsRefusedWithTheLineOfGold) {
+  state->setGold(150.0);
+  state->setBank(70.0);
+  for (const double value : {1e300, -1e300, std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(), 9007199254740994.0}) {
+    SCOPED_TRACE(value);
+    const auto linesOf = [](const std::function<void()>& set) {
+      platform::Console::Capture capture;
+      set();
+      return capture.lines();
+    };
+    const auto bankLines = linesOf([&] { state->setBank(value); });
+    EXPECT_EQ(state->bank, 70.0);
+    EXPECT_EQ(saved("bank"), Stored(70.0));
+    const auto goldLines = linesOf([&] { state->setGold(value); });
+    ASSERT_EQ(bankLines.size(), 1u);
+    ASSERT_EQ(goldLines.size(), 1u);
+    std::string line = goldLines[0];
+    line.replace(line.find("setGold"), 7, "setBank");
+    line.replace(line.find("gold stays 150"), 14, "bank stays 70");
+    EXPECT_EQ(bankLines[0], line);
+  }
+  state->setBank(9007199254740992.0);
+  EXPECT_EQ(state->bank, 9007199254740992.0);
+  EXPECT_EQ(saved("bank"), Stored(9007199254740992.0));
 }
 
 TEST_F(Money, TheGoldTextIsTheRoundedAmountWhateverItsSize) {

@@ -101,10 +101,13 @@ class TownFixture {
   }
 
   ~TownFixture() {
-    auto closing = state->close(false);
-    game.loop.runUntilIdle();
-    state->dispose();
-    game.loop.runUntilIdle();
+    // A test that let go of a page it left holds no state here.
+    if (state) {
+      auto closing = state->close(false);
+      game.loop.runUntilIdle();
+      state->dispose();
+      game.loop.runUntilIdle();
+    }
     terravox::Mob::said = nullptr;
     platform::KeyValueStore::setShared(nullptr);
   }

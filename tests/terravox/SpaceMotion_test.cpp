@@ -344,6 +344,28 @@ TEST_F(SpaceMotion, FaceAlwaysWaitsForARunningTurnLerp) {
   EXPECT_NEAR(heading(*object), 90, 1e-9);
 }
 
+// A body keeps its heading: no turn starts on it, neither asked after the death nor asked before and due after.
+TEST_F(SpaceMotion, NoTurnStartsOnADeadCharacterEvenWhenItsDelayEndsAfterTheDeath) {
+  auto target = std::make_shared<Object3D>();
+  target->position.set(10, 0, 0);
+  Space::objTurn(*object, 30);
+  Space::faceObjectLerp(object, target, 1, 1);
+  Space::objTurnLerp(object, 200, 1, 1.0);
+  Space::faceObjectAlways(object, target, 1.0);
+  object->extra.set(ObjectExtra::dead, true);
+  Space::objTurnLerp(object, 120, 1);
+  Space::faceObjectLerp(object, target, 1);
+  Space::facePointLerp(object, 0, -10);
+  Space::faceObjectAlways(object, target);
+  for (int second = 0; second < 5; ++second) {
+    world.advance(1000);
+    for (int frame = 0; frame < 10; ++frame) Space::update();
+  }
+  EXPECT_NEAR(heading(*object), 30, 1e-9);
+  EXPECT_TRUE(Space::lerpTurnObjects().empty());
+  EXPECT_TRUE(Space::faceObjects().empty());
+}
+
 TEST_F(SpaceMotion, TheAmbientTintRunsEveryHundredthFrameOnAmbientNodesOnly) {
   auto ambient = std::make_shared<engine::AmbientLight>(0x808080);
   Time::init(nullptr, nullptr, ambient);

@@ -64,6 +64,7 @@
 #include "terravox/engine/objects/Mesh.h"
 #include "terravox/engine/renderers/shaders/UniformValue.h"
 #include "terravox/engine/renderers/shaders/UniformsMap.h"
+#include "terravox/engine/renderers/shaders/UniformsUtils.h"
 #include "terravox/objects/VolumetricFire.h"
 #include "terravox/objects/Water.h"
 #include "terravox/shaders/SkyShader.h"
@@ -178,6 +179,9 @@ Future<void> scene(StateKelvara3D& state, World& world) {
 Future<void> sky(StateKelvara3D& state, World& world) {
   Console::print("create sky");
   auto material = std::make_shared<terravox::engine::ShaderMaterial>(terravox::SkyShader::get());
+  // Uniforms of its own: the shader's definition outlives the world, and the sun's place written into shared ones
+  // would keep this world's sun alive after it closes.
+  material->uniforms = terravox::engine::cloneUniforms(*material->uniforms);
   const std::pair<const char*, terravox::engine::UniformValue> uniforms[] = {
       {"turbidity", 10.0},      {"reileigh", 2.0},  {"mieCoefficient", 0.005},
       {"mieDirectionalG", 0.8}, {"luminance", 1.0}, {"inclination", 0.0},
@@ -436,7 +440,8 @@ Future<void> defaultRoom(StateKelvara3D& state, World& world) {
   co_return;
 }
 
-// 29. The player at the saved place, or at the default place facing the harbour on a first start.
+// 29. The player at the saved place, or at the default place facing the harbour on a first start; a player saved
+// dead above the chapel.
 Future<void> playerStart(StateKelvara3D& state, World& world) {
   state.resetYou();
   auto readingX = saved::read("posx", nullptr);
@@ -466,6 +471,8 @@ Future<void> playerStart(StateKelvara3D& state, World& world) {
     terravox::Camera::setTurn(turn);
     world.firstStart = false;
   }
+  // A player saved dead comes back where the flight after death ends, so the Resurrection button brings him back.
+  if (state.health <= 0) state.waitAtChapel();
 }
 
 // 30. The player's own avatar, carried by the camera.
@@ -501,7 +508,8 @@ Future<void> prepareFirstFrame(StateKelvara3D& state, World&) {
 // 31. The heads-up display shows the view and its controls from now on.
 Future<void> loaded(StateKelvara3D& state, World&) {
   state.setState([&state] {
-    state.weaponIcon = "icons/fist.png";
+    // A dead player has no attack button until he is brought back.
+    if (state.health > 0) state.weaponIcon = "icons/fist.png";
     // Items come back into the inventory, never into the hand: the blows are the fists' until one is wielded.
     StateKelvara3D::weapon.clear();
     state.loaded = true;

@@ -1,6 +1,7 @@
 // The whole town started once, played a little and then started anew on the same run twice: by the Restart control
 // (the clock running while the new world loads) and by "Exit game" then "Begin". Each new world shows its saved
-// weather at once, fights with fists, places Simon by its own bandit, and nothing of the world before it lives on.
+// weather at once, fights with fists, places Simon by its own bandit, and nothing of the world before it lives on,
+// nor, after "Exit game", while the splash page shows.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,11 +13,13 @@
 #include <vector>
 
 #include "kelvara3d/GuidanceController.h"
+#include "kelvara3d/InventoryButton.h"
 #include "kelvara3d/Kelvara3DPage.h"
 #include "kelvara3d/Kelvara3DSplashPage.h"
 #include "kelvara3d/StateKelvara3D.h"
 #include "kelvara3d/world/World.h"
 #include "support/TownFixture.h"
+#include "terravox/ObjectExtra.h"
 #include "terravox/Sound.h"
 #include "terravox/Space.h"
 #include "terravox/Weather.h"
@@ -37,20 +40,40 @@ struct Levels {
   double fog;
 };
 
-// What a world leaves behind it, held weakly: its scene, the player's avatar, the story's characters, the carried
-// sword and every strikable character.
+// What a world leaves behind it, held weakly: every node of its scene and under its camera (the player's avatar and
+// what it holds), the story's characters, every strikable character and the carried items with their highlight
+// copies.
 struct OldWorld {
   explicit OldWorld(const StateKelvara3D& state) {
-    for (const Pointer& node : {Pointer(state.scene), state.me, state.bandit, state.journalist2, state.armourer,
-                                Pointer(state.horse), Pointer(state.amon)}) {
-      nodes.push_back(node);
+    for (const Pointer& node : {Pointer(state.scene), Pointer(state.camera), state.me, state.bandit, state.journalist2,
+                                state.armourer, Pointer(state.horse), Pointer(state.amon)}) {
+      addTree(node);
     }
-    for (const Pointer& npc : state.npcs) nodes.push_back(npc);
+    for (const Pointer& npc : state.npcs) addTree(npc);
+    for (const auto& button : state.inventoryButtons) {
+      const Pointer item = button ? button->item.lock() : nullptr;
+      if (!item) continue;
+      addTree(item);
+      addTree(terravox::ObjectExtra::getNode(*item, terravox::ObjectExtra::select));
+    }
+  }
+  void addTree(const Pointer& node) {
+    if (!node) return;
+    nodes.push_back(node);
+    for (const Pointer& child : node->children()) addTree(child);
   }
   size_t alive() const {
     size_t count = 0;
     for (const auto& node : nodes) count += node.expired() ? 0 : 1;
     return count;
+  }
+  // The names and kinds of those still alive, for a failure's message.
+  std::string aliveNames() const {
+    std::string names;
+    for (const auto& held : nodes) {
+      if (const Pointer node = held.lock()) names += " \"" + node->name + "\" (" + node->type + ")";
+    }
+    return names;
   }
   std::vector<std::weak_ptr<terravox::engine::Object3D>> nodes;
 };
@@ -154,7 +177,7 @@ TEST_F(RestartedTownTest, EachNewWorldShowsItsSavedWeatherFightsWithFistsAndLeav
     expectWeatherShown({0, 0, 0, 0}, 0.1, 0);
     EXPECT_DOUBLE_EQ(StateKelvara3D::getYouDamage(), 0.34);
     expectSimonByTheBandit();
-    EXPECT_EQ(old.alive(), 0u);
+    EXPECT_EQ(old.alive(), 0u) << old.aliveNames();
   }
 
   {
@@ -169,6 +192,13 @@ TEST_F(RestartedTownTest, EachNewWorldShowsItsSavedWeatherFightsWithFistsAndLeav
       town.driver.frames();
       return town.driver.shell.navigator().depth() == 1;
     }));
+    // On the splash page, with the test's own handles of the left page let go, nothing of the old world lives.
+    const std::weak_ptr<StateKelvara3D> leftState = town.state;
+    town.page.reset();
+    town.state.reset();
+    town.driver.frames();
+    EXPECT_TRUE(leftState.expired());
+    EXPECT_EQ(old->alive(), 0u) << old->aliveNames();
     // What a run that ended here saved last.
     for (const auto& [key, value] : {std::pair{"cloud", saved.cloud}, std::pair{"wind", saved.wind},
                                      std::pair{"rain", saved.rain}, std::pair{"fog", saved.fog}}) {
@@ -186,7 +216,7 @@ TEST_F(RestartedTownTest, EachNewWorldShowsItsSavedWeatherFightsWithFistsAndLeav
     EXPECT_TRUE(StateKelvara3D::weapon.empty());
     EXPECT_DOUBLE_EQ(StateKelvara3D::getYouDamage(), 0.34);
     expectSimonByTheBandit();
-    EXPECT_EQ(old->alive(), 0u);
+    EXPECT_EQ(old->alive(), 0u) << old->aliveNames();
   }
 }
 

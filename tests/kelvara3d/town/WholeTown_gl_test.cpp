@@ -1,13 +1,14 @@
 // The whole town started once. Right after the start no two meshes lie in one plane over each other (they would
 // flicker as the depth test picks one or the other from frame to frame). Creatures the player kills stay where they
-// fell, in their death pose, whatever the scripts that answer the player's coming and going (strolls, walks, the
-// dogs' habits) do around them.
+// fell, in their death pose, facing as they fell and silent, whatever the scripts that answer the player's coming
+// and going (strolls, walks, the dogs' habits, the rooms' greetings) do around them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "terravox/Camera.h"
 #include "terravox/Math.h"
 #include "terravox/Mob.h"
+#include "terravox/ObjectExtra.h"
 #include "terravox/Space.h"
 #include "terravox/You.h"
 #include "terravox/engine/core/BufferGeometry.h"
@@ -224,6 +226,8 @@ class WholeTownTest : public ::testing::Test {
     TownFixture::Options options;
     options.districts = Town::districts().size();
     options.sounds = coast_test::coastSounds();
+    // The spy hunt at the stage where Simon stands by the bandit, so that both can be killed.
+    options.store = {{"journalist2newsroomseen", true}, {"journalist2beachseen", true}};
     return TownFixture::shared(options);
   }
   // The first living registered character of that name.
@@ -252,45 +256,112 @@ TEST_F(WholeTownTest, NoTwoMeshesLieInOnePlaneOverEachOther) {
   EXPECT_EQ(pairs, std::vector<std::string>{}) << pairs.size() << " pairs among " << meshes.size() << " flat meshes";
 }
 
+// Every character the player can kill, by the name it is registered under, in groups struck down one after
+// another before any is visited again: a death that sets another on the player (the next digger, the bandit at
+// Simon's side) is followed at once by the attacker's, or the player would die of his blows in the minute beside
+// the body. Simon and the bandit fall only to blows struck while the other is near, so the spy hunt is at the stage
+// where Simon stands by the bandit; killing both ends the hunt, so they come last.
+const std::vector<std::vector<std::string>>& killable() {
+  static const std::vector<std::vector<std::string>> groups{
+      {"sheep"},     {"crab"},      {"wilddog"},
+      {"dog"},       {"rat"},       {"cat"},
+      {"child"},     {"begger"},    {"oldlady"},
+      {"citizen6"},  {"drhector"},  {"shoveler", "shoveler2", "citizeniii"},
+      {"sheperd2"},  {"trixie"},    {"storemanii"},
+      {"smithyii"},  {"trixie3"},   {"fluteresident"},
+      {"citizenii"}, {"citizen42"}, {"citizen22ii"},
+      {"homeless"},  {"citizen62"}, {"prisoner"},
+      {"prisoner2"}, {"citizen5"},  {"leanne"},
+      {"jeremy"},    {"sarah"},     {"Simon", "bandit"},
+  };
+  return groups;
+}
+
+// A creature struck down: where the player struck from, and where, how and facing where its body lay once fallen.
+struct Body {
+  std::string name;
+  Pointer creature;
+  terravox::engine::Vector3 struckFrom;
+  terravox::engine::Vector3 place;
+  double heading = 0;
+  std::vector<std::string> lying;
+};
+
 // Each is struck down with a sword where it stands, after the player's coming has set it going; the player goes
-// far away, comes back beside the body and stays a minute.
-TEST_F(WholeTownTest, AKilledCreaturesBodyKeepsItsPlaceAndPoseWhenThePlayerComesBack) {
+// far away, comes back to where he struck from and stays a minute, while the scripts of the place (a room's
+// handler such as the soup kitchen's, the character's own triggers) run around the body. It keeps its place, pose
+// and heading, and says nothing.
+TEST_F(WholeTownTest, AKilledCreaturesBodyKeepsItsPlacePoseAndHeadingAndSaysNothingWhenThePlayerComesBack) {
   TownFixture& town = this->town();
   StateKelvara3D& state = *town.state;
-  const std::vector<std::string> creatures{"sheep", "crab",    "wilddog",    "dog",     "rat",
-                                           "cat",   "trixie3", "storemanii", "sheperd2"};
   StateKelvara3D::weapon = "sword";
-  for (const std::string& name : creatures) {
-    SCOPED_TRACE(name);
+  // What the bodies say, heard beside the fixture's own record, which comes back however the test ends.
+  struct Listening {
+    decltype(terravox::Mob::said) fixtures = terravox::Mob::said;
+    ~Listening() { terravox::Mob::said = fixtures; }
+  } listening;
+  std::map<const terravox::engine::Object3D*, std::vector<std::string>> spoken;
+  terravox::Mob::said = [&](const terravox::engine::Object3D& character, const std::string& text) {
+    spoken[&character].push_back(text);
+    if (listening.fixtures) listening.fixtures(character, text);
+  };
+  const auto strikeDown = [&](const std::string& name, Body& body) {
     state.setHealth(1.0);
-    const Pointer creature = living(state, name);
-    ASSERT_TRUE(creature);
+    body.name = name;
+    body.creature = living(state, name);
+    ASSERT_TRUE(body.creature);
+    const Pointer& creature = body.creature;
     auto at = Space::localToWorldObj(*creature);
     ASSERT_GT(std::hypot(at.x - awayX, at.y - awayY), 100.0);
     arriveAt(town, at.x, at.y - 1);
-    at = Space::localToWorldObj(*creature);
-    town.walkTo(at.x, at.y - 0.2);
-    at = Space::localToWorldObj(*creature);
-    terravox::Camera::setTurn(terravox::Math::getAngleBetweenPoints(terravox::You::getWorldPos(), at));
-    state.playerAttack();
+    // A creature on the move may have stepped out of reach by the blow: the player follows and strikes again.
+    for (int blow = 0; blow < 5 && !StateKelvara3D::actorIsDead(*creature); ++blow) {
+      at = Space::localToWorldObj(*creature);
+      town.walkTo(at.x, at.y - 0.2);
+      body.struckFrom = terravox::You::getWorldPos();
+      at = Space::localToWorldObj(*creature);
+      terravox::Camera::setTurn(terravox::Math::getAngleBetweenPoints(body.struckFrom, at));
+      state.playerAttack();
+    }
     ASSERT_TRUE(StateKelvara3D::actorIsDead(*creature));
+    spoken.erase(creature.get());
     // The knock-back, then "die" and the death pose.
     town.advance(3.5);
-    const auto place = Space::localToWorldObj(*creature);
-    const auto lying = pose(creature);
-    EXPECT_NE(std::find(lying.begin(), lying.end(), "dead"), lying.end());
-
-    arriveAt(town, awayX, awayY);
-    arriveAt(town, place.x, place.y - 0.8);
-    // A minute of the scripts' timers, then frames again, which carry any walk begun meanwhile to where it got.
-    pauseFrames(town);
-    town.advance(60);
-    resumeFrames(town);
-    town.advance(0.4);
-    const auto now = Space::localToWorldObj(*creature);
-    EXPECT_NEAR(now.x, place.x, 1e-6);
-    EXPECT_NEAR(now.y, place.y, 1e-6);
-    EXPECT_EQ(pose(creature), lying);
+    body.place = Space::localToWorldObj(*creature);
+    body.heading = Space::getObjTurn(*creature);
+    body.lying = pose(creature);
+    EXPECT_NE(std::find(body.lying.begin(), body.lying.end(), "dead"), body.lying.end());
+  };
+  for (const auto& group : killable()) {
+    std::vector<Body> bodies(group.size());
+    for (size_t i = 0; i < group.size(); ++i) {
+      SCOPED_TRACE(group[i]);
+      strikeDown(group[i], bodies[i]);
+      if (HasFatalFailure()) return;
+    }
+    for (const Body& body : bodies) {
+      SCOPED_TRACE(body.name);
+      state.setHealth(1.0);
+      arriveAt(town, awayX, awayY);
+      arriveAt(town, body.struckFrom.x, body.struckFrom.y);
+      // A minute of the scripts' timers, then frames again, which carry any walk or turn begun meanwhile to where
+      // it got and show any line that came due.
+      pauseFrames(town);
+      town.advance(60);
+      resumeFrames(town);
+      town.advance(0.4);
+      const auto now = Space::localToWorldObj(*body.creature);
+      EXPECT_NEAR(now.x, body.place.x, 1e-6);
+      EXPECT_NEAR(now.y, body.place.y, 1e-6);
+      EXPECT_NEAR(Space::getObjTurn(*body.creature), body.heading, 1e-6);
+      EXPECT_EQ(pose(body.creature), body.lying);
+      EXPECT_EQ(spoken[body.creature.get()], std::vector<std::string>{});
+      // Nor is a line waiting to be shown.
+      for (const char* due : {terravox::ObjectExtra::nextSpeech, terravox::ObjectExtra::nextChatter}) {
+        EXPECT_EQ(terravox::ObjectExtra::getNumber(*body.creature, due).value_or(-1), -1) << due;
+      }
+      ASSERT_GT(state.health, 0) << "the player was killed meanwhile";
+    }
   }
   StateKelvara3D::weapon.clear();
   state.setHealth(1.0);

@@ -243,7 +243,7 @@ TEST(SavedStartTest, ASavedPlaceAndSavedValuesAreTakenUpByTheNextStart) {
 TEST(SavedStartTest, SavedValuesOutsideTheWorldFallBackToTheirDefaultsOrTheNearestLevel) {
   terravox_test::TownOptions options;
   options.store = {
-      {"posx", 5000.0}, {"posy", 300.0},  {"turn", 45.0},  {"gold", 1e308},
+      {"posx", 5000.0}, {"posy", 300.0},  {"turn", 45.0},  {"gold", 1e308}, {"bank", 1e300},
       {"cloud", 1e308}, {"wind", -1e308}, {"rain", 1e308}, {"fog", -1e308},
   };
   options.randoms.assign(5000, 0.999);
@@ -260,6 +260,7 @@ TEST(SavedStartTest, SavedValuesOutsideTheWorldFallBackToTheirDefaultsOrTheNeare
       {"place y: the default place", -camera.position.z, 338.82},
       {"heading: the default place's", terravox::Camera::turn, 100},
       {"gold: refused, the page's own", town.state->gold, 100},
+      {"bank: refused, the page's own", town.state->bank, 0},
       {"cloud 1e308: full", terravox::Weather::cloud, 1},
       {"wind -1e308: none", terravox::Weather::wind, 0},
       {"rain 1e308: full", terravox::Weather::rain, 1},
@@ -273,7 +274,44 @@ TEST(SavedStartTest, SavedValuesOutsideTheWorldFallBackToTheirDefaultsOrTheNeare
   EXPECT_EQ(StateKelvara3D::goldText(town.state->gold), "100");
   const auto lines = town.consoleLines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Using default position"), 1);
+  // Each refused amount says so, in one form.
+  const auto refusals = [&lines](const std::string& setter) {
+    return std::count_if(lines.begin(), lines.end(), [&setter](const std::string& line) {
+      return line.rfind(setter + ": ", 0) == 0 && line.find(" is no amount of gold; ") != std::string::npos;
+    });
+  };
+  EXPECT_EQ(refusals("setGold"), 1);
+  EXPECT_EQ(refusals("setBank"), 1);
   EXPECT_EQ(failures(lines), std::vector<std::string>{});
+}
+
+// A run that ended after a death, before the Resurrection button was pressed: the next start puts the player where
+// the flight after death ends, and the button brings him back as after a death.
+TEST(SavedStartTest, APlayerSavedDeadStartsAboveTheChapelWhereTheResurrectionBringsHimBack) {
+  terravox_test::TownOptions options;
+  options.store = {{"posx", 380.0}, {"posy", 300.0}, {"turn", 45.0}, {"health", 0.0}};
+  TownFixture town(options);
+  town.start();
+  town.driver.frames();
+  constexpr double chapelX = 374.846;
+  constexpr double chapelY = 272.103;
+  const auto& camera = *town.state->camera;
+  EXPECT_NEAR(camera.position.x, chapelX, 1e-9);
+  EXPECT_NEAR(-camera.position.z, chapelY, 1e-9);
+  EXPECT_NEAR(camera.position.y, terravox::Space::worldIntersectSurface(chapelX, chapelY) + 0.35, 1e-9);
+  EXPECT_EQ(terravox::Camera::turn, 0);
+  EXPECT_TRUE(terravox::You::immobile);
+  EXPECT_EQ(town.state->health, 0);
+  EXPECT_TRUE(town.driver.shows("Resurrection"));
+  EXPECT_FALSE(town.driver.shows("Punch"));
+
+  town.driver.click("Resurrection");
+  town.advance(5.5);
+  town.driver.frames();
+  EXPECT_EQ(town.state->health, 1);
+  EXPECT_FALSE(terravox::You::immobile);
+  EXPECT_FALSE(town.driver.shows("Resurrection"));
+  EXPECT_TRUE(town.driver.shows("Punch"));
 }
 
 TEST(SavedStartTest, SavedFogIsReadAfterTheCloudAndClearsIt) {

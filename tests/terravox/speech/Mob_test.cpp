@@ -221,6 +221,31 @@ TEST_F(Speech, WithoutLinesALineIsPrintedAndNothingChanges) {
   EXPECT_EQ(capture.lines().size(), 2u);
 }
 
+// A body says nothing: no speech, chatter or bubble starts on it, neither asked after the death nor asked before
+// and due after.
+TEST_F(Speech, ADeadCharacterSaysNothingEvenWhenADelayedLineComesDueAfterTheDeath) {
+  std::vector<std::string> said;
+  Mob::said = [&](const Object3D&, const std::string& text) { said.push_back(text); };
+  auto body = character();
+  Mob::setSpeech(body, {"later"}, 80, delayed(1, waits(5, 0)));
+  ChatterOptions later = chatterWaits(0);
+  later.delay = 1;
+  Mob::setChatter(body, {"hum"}, 300, 80, later);
+  body->extra.set(ObjectExtra::dead, true);
+  EXPECT_EQ(Mob::setSpeech(body, {"Hey, I dont smell"}, 80, waits(5, 0)), 5);
+  Mob::setChatter(body, {"I changed my underwear last week"}, 300, 80, chatterWaits(0));
+  const platform::Future<void> bubble = Mob::setText(body, "Halt", 80);
+  EXPECT_TRUE(bubble.isReady());
+  world.advance(60000);
+  EXPECT_FALSE(Mob::nextSpeech());
+  EXPECT_FALSE(Mob::nextChatter());
+  EXPECT_TRUE(Mob::speechlist().empty());
+  EXPECT_TRUE(Mob::chatterlist().empty());
+  EXPECT_TRUE(body->children().empty());
+  EXPECT_TRUE(said.empty());
+  Mob::said = nullptr;
+}
+
 TEST_F(Speech, NamesAreStoredAndEmptyWhenAbsent) {
   auto named = character("Marta");
   EXPECT_EQ(Mob::getName(*named), "Marta");
