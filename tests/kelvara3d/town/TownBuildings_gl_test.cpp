@@ -5,8 +5,8 @@
 
 #include <array>
 #include <cmath>
-#include <map>
 #include <memory>
+#include <numbers>
 #include <queue>
 #include <set>
 #include <string>
@@ -69,7 +69,7 @@ bool roofAbove(const Vector3& at) { return Space::roofInteresectDistance(at.x, a
 double nearestWall(const Vector3& at) {
   double nearest = -1;
   for (int i = 0; i < 16; ++i) {
-    const double angle = i * M_PI / 8;
+    const double angle = i * std::numbers::pi / 8;
     const double hit = wallAlong(at, std::cos(angle), std::sin(angle));
     if (hit >= 0 && (nearest < 0 || hit < nearest)) nearest = hit;
   }
@@ -143,7 +143,7 @@ TEST_F(TownBuildingsTest, NoCharacterStandsInAWallOrShutInsideABuilding) {
   }
 }
 
-// Each shop whose counter is a sign or a stand in front of its seller: the player sees the seller over it.
+// Each shop's sign or counter and its seller: the player who sees the sign sees who sells.
 TEST_F(TownBuildingsTest, NoWallStandsBetweenAShopsSignAndItsSeller) {
   TownFixture& town = this->town();
   StateKelvara3D& state = *town.state;
