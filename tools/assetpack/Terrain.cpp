@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <tuple>
 
 #include "Numbers.h"
 
@@ -49,9 +50,52 @@ const Point kIndoorRooms[] = {
 // Courtyards stay open to the sky.
 const Point kCourtyards[] = {{373.936, 267.67}, {372.2, 269.8}, {365.66, 231.75}};
 
+// People who stand inside a room close to its side: the room reaches at least kStandingClearance past each, so
+// no wall cuts through a body.
+const Point kIndoorStandingPoints[] = {
+    {376.44, 267.14},  // the bottle-shop owner
+    {390.52, 245.9},   // the butcher
+    {379.58, 258.71},  // the hardware storeman
+    {383.71, 271.49},  // the weaponer
+    {393.93, 299.85},  // a guest at the Smelly Bottle's table
+    {394.0, 299.38},   // the Smelly Bottle's seat, where the sea gazer and a dining player sit
+};
+constexpr double kStandingClearance = 0.3;
+
+// Each shop's sign or counter and the seller behind it. The walls the line between them crosses stay open, with
+// their neighbours along the same wall, so the player sees who sells from where the sign is seen.
+struct Sightline {
+  Point sign, seller;
+};
+const Sightline kShopSightlines[] = {
+    {{378, 267.6}, {376.44, 267.14}},      // bottle shop
+    {{390.04, 246.33}, {390.52, 245.9}},   // butcher
+    {{380.34, 259.14}, {379.58, 258.71}},  // hardware store
+    {{384.14, 285.03}, {384.69, 284.81}},  // trading store
+    {{385.15, 264}, {384.96, 264.4}},      // armour shop
+    {{383.45, 272.4}, {383.71, 271.49}},   // weapons shop
+};
+
 constexpr double kRoomHalfSize = 1.1;
 constexpr double kCourtyardClearance = 0.9;
 constexpr double kRoofAboveGround = 0.65;
+
+// Whether the segments a-b and c-d meet, touching ends included.
+bool segmentsMeet(Point a, Point b, Point c, Point d) {
+  constexpr double kTouch = 1e-9;
+  auto side = [](Point p, Point q, Point r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
+  auto within = [](Point p, Point q, Point r) {
+    return std::min(p.x, q.x) - kTouch <= r.x && r.x <= std::max(p.x, q.x) + kTouch &&
+           std::min(p.y, q.y) - kTouch <= r.y && r.y <= std::max(p.y, q.y) + kTouch;
+  };
+  const double d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
+  if (((d1 > kTouch && d2 < -kTouch) || (d1 < -kTouch && d2 > kTouch)) &&
+      ((d3 > kTouch && d4 < -kTouch) || (d3 < -kTouch && d4 > kTouch))) {
+    return true;
+  }
+  return (std::abs(d1) <= kTouch && within(c, d, a)) || (std::abs(d2) <= kTouch && within(c, d, b)) ||
+         (std::abs(d3) <= kTouch && within(a, b, c)) || (std::abs(d4) <= kTouch && within(a, b, d));
+}
 
 double distanceToPlateau(double x, double y) {
   const double dx = std::max({kPlateauX0 - x, 0.0, x - kPlateauX1});
@@ -136,6 +180,10 @@ void Terrain::planBuildings() {
       for (const Point& room : kIndoorRooms) {
         inside = inside || (std::abs(cx - room.x) <= kRoomHalfSize && std::abs(cy - room.y) <= kRoomHalfSize);
       }
+      for (const Point& person : kIndoorStandingPoints) {
+        const double reach = kCellSize / 2 + kStandingClearance;
+        inside = inside || (std::abs(cx - person.x) < reach && std::abs(cy - person.y) < reach);
+      }
       for (const Point& yard : kCourtyards) {
         if (std::abs(cx - yard.x) <= kCourtyardClearance && std::abs(cy - yard.y) <= kCourtyardClearance) inside = false;
       }
@@ -144,27 +192,48 @@ void Terrain::planBuildings() {
       roofHeight_[index] = height(cx, cy) + kRoofAboveGround;
     }
   }
-  // Doors: from every room point straight south to the first open cell; that edge and its two neighbours along
-  // the same wall line stay open.
-  std::set<std::pair<int, int>> doors;  // (column, row) of the indoor cell whose south edge is open
-  for (const Point& room : kIndoorRooms) {
-    const int column = static_cast<int>(std::floor((room.x - kBuildX0) / kCellSize));
-    int row = static_cast<int>(std::floor((room.y - kBuildY0) / kCellSize));
-    while (indoorCell(column, row - 1)) --row;
-    for (int c = column - 1; c <= column + 1; ++c) {
-      if (indoorCell(c, row) && !indoorCell(c, row - 1)) doors.insert({c, row});
-    }
-  }
+  // The edges of indoor cells that face open cells, each as (column, row, side) of its indoor cell.
+  enum Side { south, north, west, east };
+  struct CellEdge {
+    int column, row;
+    Side side;
+    Edge edge;
+  };
+  std::vector<CellEdge> edges;
   for (int row = 0; row < kBuildRows; ++row) {
     for (int column = 0; column < kBuildColumns; ++column) {
       if (!indoorCell(column, row)) continue;
       const double x0 = kBuildX0 + column * kCellSize, x1 = x0 + kCellSize;
       const double y0 = kBuildY0 + row * kCellSize, y1 = y0 + kCellSize;
-      if (!indoorCell(column, row - 1) && !doors.count({column, row})) walls_.push_back({x0, y0, x1, y0});
-      if (!indoorCell(column, row + 1)) walls_.push_back({x0, y1, x1, y1});
-      if (!indoorCell(column - 1, row)) walls_.push_back({x0, y0, x0, y1});
-      if (!indoorCell(column + 1, row)) walls_.push_back({x1, y0, x1, y1});
+      if (!indoorCell(column, row - 1)) edges.push_back({column, row, south, {x0, y0, x1, y0}});
+      if (!indoorCell(column, row + 1)) edges.push_back({column, row, north, {x0, y1, x1, y1}});
+      if (!indoorCell(column - 1, row)) edges.push_back({column, row, west, {x0, y0, x0, y1}});
+      if (!indoorCell(column + 1, row)) edges.push_back({column, row, east, {x1, y0, x1, y1}});
     }
+  }
+  // Edges left open: an opening is an edge and its two neighbours along the same wall line.
+  std::set<std::tuple<int, int, int>> open;
+  auto opening = [&open](int column, int row, Side side) {
+    const bool across = side == south || side == north;
+    for (int k = -1; k <= 1; ++k) open.insert({column + (across ? k : 0), row + (across ? 0 : k), side});
+  };
+  // Doors: from every room point straight south to the first open cell.
+  for (const Point& room : kIndoorRooms) {
+    const int column = static_cast<int>(std::floor((room.x - kBuildX0) / kCellSize));
+    int row = static_cast<int>(std::floor((room.y - kBuildY0) / kCellSize));
+    while (indoorCell(column, row - 1)) --row;
+    opening(column, row, south);
+  }
+  // Shop fronts: where the line from a sign to its seller meets a wall.
+  for (const Sightline& sight : kShopSightlines) {
+    for (const CellEdge& e : edges) {
+      if (segmentsMeet(sight.sign, sight.seller, {e.edge.x0, e.edge.y0}, {e.edge.x1, e.edge.y1})) {
+        opening(e.column, e.row, e.side);
+      }
+    }
+  }
+  for (const CellEdge& e : edges) {
+    if (!open.count({e.column, e.row, e.side})) walls_.push_back(e.edge);
   }
 }
 

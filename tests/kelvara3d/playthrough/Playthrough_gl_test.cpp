@@ -31,6 +31,7 @@
 #include "support/TempFolder.h"
 #include "terravox/BaseObject.h"
 #include "terravox/Mob.h"
+#include "terravox/Space.h"
 
 // Xlib's macros clash with names in the headers above, so it comes last.
 #include "support/WindowScreenshot.h"
@@ -415,8 +416,17 @@ void tavern(PlaythroughDriver& play, double& gold, double& health) {
   const Pointer bowl = Taverns::dishNode(smellyBottle, *stew);
   play.waitFor(
       "the stew on the table", [&] { return bowl && bowl->visible; }, 20);
-  // Seated at the table.
-  play.advance(8);
+  // Seated at the table: the walk there is over and the player is set down on the seat, nothing moving him on.
+  const auto seated = [&] {
+    const auto listed = [&](const std::vector<Pointer>& moving) {
+      return std::find(moving.begin(), moving.end(), state.camera) != moving.end();
+    };
+    const auto at = terravox::Space::localToWorldObj(*state.camera);
+    return std::hypot(at.x - smellyBottle.seatX, at.y - smellyBottle.seatY) < 0.01 &&
+           !listed(terravox::Space::lerpObjects()) && !listed(terravox::Space::lerpObjectsSurface()) &&
+           !listed(terravox::Space::lerpTurnObjects());
+  };
+  play.waitFor("the seat", seated, 15);
   play.tap(smellyBottle.table);
   play.click("Eat");
   health = std::clamp(health * stew->factor + stew->bonus, 0.0, 1.0);
