@@ -11,8 +11,9 @@
 // shows there.
 //
 // Run it as LP_NUM_THREADS=2 taskset -c 0,1 town_frame_bench; the program sets both itself when they are unset, so
-// a plain run measures the same. Goals: our work under 2 ms, the whole frame on llvmpipe under 100 ms and the
-// start-up under 3 s, each a median.
+// a plain run measures the same. It applies the game's own start-up settings, so it measures the process a player
+// runs. Goals: our work under 2 ms, the whole frame on llvmpipe under 100 ms and the start-up under 3 s, each a
+// median.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -354,8 +355,9 @@ int main(int argc, char** argv) {
     platform::Console::print("  whole frame on llvmpipe, median: " + format("%.1f ms", result.wholeTown) +
                              "; empty scene " + format("%.1f ms", result.wholeEmpty) + "; ratio " +
                              format("%.2f", result.wholeRatio) + "; goal < 100 ms " + verdict(wholeHolds));
-    platform::Console::print("  per town frame on llvmpipe, mean: " + format("%.0f minor page faults", result.faultsPerFrame) +
-                             ", " + format("%.1f ms system time", result.systemMsPerFrame));
+    platform::Console::print(
+        "  per town frame on llvmpipe, mean: " + format("%.0f minor page faults", result.faultsPerFrame) + ", " +
+        format("%.1f ms system time", result.systemMsPerFrame));
   }
   const bool startHolds = startUp < kStartUpGoalS;
   allHold = allHold && startHolds;

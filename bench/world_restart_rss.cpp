@@ -152,8 +152,9 @@ int main() {
     if (i >= kSettledCycles) holds = holds && growth <= kGrowthGoalMb;
     platform::Console::print("  cycle " + std::to_string(i + 1) + ": VmRSS " + format("%.1f MB", resident[i]) +
                              ", growth " + format("%+.1f MB", growth) + " over the cycle before, " +
-                             format("%+.1f MB", resident[i] - resident.front()) + " over cycle 1; held in live blocks " +
-                             format("%.1f MB", held[i]) + ", growth " + format("%+.1f MB", held[i] - held.front()));
+                             format("%+.1f MB", resident[i] - resident.front()) +
+                             " over cycle 1; held in live blocks " + format("%.1f MB", held[i]) + ", growth " +
+                             format("%+.1f MB", held[i] - held.front()));
   }
   platform::Console::print(std::string("goal: from the third cycle on, at most 5 MB growth per cycle; ") +
                            (holds ? "holds" : "MISSED"));

@@ -33,12 +33,11 @@ platform::ui::PluginHooks loadPluginHooks();
 // executable and by the programs that measure it, so that they measure the process a player runs.
 //
 // Every thread allocates from the one main heap. The memory of a world that was left goes back to the system when
-// its page state is released (see ~StateKelvara3D), and glibc can give back all the free memory of its main heap
-// but not the free top of the heaps it makes for other threads: the loader threads' heaps would each keep the
-// largest file or picture they once held (up to 19 MB per thread, one more after almost every world started in
-// the same process). The allocator's size thresholds keep glibc's defaults, which adapt to the blocks freed, so
-// the GL driver's large blocks taken and freed within a frame stay in the heap instead of being mapped and
-// unmapped every frame.
+// its page state is released (see ~StateKelvara3D): glibc gives back every free page of its main heap then, but
+// never the free top of the heaps it makes for other threads, so each loader thread's heap would keep the largest
+// files and pictures it once held (about 19 MB each, filled one thread after another by the first worlds started
+// in one process). The size thresholds keep glibc's defaults, which adapt to the blocks freed, so the GL driver's
+// large blocks taken and freed within a frame stay in the heap instead of being mapped and unmapped every frame.
 void applyStartUpSettings();
 
 inline constexpr const char* windowTitle = "Marenta 1522";
