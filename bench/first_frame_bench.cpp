@@ -17,6 +17,7 @@
 
 #include "BenchPage.h"
 #include "RatioReporter.h"
+#include "kelvara3d/Startup.h"
 #include "kelvara3d/StateKelvara3D.h"
 #include "platform/Console.h"
 #include "terravox/Camera.h"
@@ -100,6 +101,7 @@ void showUntilReal(BenchPage& page, const StartRecord& record) {
 }  // namespace
 
 int main() {
+  kelvara3d::applyStartUpSettings();
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
   terravox_bench::setMeasuringConditions();
 

@@ -5,12 +5,17 @@
 // frame on the counting gl object of the benchmarks (its programs report the uniforms and attributes that the real
 // driver reports for the same sources, so the renderer uploads what it would upload), measured with Google
 // Benchmark. The start-up (from the world start to the loaded page, as the page itself reports it with a real
-// clock) is the median of five fresh pages. Every town district that exists is placed.
+// clock) is the median of five fresh pages. Every town district that exists is placed. Over the timed town frames
+// the program also counts the minor page faults and the system time of the whole process (llvmpipe's threads
+// included) and prints both per frame: memory the allocator hands back to the system and takes again each frame
+// shows there.
 //
 // Run it as LP_NUM_THREADS=2 taskset -c 0,1 town_frame_bench; the program sets both itself when they are unset, so
-// a plain run measures the same. Goals: our work under 2 ms, the whole frame on llvmpipe under 100 ms and the
-// start-up under 3 s, each a median.
+// a plain run measures the same. It applies the game's own start-up settings, so it measures the process a player
+// runs. Goals: our work under 2 ms, the whole frame on llvmpipe under 100 ms and the start-up under 3 s, each a
+// median.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +31,7 @@
 #include "BenchPage.h"
 #include "CountingGl.h"
 #include "RatioReporter.h"
+#include "kelvara3d/Startup.h"
 #include "kelvara3d/StateKelvara3D.h"
 #include "kelvara3d/world/World.h"
 #include "platform/Console.h"
@@ -225,7 +231,21 @@ struct ViewResult {
   double wholeEmpty = 0;
   double wholeRatio = 0;
   int64_t callsPerFrame = 0;
+  double faultsPerFrame = 0;
+  double systemMsPerFrame = 0;
 };
+
+// The process's minor page faults and system time so far, all threads together.
+struct Usage {
+  double faults = 0;
+  double systemMs = 0;
+};
+Usage usageNow() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return {static_cast<double>(usage.ru_minflt),
+          static_cast<double>(usage.ru_stime.tv_sec) * 1000 + static_cast<double>(usage.ru_stime.tv_usec) / 1000};
+}
 
 // Our work per frame (counting gl), the town's or the empty scene's, for Google Benchmark.
 void ownWork(benchmark::State& run, BenchPage& page, bool empty) {
@@ -243,6 +263,7 @@ std::string verdict(bool holds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kelvara3d::applyStartUpSettings();
   terravox_bench::setMeasuringConditions();
 
   benchmark::Initialize(&argc, argv);
@@ -267,8 +288,13 @@ int main(int argc, char** argv) {
       std::vector<double> town;
       std::vector<double> empty;
       std::vector<double> ratios;
+      Usage townUsage;
       for (int round = 0; round < kRounds; ++round) {
+        const Usage before = usageNow();
         const double ours = page.timedFrame();
+        const Usage after = usageNow();
+        townUsage.faults += after.faults - before.faults;
+        townUsage.systemMs += after.systemMs - before.systemMs;
         double theirs = 0;
         {
           EmptyScene emptied(*page.state);
@@ -282,6 +308,8 @@ int main(int argc, char** argv) {
       result.wholeTown = medianOf(town);
       result.wholeEmpty = medianOf(empty);
       result.wholeRatio = medianOf(ratios);
+      result.faultsPerFrame = townUsage.faults / kRounds;
+      result.systemMsPerFrame = townUsage.systemMs / kRounds;
     }
 
     // Our own work per frame, view by view.
@@ -327,6 +355,9 @@ int main(int argc, char** argv) {
     platform::Console::print("  whole frame on llvmpipe, median: " + format("%.1f ms", result.wholeTown) +
                              "; empty scene " + format("%.1f ms", result.wholeEmpty) + "; ratio " +
                              format("%.2f", result.wholeRatio) + "; goal < 100 ms " + verdict(wholeHolds));
+    platform::Console::print(
+        "  per town frame on llvmpipe, mean: " + format("%.0f minor page faults", result.faultsPerFrame) + ", " +
+        format("%.1f ms system time", result.systemMsPerFrame));
   }
   const bool startHolds = startUp < kStartUpGoalS;
   allHold = allHold && startHolds;

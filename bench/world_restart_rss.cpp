@@ -1,12 +1,13 @@
 // Memory across world starts in one process. The whole town is started headless (the GL plug-in's EGL back end at
 // 960 x 600, the asset pack beside the program, OpenAL on its null device), a second of frames is drawn, and the
-// page is left with "Exit game" back to the splash page and begun again with "Begin", as a player does; five times.
+// page is left with "Exit game" back to the splash page and begun again with "Begin", as a player does; eight times.
 // The player carries the hideout's sword, so every world takes an item into the inventory at its start. After each
 // cycle, once the game page and its state are gone, the program prints the resident set (VmRSS of
-// /proc/self/status) and its growth over the first cycle, and beside it the memory held in live allocated blocks.
+// /proc/self/status), its growth over the cycle before and over the first cycle, and beside it the memory held in
+// live allocated blocks. The process runs with the game's own start-up settings.
 //
-// Goal: every cycle within 50 MB of the first. The game layer's clock is the virtual one: the second of frames is
-// 25 frame steps run at once.
+// Goal: from the third cycle on, each cycle grows the resident set by at most 5 MB. The game layer's clock is the
+// virtual one: the second of frames is 25 frame steps run at once.
 #include <malloc.h>
 
 #include <chrono>
@@ -34,8 +35,10 @@ using kelvara3d::StateKelvara3D;
 
 constexpr int kWidth = 960;
 constexpr int kHeight = 600;
-constexpr int kCycles = 5;
-constexpr double kGrowthGoalMb = 50;
+constexpr int kCycles = 8;
+// The growth allowed per cycle once the first two have filled what every world reuses.
+constexpr double kGrowthGoalMb = 5;
+constexpr size_t kSettledCycles = 2;
 constexpr int kFrameMilliseconds = 40;
 constexpr int kFramesPerCycle = 25;
 
@@ -118,8 +121,7 @@ class Game : public terravox_bench::HeadlessGame {
 
 int main() {
   setenv("ALSOFT_DRIVERS", "null", 0);
-  // The game's executable does this first.
-  kelvara3d::keepLargeBlocksMapped();
+  kelvara3d::applyStartUpSettings();
   std::vector<double> resident;
   std::vector<double> held;
   std::vector<std::string> failures;
@@ -146,12 +148,15 @@ int main() {
   for (const auto& line : failures) platform::Console::print("  " + line);
   bool holds = true;
   for (size_t i = 0; i < resident.size(); ++i) {
-    const double growth = resident[i] - resident.front();
-    holds = holds && growth <= kGrowthGoalMb;
+    const double growth = i == 0 ? 0 : resident[i] - resident[i - 1];
+    if (i >= kSettledCycles) holds = holds && growth <= kGrowthGoalMb;
     platform::Console::print("  cycle " + std::to_string(i + 1) + ": VmRSS " + format("%.1f MB", resident[i]) +
-                             ", growth over cycle 1 " + format("%+.1f MB", growth) + "; held in live blocks " +
-                             format("%.1f MB", held[i]) + ", growth " + format("%+.1f MB", held[i] - held.front()));
+                             ", growth " + format("%+.1f MB", growth) + " over the cycle before, " +
+                             format("%+.1f MB", resident[i] - resident.front()) +
+                             " over cycle 1; held in live blocks " + format("%.1f MB", held[i]) + ", growth " +
+                             format("%+.1f MB", held[i] - held.front()));
   }
-  platform::Console::print(std::string("goal: every cycle within 50 MB of the first; ") + (holds ? "holds" : "MISSED"));
+  platform::Console::print(std::string("goal: from the third cycle on, at most 5 MB growth per cycle; ") +
+                           (holds ? "holds" : "MISSED"));
   return 0;
 }

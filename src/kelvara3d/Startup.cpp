@@ -32,10 +32,8 @@ platform::Future<void> whenReady(platform::ui::WindowManager& windowManager, int
 
 }  // namespace
 
-void keepLargeBlocksMapped() {
-  // A fixed threshold also stops glibc from raising it.
-  constexpr int largeBlockBytes = 256 * 1024;
-  mallopt(M_MMAP_THRESHOLD, largeBlockBytes);
+void applyStartUpSettings() {
+  mallopt(M_ARENA_MAX, 1);
 }
 
 platform::ui::PluginHooks loadPluginHooks() {

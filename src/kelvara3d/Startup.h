@@ -29,12 +29,16 @@ platform::Future<void> main(platform::ui::UiShell& shell, platform::ui::WindowMa
 // std::invalid_argument when the library or an export is missing.
 platform::ui::PluginHooks loadPluginHooks();
 
-// Keeps the process's large blocks (decoded images, model buffers, decoded sound) out of the allocator's heaps:
-// each is mapped on its own and given back when freed. Otherwise glibc raises its mapping threshold after the first
-// large frees, and every new world's large blocks then scatter over the heaps of the threads that made them, which
-// stay resident after the world has gone (about 20 MB more per world started in the same process). Called once, at
-// the very start, by the game's executable and by programs that measure it.
-void keepLargeBlocksMapped();
+// The process-wide settings of the game, applied once at the very start (before any thread exists) by the game's
+// executable and by the programs that measure it, so that they measure the process a player runs.
+//
+// Every thread allocates from the one main heap. The memory of a world that was left goes back to the system when
+// its page state is released (see ~StateKelvara3D): glibc gives back every free page of its main heap then, but
+// never the free top of the heaps it makes for other threads, so each loader thread's heap would keep the largest
+// files and pictures it once held (about 19 MB each, filled one thread after another by the first worlds started
+// in one process). The size thresholds keep glibc's defaults, which adapt to the blocks freed, so the GL driver's
+// large blocks taken and freed within a frame stay in the heap instead of being mapped and unmapped every frame.
+void applyStartUpSettings();
 
 inline constexpr const char* windowTitle = "Marenta 1522";
 inline constexpr int windowWidth = 1440;

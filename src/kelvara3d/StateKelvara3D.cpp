@@ -1,5 +1,7 @@
 #include "kelvara3d/StateKelvara3D.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -10,6 +12,7 @@
 #include "platform/BuildContext.h"
 #include "platform/Console.h"
 #include "platform/Delay.h"
+#include "platform/EventLoop.h"
 #include "platform/Promise.h"
 #include "platform/Rect.h"
 #include "platform/ui/UiShell.h"
@@ -30,6 +33,12 @@ StateKelvara3D::StateKelvara3D() : guidanceController(std::make_shared<GuidanceC
 
 StateKelvara3D::~StateKelvara3D() {
   removeViewHandlers();
+  // A closed world's memory (its scene, renderer and render target, which only this state holds) is free once the
+  // fields have gone, after this body. glibc keeps freed memory below the top of its heaps, where the next world's
+  // different pattern of blocks leaves much of it unused: it goes back to the system on the loop's next turn.
+  if (closing_.valid()) {
+    if (platform::EventLoop* loop = platform::EventLoop::currentOrNull()) loop->post([] { malloc_trim(0); });
+  }
 }
 
 platform::GlobalKey<terravox::addons::DomLikeListenableState>& StateKelvara3D::_globalKey() {

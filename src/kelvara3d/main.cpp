@@ -14,7 +14,7 @@
 #include "terravox_gl_platform_interface/MethodChannelTerravoxGl.h"
 
 int main() {
-  kelvara3d::keepLargeBlocksMapped();
+  kelvara3d::applyStartUpSettings();
   try {
     platform::EventLoop loop;
     terravox_gl::MethodChannelTerravoxGl::registerNativePlugin();
