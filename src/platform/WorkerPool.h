@@ -63,11 +63,12 @@ class WorkerPool {
     using Result = std::invoke_result_t<Task&>;
     Promise<Result> promise(loop);
     Future<Result> future = promise.future();
-    // Shared so the job stays copyable for std::function whatever the task holds.
+    // Shared so the job stays copyable for std::function whatever the task holds; held by the job alone, so what
+    // the task holds is let go on the worker that ran it, not here when a quick worker is done before this returns.
     auto shared = std::make_shared<Task>(std::move(task));
     // Counted as delivered by a task posted after the completion, so it runs after the completion's callbacks.
     auto delivered = std::make_shared<Delivery>(this, loop);
-    const bool queued = submit([promise, shared, delivered, loop]() mutable {
+    const bool queued = submit([promise, shared = std::move(shared), delivered, loop]() mutable {
       auto outcome = std::make_shared<Outcome<Result>>();
       try {
         if constexpr (std::is_void_v<Result>) {
