@@ -11,8 +11,8 @@
 #include "kelvara3d/StateKelvara3D.h"
 #include "kelvara3d/town/CoastWorld.h"
 #include "kelvara3d/town/Town.h"
+#include "support/ActiveClips.h"
 #include "support/TownFixture.h"
-#include "terravox/Actor.h"
 #include "terravox/Camera.h"
 #include "terravox/Math.h"
 #include "terravox/Mob.h"
@@ -32,18 +32,6 @@ using Pointer = std::shared_ptr<terravox::engine::Object3D>;
 // Far from every creature and from the rooms around them: the kindling field in the west.
 constexpr double awayX = 197.269;
 constexpr double awayY = 114.397;
-
-// The clips the actor plays now, by name.
-std::vector<std::string> pose(const Pointer& actor) {
-  std::vector<std::string> names;
-  const auto mixer = terravox::Actor::getActorMixer(*actor);
-  const auto clips = terravox::Actor::getAnimations(*actor);
-  if (!mixer || !clips) return names;
-  for (const auto& clip : clips->clips) {
-    if (mixer->isActiveAction(*mixer->clipAction(clip))) names.push_back(clip->name);
-  }
-  return names;
-}
 
 class DeadCreaturesTest : public ::testing::Test {
  protected:
@@ -88,7 +76,7 @@ TEST_F(DeadCreaturesTest, AKilledCreaturesBodyKeepsItsPlaceAndPoseWhenThePlayerC
     // The knock-back, then "die" and the death pose.
     town.advance(3.5);
     const auto place = Space::localToWorldObj(*creature);
-    const auto lying = pose(creature);
+    const auto lying = terravox_test::activeClips(*creature);
     EXPECT_NE(std::find(lying.begin(), lying.end(), "dead"), lying.end());
 
     arriveAt(town, awayX, awayY);
@@ -101,7 +89,7 @@ TEST_F(DeadCreaturesTest, AKilledCreaturesBodyKeepsItsPlaceAndPoseWhenThePlayerC
     const auto now = Space::localToWorldObj(*creature);
     EXPECT_NEAR(now.x, place.x, 1e-6);
     EXPECT_NEAR(now.y, place.y, 1e-6);
-    EXPECT_EQ(pose(creature), lying);
+    EXPECT_EQ(terravox_test::activeClips(*creature), lying);
   }
   StateKelvara3D::weapon.clear();
   state.setHealth(1.0);
