@@ -37,17 +37,19 @@ using Clock = std::chrono::steady_clock;
 using kelvara3d::StateKelvara3D;
 
 // The measuring conditions, unless the environment already says otherwise: two llvmpipe threads on two cores,
-// and no sound device. A program already held to two cores or fewer (taskset) keeps its cores, so that runs side by
-// side can be put on cores of their own.
+// and no sound device. The two cores are the first two of those the program was given (taskset), so that runs side
+// by side can be put on cores of their own; a program given two or fewer keeps them.
 inline void setMeasuringConditions() {
   setenv("LP_NUM_THREADS", "2", 0);
   setenv("ALSOFT_DRIVERS", "null", 0);
+  cpu_set_t given;
+  CPU_ZERO(&given);
+  if (sched_getaffinity(0, sizeof given, &given) != 0 || CPU_COUNT(&given) <= 2) return;
   cpu_set_t cores;
   CPU_ZERO(&cores);
-  if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) <= 2) return;
-  CPU_ZERO(&cores);
-  CPU_SET(0, &cores);
-  CPU_SET(1, &cores);
+  for (int core = 0; core < CPU_SETSIZE && CPU_COUNT(&cores) < 2; ++core) {
+    if (CPU_ISSET(core, &given)) CPU_SET(core, &cores);
+  }
   sched_setaffinity(0, sizeof cores, &cores);
 }
 

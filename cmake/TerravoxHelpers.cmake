@@ -50,6 +50,19 @@ endfunction()
 # unchanged.
 set(TV_TEST_ASAN_OPTIONS "allocator_release_to_os_interval_ms=-1:clear_shadow_mmap_threshold=67108864")
 
+# A test's environment: its own data folder for the game's saved state (never the user's own), and the tests'
+# ASan options put ahead of any the developer's environment gives, so the developer's still apply and win where
+# both name the same option. `leaks` is ON or OFF: OFF for tests whose GL driver leaves a few bytes behind at exit.
+#   tv_test_environment(<test> <data folder> <leaks>)
+function(tv_test_environment test data leaks)
+  set(options ${TV_TEST_ASAN_OPTIONS})
+  if(NOT leaks)
+    set(options "detect_leaks=0:${options}")
+  endif()
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT "XDG_DATA_HOME=${data}"
+    ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_prepend:${options}:")
+endfunction()
+
 # One test executable per test folder: every *_test.cpp in the folder (not recursive) is linked with
 # GoogleTest's main and the given libraries. Files ending in _gl_test.cpp go into a second executable
 # (<name>_gl) that runs with leak detection off, since Mesa's driver leaves a few bytes behind at exit.
@@ -70,9 +83,7 @@ function(tv_test_folder name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     tv_test_options(${name})
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    # The game's saved state goes below the build folder, never into the user's own data folder.
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT
-      "ASAN_OPTIONS=${TV_TEST_ASAN_OPTIONS};XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}-data")
+    tv_test_environment(${name} ${CMAKE_CURRENT_BINARY_DIR}/${name}-data ON)
   endif()
   if(gl)
     add_executable(${name}_gl ${gl})
@@ -86,8 +97,7 @@ function(tv_test_folder name)
     endif()
     foreach(test IN LISTS tests)
       # Each test its own data folder: tests of one executable may run at once.
-      set_tests_properties(${test} PROPERTIES ENVIRONMENT
-        "ASAN_OPTIONS=detect_leaks=0:${TV_TEST_ASAN_OPTIONS};XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/${test}-data")
+      tv_test_environment(${test} ${CMAKE_CURRENT_BINARY_DIR}/${test}-data OFF)
       if(ARG_GL_COST)
         set_tests_properties(${test} PROPERTIES COST ${ARG_GL_COST})
       endif()

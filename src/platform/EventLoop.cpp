@@ -23,6 +23,14 @@ bool EventLoop::Handle::post(Task task) const {
   return core_->push(std::move(task));
 }
 
+uint64_t EventLoop::Handle::park(Task& task) const {
+  return core_ ? core_->park(task) : 0;
+}
+
+void EventLoop::Handle::unpark(uint64_t id) const {
+  if (core_) core_->unpark(id);
+}
+
 EventLoop::EventLoop(ClockKind clock) : core_(std::make_shared<detail::LoopCore>(clock == ClockKind::Virtual)) {
   threadLoops.push_back(this);
 }
@@ -33,16 +41,19 @@ EventLoop::~EventLoop() {
 
   std::deque<Task> ready;
   std::map<TimerId, detail::LoopCore::Timer> timers;
+  std::map<uint64_t, Task> parked;
   {
     std::lock_guard lock(core_->mutex);
     core_->closed = true;
     ready.swap(core_->ready);
     timers.swap(core_->timers);
     core_->schedule.clear();
+    parked.swap(core_->parked);
   }
   core_->wake.notify_all();
-  // The dropped tasks are destroyed here, outside the lock: they may hold promises whose waiters post again,
-  // which the closed loop now refuses.
+  // The dropped tasks are destroyed here, on the loop's thread and outside the lock: they may hold promises
+  // whose waiters post again, which the closed loop now refuses. The kept waiters go with them, so a coroutine
+  // still waiting is destroyed here rather than by whichever thread lets go of its promise later.
 }
 
 EventLoop& EventLoop::current() {

@@ -38,6 +38,12 @@ class EventLoop {
     Handle() = default;
     // Queues `task` to run on the loop; returns false (and drops the task) when the loop no longer exists.
     bool post(Task task) const;
+    // Keeps `task` with the loop, not yet ready, until `unpark` queues it. A loop that goes first destroys the
+    // tasks it keeps on its own thread, so what they hold is never let go on the thread that would have woken
+    // them. Returns the task's number, or 0 (leaving `task` untouched) when the loop no longer exists.
+    uint64_t park(Task& task) const;
+    // Queues a kept task to run, after the tasks posted before; nothing when the loop is gone.
+    void unpark(uint64_t id) const;
     bool valid() const { return core_ != nullptr; }
 
    private:

@@ -21,11 +21,22 @@ WorkerPool::Delivery::Delivery(WorkerPool* pool, EventLoop::Handle loop)
 }
 
 WorkerPool::Delivery::~Delivery() {
-  auto drop = [count = count_] {
-    --*count;
-    --undeliveredEverywhere();
+  // The count drops when the posted task is destroyed: after it ran, when the loop went with it still queued,
+  // or at once when the loop was already gone and refused it.
+  class Drop {
+   public:
+    explicit Drop(std::shared_ptr<std::atomic<size_t>> count) : counter_(std::move(count)) {}
+    ~Drop() {
+      --*counter_;
+      --undeliveredEverywhere();
+    }
+    Drop(const Drop&) = delete;
+    Drop& operator=(const Drop&) = delete;
+
+   private:
+    std::shared_ptr<std::atomic<size_t>> counter_;
   };
-  if (!loop_.post(drop)) drop();
+  loop_.post([drop = std::make_shared<Drop>(std::move(count_))] {});
 }
 
 size_t WorkerPool::undeliveredInAll() {

@@ -25,7 +25,8 @@ namespace platform {
 // Background threads for work that must not stall the UI thread: image decoding, file reads and HTTP requests.
 // `run` queues a task and returns a Future whose completion is posted back to the event loop of the thread that
 // asked, so the result is always used on the UI thread. Tasks start in the order they were queued; with more
-// than one thread they may finish in any order. Tasks must not touch UI-thread objects.
+// than one thread they may finish in any order. Tasks must not touch UI-thread objects. Code awaiting a job
+// resumes on that loop; when the loop goes first, the loop destroys it on its own thread, never a worker.
 //
 // Each pool counts its jobs not yet delivered: queued, running, or finished with a completion still to run on the
 // asking loop. A driver on a virtual clock moves time on only when no pool has any left (`undeliveredInAll`), so
@@ -62,11 +63,12 @@ class WorkerPool {
     using Result = std::invoke_result_t<Task&>;
     Promise<Result> promise(loop);
     Future<Result> future = promise.future();
-    // Shared so the job stays copyable for std::function whatever the task holds.
+    // Shared so the job stays copyable for std::function whatever the task holds; held by the job alone, so what
+    // the task holds is let go on the worker that ran it, not here when a quick worker is done before this returns.
     auto shared = std::make_shared<Task>(std::move(task));
     // Counted as delivered by a task posted after the completion, so it runs after the completion's callbacks.
     auto delivered = std::make_shared<Delivery>(this, loop);
-    const bool queued = submit([promise, shared, delivered, loop]() mutable {
+    const bool queued = submit([promise, shared = std::move(shared), delivered, loop]() mutable {
       auto outcome = std::make_shared<Outcome<Result>>();
       try {
         if constexpr (std::is_void_v<Result>) {
@@ -109,8 +111,9 @@ class WorkerPool {
     std::exception_ptr error;
   };
 
-  // Counts one job from its start until the holder lets go of it; the count then drops on the job's loop (at
-  // once when that loop is gone). Dropping a queued job at shutdown lets go of it too.
+  // Counts one job from its start until the holder lets go of it; the count then drops on the job's loop, or
+  // with the loop when it goes first (at once when it is already gone). Dropping a queued job at shutdown lets go
+  // of it too.
   class Delivery {
    public:
     Delivery(WorkerPool* pool, EventLoop::Handle loop);

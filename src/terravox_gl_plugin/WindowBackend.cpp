@@ -14,6 +14,10 @@ namespace {
 }  // namespace
 
 std::unique_ptr<WindowBackend> WindowBackend::create(int width, int height) {
+  // A click that brings the window the focus counts as a click: a player clicking into the game expects it to act.
+  // By default SDL's X11 back end drops a press that comes within a few milliseconds of the focus. A setting of the
+  // player's own (the SDL_MOUSE_FOCUS_CLICKTHROUGH environment variable) still wins.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail("starting SDL video");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);

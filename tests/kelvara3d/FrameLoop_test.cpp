@@ -151,6 +151,13 @@ TEST_F(FrameLoopTest, TheKeyboardWalksBySecondsOfRealTimeWhateverTheDrawingTakes
     // rest before the next frame starts.
     auto milliseconds = std::make_shared<int64_t>(world.world.now());
     terravox::System::setMillisecondsSource([milliseconds] { return *milliseconds; });
+    // The game's clock follows the world's loop again when the case ends, however it ends.
+    struct LoopClockAgain {
+      terravox_test::GameWorld& world;
+      ~LoopClockAgain() {
+        terravox::System::setMillisecondsSource([&loopWorld = world] { return loopWorld.now(); });
+      }
+    } loopClockAgain{world.world};
     for (auto& step : world.state->frameSteps) {
       if (step.name != "Updateables.update") continue;
       step.run = [milliseconds, c](StateKelvara3D&, double) { *milliseconds += c.renderMilliseconds; };

@@ -279,13 +279,13 @@ TEST(GameWindowTest, BeginShowsTheTerrainAndTheUpArrowWalks) {
     const int x = left + static_cast<int>(begin->box.left + begin->box.width / 2);
     const int y = top + static_cast<int>(begin->box.top + begin->box.height / 2);
     // ImGui's SDL back end follows the pointer only while the window has the keyboard focus, which no window
-    // manager gives here.
+    // manager gives here. The click comes right after the focus, and counts all the same.
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     ASSERT_TRUE(SDL_GetWindowWMInfo(sdlWindow, &info));
-    const std::string click = "xdotool windowfocus --sync " + std::to_string(info.info.x11.window) + " mousemove " +
-                              std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 click 1";
-    ASSERT_EQ(std::system(click.c_str()), 0) << click;
+    ASSERT_EQ(terravox_test::xdotool({"windowfocus", "--sync", std::to_string(info.info.x11.window), "mousemove",
+                                      std::to_string(x), std::to_string(y), "click", "1"}),
+              0);
 
     StateKelvara3D* state = nullptr;
     ASSERT_TRUE(terravox_test::runLoopUntil(

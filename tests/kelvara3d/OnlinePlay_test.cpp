@@ -19,6 +19,7 @@
 #include "platform/ui/Toasts.h"
 #include "support/OnlineTestServer.h"
 #include "support/RefusingPort.h"
+#include "support/RunLoop.h"
 #include "terravox/Actor.h"
 #include "terravox/Mob.h"
 #include "terravox/Space.h"
@@ -175,7 +176,7 @@ TEST_F(OnlinePlayTest, ASilentServerEndsTheExchangeAtTheTimeOutAndItsLateReplyIs
   tick();
   EXPECT_TRUE(page.state->requestIdle);
   EXPECT_EQ(StateKelvara3D::onlineState, 3);
-  while (server.heldCount() == 0) std::this_thread::yield();
+  ASSERT_TRUE(terravox_test::waitWithoutLoop([&] { return server.heldCount() > 0; })) << "the reply was never held";
   server.release();
   tick();
   EXPECT_EQ(server.requestCount(), 2u);
@@ -269,7 +270,7 @@ TEST_F(OnlinePlayTest, AReplyNestedAHundredThousandLevelsIsDroppedWithOneLineAnd
 TEST_F(OnlinePlayTest, ClosingThePageWhileConnectingLeavesTheNextPageOfflineWithoutAName) {
   server.script({R"({"users":[],"msg":[["-1","late"]]})", {}, 200, true});
   const platform::Future<void> exchange = page.state->clientInterval();
-  while (server.heldCount() == 0) std::this_thread::yield();
+  ASSERT_TRUE(terravox_test::waitWithoutLoop([&] { return server.heldCount() > 0; })) << "the reply was never held";
   page.state->loaded = true;
   finish(page.state->close(false));
   EXPECT_EQ(StateKelvara3D::onlineState, 0);
@@ -404,8 +405,9 @@ class PromptingState : public StateKelvara3D {
 TEST(OnlineNameTest, ACancelledPromptStaysOfflineAndAGivenNameStartsConnecting) {
   const auto prompting = std::make_shared<PromptingState>();
   kelvara3d_test::PageWorld page(prompting);
-  // A server address nothing is sent to: the prompt's answers only start connecting.
-  page.state->_session = std::make_shared<terravox::Session>(terravox::Session::Options{"http://127.0.0.1:9"});
+  // A server that refuses every connection: the prompt's answers only start connecting.
+  RefusingPort refusing;
+  page.state->_session = std::make_shared<terravox::Session>(terravox::Session::Options{refusing.origin()});
   page.world.scriptRandoms({0.0, 0.99});
   StateKelvara3D::onlineState = 0;
 

@@ -164,6 +164,36 @@ TEST(EventLoop, DestroyingTheLoopReleasesPendingWorkAndRefusesLaterPosts) {
   EXPECT_EQ(token.use_count(), 1);
 }
 
+TEST_F(VirtualLoop, AKeptTaskRunsOnlyOnceWokenAfterTheTasksPostedBefore) {
+  EventLoop::Task kept = [&] { log.push_back("kept"); };
+  const uint64_t id = loop.handle().park(kept);
+  ASSERT_NE(id, 0u);
+  loop.post([&] { log.push_back("posted"); });
+  EXPECT_EQ(loop.runUntilIdle(), 1u);
+  loop.handle().unpark(id);
+  loop.handle().unpark(id);  // a second wake finds nothing
+  EXPECT_EQ(loop.runUntilIdle(), 1u);
+  EXPECT_EQ(log, (std::vector<std::string>{"posted", "kept"}));
+}
+
+TEST(EventLoop, DestroyingTheLoopReleasesKeptTasksAndKeepsNoMore) {
+  auto token = std::make_shared<int>(0);
+  EventLoop::Handle handle;
+  uint64_t id = 0;
+  {
+    EventLoop loop(EventLoop::ClockKind::Virtual);
+    handle = loop.handle();
+    EventLoop::Task kept = [token] {};
+    id = handle.park(kept);
+    EXPECT_EQ(token.use_count(), 2);
+  }
+  EXPECT_EQ(token.use_count(), 1);
+  handle.unpark(id);
+  EventLoop::Task refused = [token] {};
+  EXPECT_EQ(handle.park(refused), 0u);
+  EXPECT_TRUE(refused) << "a refused task stays with the caller";
+}
+
 TEST(EventLoop, AdvanceNeedsTheVirtualClock) {
   EventLoop loop;
   EXPECT_FALSE(loop.isVirtual());

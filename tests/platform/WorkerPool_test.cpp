@@ -33,7 +33,7 @@ Future<void> awaitAFinishedTask(WorkerPool& pool, bool& resumed) {
   Future<int> first = pool.run([] { return 1; });
   std::atomic<bool> laterStarted = false;
   Future<void> later = pool.run([&laterStarted] { laterStarted = true; });
-  waitWithoutLoop([&] { return laterStarted.load(); });
+  if (!waitWithoutLoop([&] { return laterStarted.load(); })) throw std::runtime_error("the later task never started");
   co_await first;
   resumed = true;
 }
@@ -45,6 +45,7 @@ TEST(WorkerPoolTest, AwaitingATaskThatHasAlreadyFinishedStillResumesFromTheLoop)
   Future<void> awaiting = awaitAFinishedTask(pool, resumed);
   EXPECT_FALSE(resumed) << "the awaiting code went on in the middle of its caller";
   ASSERT_TRUE(runLoopUntil(loop, [&] { return awaiting.isReady(); }));
+  EXPECT_NO_THROW(awaiting.get());
   EXPECT_TRUE(resumed);
 }
 
@@ -156,6 +157,54 @@ TEST(WorkerPoolTest, JobsDroppedAtShutdownAreNoLongerCounted) {
   releaser.join();
   ASSERT_TRUE(runLoopUntil(loop, [&] { return pool.undelivered() == 0; }));
   EXPECT_THROW(queued.get(), BrokenPromise);
+}
+
+TEST(WorkerPoolTest, AJobWhoseLoopWentBeforeItsCountDroppedIsNoLongerCounted) {
+  WorkerPool pool(1);
+  // Each round's loop goes as soon as the future is ready, often with the count's drop still queued.
+  for (int round = 0; round < 100; ++round) {
+    EventLoop loop;
+    Future<int> job = pool.run([] { return 1; });
+    ASSERT_TRUE(runLoopUntil(loop, [&] { return job.isReady(); }));
+  }
+  pool.shutdown();
+  EXPECT_EQ(pool.undelivered(), 0u);
+}
+
+// Records the thread that destroys it.
+struct DestroyedOn {
+  std::thread::id& thread;
+  ~DestroyedOn() { thread = std::this_thread::get_id(); }
+};
+
+Future<void> awaitJob(Future<int> job, std::thread::id& destroyedOn) {
+  DestroyedOn probe{destroyedOn};
+  co_await job;
+}
+
+TEST(WorkerPoolTest, CodeAwaitingAJobWhoseLoopWentIsDestroyedOnTheLoopsThreadNeverOnAWorker) {
+  WorkerPool pool(1);
+  std::atomic<bool> started = false;
+  std::atomic<bool> release = false;
+  std::thread::id loopThread;
+  std::thread::id destroyedOn;
+  // The loop runs on a thread of its own and goes while the job still runs.
+  std::thread ui([&] {
+    EventLoop loop;
+    loopThread = std::this_thread::get_id();
+    Future<int> job = pool.run([&] {
+      started = true;
+      while (!release) std::this_thread::yield();
+      return 1;
+    });
+    Future<void> awaiting = awaitJob(job, destroyedOn);
+    EXPECT_TRUE(waitWithoutLoop([&] { return started.load(); }));
+  });
+  ui.join();
+  EXPECT_EQ(destroyedOn, loopThread) << "the awaiting code outlived its loop";
+  release = true;
+  pool.shutdown();
+  EXPECT_EQ(destroyedOn, loopThread);
 }
 
 }  // namespace

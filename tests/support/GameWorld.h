@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/EventLoop.h"
+#include "platform/WorkerPool.h"
 #include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
 #include "terravox/Light.h"
@@ -53,19 +54,20 @@ class GameWorld {
   void advance(int64_t milliseconds) { loop.advance(std::chrono::milliseconds(milliseconds)); }
   void scriptRandoms(std::vector<double> values) { terravox::Math::setScriptedRandoms(std::move(values)); }
 
-  // Runs the loop (and, when `step` is given, moves the virtual clock on by it each round) until `done` holds or
-  // `limit` of real time has passed, for work that finishes on other threads; answers whether it holds.
+  // Runs the loop until `done` holds or `limit` of real time has passed, for work that finishes on other threads;
+  // answers whether it holds. With a `step`, the virtual clock moves on by it whenever the loop has nothing to
+  // run and no worker job is left undelivered, so how much game time passes does not hang on the workers' speed.
   bool settle(const std::function<bool()>& done, std::chrono::milliseconds step = std::chrono::milliseconds(0),
               std::chrono::seconds limit = std::chrono::seconds(60)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
-      size_t ran = loop.runUntilIdle();
-      if (step.count() > 0) {
+      if (loop.runUntilIdle() > 0) continue;
+      if (step.count() > 0 && platform::WorkerPool::undeliveredInAll() == 0) {
         loop.advance(step);
-        ++ran;
+      } else {
+        std::this_thread::yield();
       }
-      if (ran == 0) std::this_thread::yield();
     }
     return true;
   }

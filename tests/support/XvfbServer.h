@@ -12,12 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
 namespace terravox_test {
 
-// A private X server (Xvfb) for the window back end's tests, started by the test and stopped after it, so the
+// A private X server (Xvfb) for the tests of real windows, started by the test and stopped after it, so the
 // tests need no display of their own. Xvfb picks a free display number and reports it through a pipe.
 // When it cannot start, an X server the environment already offers (DISPLAY) is used instead; only when there
 // is neither does `reason` say why the tests cannot run.
@@ -109,5 +110,20 @@ class XvfbServer {
   std::string display_;
   std::string reason_;
 };
+
+// Runs xdotool with `arguments` against the X server of DISPLAY, as a user's input would reach the windows there;
+// its exit status, or -1 when it could not be started.
+inline int xdotool(const std::vector<std::string>& arguments) {
+  std::vector<std::string> all = {"xdotool"};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : all) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
 
 }  // namespace terravox_test

@@ -1,6 +1,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,6 +126,66 @@ TEST_F(WindowBackendTest, TheFrameAppearsInTheWindowWithTheOverlayOverIt) {
   EXPECT_TRUE(pixelNear(*screen, 10, 2, frameColour, 1));
   terravox_test::writePngOnFailure(*screen, "window-on-screen");
   EXPECT_EQ(gl->getError(), 0);
+}
+
+// A player clicking into the game's window while another window has the focus means that click: the press that
+// comes with the focus reaches the game like any other. By default SDL's X11 back end drops a press that follows
+// the focus within 10 ms, as the click that focused the window.
+TEST_F(WindowBackendTest, TheClickThatBringsTheFocusCounts) {
+  ASSERT_GE(plugin.initialize("window", 64, 48, 1.0), 0) << plugin.lastError;
+  auto* game = static_cast<SDL_Window*>(plugin.window());
+  // Another program's window, away from the game's, which has the focus to begin with.
+  std::unique_ptr<SDL_Window, void (*)(SDL_Window*)> other(SDL_CreateWindow("other", 0, 0, 32, 32, SDL_WINDOW_SHOWN),
+                                                           SDL_DestroyWindow);
+  ASSERT_NE(other, nullptr) << SDL_GetError();
+  const auto xWindow = [](SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(window, &info) ? std::to_string(info.info.x11.window) : std::string();
+  };
+  const uint32_t gameId = SDL_GetWindowID(game);
+  const uint32_t otherId = SDL_GetWindowID(other.get());
+  // Takes the windows' events until `done` holds for one; the limit only stops a broken run.
+  const auto pumpUntil = [&](const std::function<bool(const SDL_Event&)>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    SDL_Event event;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (SDL_WaitEventTimeout(&event, 100) != 0 && done(event)) return true;
+    }
+    return false;
+  };
+  const auto windowEvent = [](const SDL_Event& event, uint32_t id, uint8_t kind) {
+    return event.type == SDL_WINDOWEVENT && event.window.windowID == id && event.window.event == kind;
+  };
+  bool gameShown = false;
+  bool otherShown = false;
+  ASSERT_TRUE(pumpUntil([&](const SDL_Event& event) {
+    gameShown = gameShown || windowEvent(event, gameId, SDL_WINDOWEVENT_EXPOSED);
+    otherShown = otherShown || windowEvent(event, otherId, SDL_WINDOWEVENT_EXPOSED);
+    return gameShown && otherShown;
+  })) << "the windows were never shown";
+  ASSERT_EQ(terravox_test::xdotool({"windowfocus", "--sync", xWindow(other.get())}), 0)
+      << "xdotool failed (scripts/deps installs it)";
+  ASSERT_TRUE(pumpUntil([&](const SDL_Event& event) { return windowEvent(event, otherId, SDL_WINDOWEVENT_FOCUS_GAINED); }))
+      << "the other window never got the focus";
+  // The focus and the click reach SDL together: nothing is taken from the queue while xdotool gives them. A move
+  // after the click marks the end of what it gave (a dropped press takes its release with it).
+  const std::string gameWindow = xWindow(game);
+  ASSERT_EQ(terravox_test::xdotool({"mousemove", "--window", gameWindow, "20", "20", "windowfocus", gameWindow, "click",
+                                    "1", "mousemove", "--window", gameWindow, "30", "30"}),
+            0);
+  bool focused = false;
+  bool pressed = false;
+  bool released = false;
+  ASSERT_TRUE(pumpUntil([&](const SDL_Event& event) {
+    focused = focused || windowEvent(event, gameId, SDL_WINDOWEVENT_FOCUS_GAINED);
+    if (event.type == SDL_MOUSEBUTTONDOWN && event.button.windowID == gameId) pressed = true;
+    if (event.type == SDL_MOUSEBUTTONUP && event.button.windowID == gameId) released = true;
+    return event.type == SDL_MOUSEMOTION && event.motion.windowID == gameId && event.motion.x == 30;
+  })) << "the move after the click never came";
+  EXPECT_TRUE(focused);
+  EXPECT_TRUE(pressed) << "the click that brought the focus was dropped";
+  EXPECT_TRUE(released);
 }
 
 }  // namespace

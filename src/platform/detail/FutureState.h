@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -25,8 +26,9 @@ struct StoredType<void> {
 template <typename T>
 using Stored = typename StoredType<T>::type;
 
-// The shared result of a future. Completion may come from any thread; the callbacks waiting for it are posted
-// to the event loop the state belongs to, so they always run on that loop's thread.
+// The shared result of a future. Completion may come from any thread; the callbacks waiting for it are kept by
+// the event loop the state belongs to and queued there on completion, so they run on that loop's thread, and a
+// loop that goes before the completion destroys them on its own thread as well.
 template <typename T>
 class FutureState {
  public:
@@ -54,12 +56,13 @@ class FutureState {
     return *value_;
   }
 
-  // Runs `callback` on the loop once the state is complete (posted at once when it already is).
+  // Runs `callback` on the loop once the state is complete (posted at once when it already is). When the loop is
+  // gone nothing will run it, and it is let go at once, outside the lock.
   void whenReady(std::function<void()> callback) {
     {
       std::lock_guard lock(mutex_);
       if (!done_) {
-        callbacks_.push_back(std::move(callback));
+        if (const uint64_t id = loop_.park(callback); id != 0) waiting_.push_back(id);
         return;
       }
     }
@@ -69,15 +72,15 @@ class FutureState {
  private:
   template <typename Set>
   bool finish(Set&& set) {
-    std::vector<std::function<void()>> callbacks;
+    std::vector<uint64_t> waiting;
     {
       std::lock_guard lock(mutex_);
       if (done_) return false;
       set();
       done_ = true;
-      callbacks.swap(callbacks_);
+      waiting.swap(waiting_);
     }
-    for (auto& callback : callbacks) loop_.post(std::move(callback));
+    for (const uint64_t id : waiting) loop_.unpark(id);
     return true;
   }
 
@@ -86,7 +89,8 @@ class FutureState {
   bool done_ = false;
   std::optional<Stored<T>> value_;
   std::exception_ptr error_;
-  std::vector<std::function<void()>> callbacks_;
+  // The loop's numbers of the callbacks it keeps for this state.
+  std::vector<uint64_t> waiting_;
 };
 
 }  // namespace platform::detail

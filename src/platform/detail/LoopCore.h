@@ -50,6 +50,25 @@ class LoopCore {
     return true;
   }
 
+  uint64_t park(Task& task) {
+    std::lock_guard lock(mutex);
+    if (closed) return 0;
+    const uint64_t id = nextParkedId++;
+    parked.emplace(id, std::move(task));
+    return id;
+  }
+
+  void unpark(uint64_t id) {
+    {
+      std::lock_guard lock(mutex);
+      auto found = parked.find(id);
+      if (found == parked.end()) return;
+      ready.push_back(std::move(found->second));
+      parked.erase(found);
+    }
+    wake.notify_all();
+  }
+
   // Takes the oldest posted task, or failing that the earliest timer due at or before `limit`; periodic timers
   // are re-armed before their task runs. With `stopOnQuit`, takes nothing once quit was requested.
   bool takeNext(TimePoint limit, bool takePosted, bool stopOnQuit, Task& postedOut, std::shared_ptr<Task>& timerOut) {
@@ -85,6 +104,9 @@ class LoopCore {
   std::map<TimerId, Timer> timers;
   std::set<std::pair<TimePoint, TimerId>> schedule;
   TimerId nextTimerId = 1;
+  // Tasks kept until something wakes them (the waiters of futures not yet complete).
+  std::map<uint64_t, Task> parked;
+  uint64_t nextParkedId = 1;
   TimePoint virtualNow{};
   bool closed = false;
   bool quitRequested = false;

@@ -29,6 +29,7 @@
 #include "kelvara3d/town/Town.h"
 #include "kelvara3d/town/WeaponsShop.h"
 #include "kelvara3d/world/World.h"
+#include "support/ActiveClips.h"
 #include "support/TownFixture.h"
 #include "terravox/Actor.h"
 #include "terravox/Camera.h"
@@ -299,18 +300,6 @@ std::vector<Pointer> charactersInScene(StateKelvara3D& state) {
 constexpr double awayX = 197.269;
 constexpr double awayY = 114.397;
 
-// The clips the actor plays now, by name.
-std::vector<std::string> pose(const Pointer& actor) {
-  std::vector<std::string> names;
-  const auto mixer = terravox::Actor::getActorMixer(*actor);
-  const auto clips = terravox::Actor::getAnimations(*actor);
-  if (!mixer || !clips) return names;
-  for (const auto& clip : clips->clips) {
-    if (mixer->isActiveAction(*mixer->clipAction(clip))) names.push_back(clip->name);
-  }
-  return names;
-}
-
 class WholeTownTest : public ::testing::Test {
  protected:
   static void TearDownTestSuite() { TownFixture::release(); }
@@ -468,7 +457,7 @@ TEST_F(WholeTownTest, AKilledCreaturesBodyKeepsItsPlacePoseAndHeadingAndSaysNoth
     town.advance(3.5);
     body.place = Space::localToWorldObj(*creature);
     body.heading = Space::getObjTurn(*creature);
-    body.lying = pose(creature);
+    body.lying = terravox_test::activeClips(*creature);
     EXPECT_NE(std::find(body.lying.begin(), body.lying.end(), "dead"), body.lying.end());
   };
   for (const auto& group : killable()) {
@@ -493,7 +482,7 @@ TEST_F(WholeTownTest, AKilledCreaturesBodyKeepsItsPlacePoseAndHeadingAndSaysNoth
       EXPECT_NEAR(now.x, body.place.x, 1e-6);
       EXPECT_NEAR(now.y, body.place.y, 1e-6);
       EXPECT_NEAR(Space::getObjTurn(*body.creature), body.heading, 1e-6);
-      EXPECT_EQ(pose(body.creature), body.lying);
+      EXPECT_EQ(terravox_test::activeClips(*body.creature), body.lying);
       EXPECT_EQ(spoken[body.creature.get()], std::vector<std::string>{});
       // Nor is a line waiting to be shown.
       for (const char* due : {terravox::ObjectExtra::nextSpeech, terravox::ObjectExtra::nextChatter}) {

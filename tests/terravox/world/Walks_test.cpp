@@ -12,6 +12,7 @@
 
 #include "WorldTestSupport.h"
 #include "platform/Console.h"
+#include "support/ActiveClips.h"
 #include "terravox/Actor.h"
 #include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
@@ -340,14 +341,6 @@ TEST_F(WalksTest, ADeadCharactersBodyKeepsItsPlaceAndPoseWhateverAScriptStarts) 
          Actor::playActionThen(body, "sit", "idle", {.backwards = true, .delay = 1, .duration = 0.5});
        }},
   };
-  const auto activeClips = [](const Pointer& actor) {
-    std::vector<std::string> names;
-    const auto mixer = Actor::getActorMixer(*actor);
-    for (const auto& clip : Actor::getAnimations(*actor)->clips) {
-      if (mixer->isActiveAction(*mixer->clipAction(clip))) names.push_back(clip->name);
-    }
-    return names;
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Pointer body = armourer();
@@ -355,9 +348,9 @@ TEST_F(WalksTest, ADeadCharactersBodyKeepsItsPlaceAndPoseWhateverAScriptStarts) 
     ObjectExtra::setBool(*body, ObjectExtra::dead, true);
     ASSERT_TRUE(Actor::isDead(*body));
     Actor::playActionThen(body, "die", "dead", {.duration = 1, .durationthen = 2, .evenIfDead = true});
-    EXPECT_EQ(activeClips(body), std::vector<std::string>{"die"}) << "the fall plays on the dead body";
+    EXPECT_EQ(terravox_test::activeClips(*body), std::vector<std::string>{"die"}) << "the fall plays on the dead body";
     Actor::update(1.5);
-    const auto lying = activeClips(body);
+    const auto lying = terravox_test::activeClips(*body);
     ASSERT_NE(std::find(lying.begin(), lying.end(), "dead"), lying.end());
 
     c.start(body);
@@ -367,7 +360,7 @@ TEST_F(WalksTest, ADeadCharactersBodyKeepsItsPlaceAndPoseWhateverAScriptStarts) 
     }
     EXPECT_NEAR(at(body).x, 3.0, 1e-9);
     EXPECT_NEAR(at(body).y, 4.0, 1e-9);
-    EXPECT_EQ(activeClips(body), lying);
+    EXPECT_EQ(terravox_test::activeClips(*body), lying);
     EXPECT_TRUE(Space::lerpObjects().empty());
     PlainDelays::cancelAll();
   }

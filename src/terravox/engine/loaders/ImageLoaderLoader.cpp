@@ -33,8 +33,9 @@ platform::Future<platform::DecodedImage> readAndDecode(std::string address, bool
 }  // namespace
 
 platform::Future<platform::DecodedImage> ImageLoaderLoader::loadImage(ImageRequest request, bool flipY) {
-  // A Blob goes straight to the worker, without a file access.
-  if (const Blob* blob = std::get_if<Blob>(&request)) return decodeOnWorker(DecodeParam{*blob, flipY});
+  // A Blob goes straight to the worker, without a file access; the worker's request is then the only holder of
+  // the caller's bytes.
+  if (Blob* blob = std::get_if<Blob>(&request)) return decodeOnWorker(DecodeParam{std::move(*blob), flipY});
   // So does a data: address: its bytes are in the address itself (models embed their images this way).
   if (const auto dataUri = detail::parseDataUri(std::get<std::string>(request))) {
     std::vector<uint8_t> bytes;

@@ -1,7 +1,5 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <functional>
@@ -18,24 +16,10 @@
 // Xlib's macros (None, Bool, Status) clash with names in the headers above, so it comes last.
 #include <SDL_syswm.h>
 
-extern char** environ;
-
 namespace terravox::addons {
 namespace {
 
-// Runs xdotool against the test's X server; its exit status, or -1 when it could not be started.
-int xdotool(const std::vector<std::string>& arguments) {
-  std::vector<std::string> all = {"xdotool"};
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : all) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
+using terravox_test::xdotool;
 
 struct Seen {
   std::string name;
@@ -49,6 +33,9 @@ TEST(DomLikeListenableWindow, RealPointerAndKeyEventsArriveInOrder) {
   terravox_test::XvfbServer server;
   if (!server.available()) GTEST_SKIP() << "The window test needs an X server: " << server.reason();
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  // The press below comes right after the window takes the focus; by default SDL's X11 back end drops a press
+  // within 10 ms of the focus, as the click that focused the window.
+  SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_OVERRIDE);
   ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
   struct Quit {
     ~Quit() { SDL_Quit(); }

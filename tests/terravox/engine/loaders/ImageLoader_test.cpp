@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "platform/WorkerPool.h"
 #include "support/ImageFiles.h"
 #include "support/LoaderTestSupport.h"
 #include "support/LoopbackServer.h"
@@ -100,13 +101,17 @@ TEST_F(ImageLoaderTest, ABlobIsDecodedFromItsBytesWhateverThePath) {
 }
 
 TEST_F(ImageLoaderTest, DecodingRunsOffTheUiThread) {
-  const Blob blob(std::make_shared<const Bytes>(twoByTwoPng()), {});
-  const size_t before = platform::WorkerPool::shared().undelivered();
-  platform::Future<DecodedImage> decoded = ImageLoaderLoader::loadImage(blob, false);
-  // Handed to the loaders' worker pool, and not decoded on the way.
-  EXPECT_EQ(platform::WorkerPool::shared().undelivered(), before + 1);
-  EXPECT_FALSE(decoded.isReady());
+  // The request holds the only reference to the bytes, so they are let go by the thread that decoded them.
+  auto releasedOn = std::make_shared<std::atomic<std::thread::id>>();
+  std::shared_ptr<const Bytes> bytes(new Bytes(twoByTwoPng()), [releasedOn](const Bytes* released) {
+    *releasedOn = std::this_thread::get_id();
+    delete released;
+  });
+  Blob blob(std::move(bytes), {});
+  platform::Future<DecodedImage> decoded = ImageLoaderLoader::loadImage(std::move(blob), false);
   EXPECT_EQ(pixelsOf(settled(std::move(decoded)).get()), kTopRowFirst);
+  ASSERT_TRUE(terravox_test::waitWithoutLoop([&] { return releasedOn->load() != std::thread::id(); }));
+  EXPECT_NE(releasedOn->load(), std::this_thread::get_id());
 }
 
 TEST_F(ImageLoaderTest, ImageProcess2DecodesOneRequest) {
