@@ -15,6 +15,7 @@
 #include "terravox/Actor.h"
 #include "terravox/BaseObject.h"
 #include "terravox/Config.h"
+#include "terravox/DrawAhead.h"
 #include "terravox/Light.h"
 #include "terravox/Mob.h"
 #include "terravox/ObjectExtra.h"
@@ -75,6 +76,7 @@ platform::Future<void> StateKelvara3D::closeWorld(bool pop) {
   terravox::Actor::reset();
   terravox::Mob::reset();
   terravox::Light::reset();
+  terravox::DrawAhead::reset();
   terravox::Texture::reset();
   terravox::Updateables::reset();
   terravox::Config::reset();
