@@ -117,14 +117,14 @@ void DrawAhead::update(engine::WebGLRenderer& renderer, const Pointer& scene,
   using Clock = std::chrono::steady_clock;
   AheadState& ahead = state();
   const Clock::time_point start = Clock::now();
-  if (ahead.lastEnd) {
-    const double frame = std::chrono::duration<double, std::milli>(start - *ahead.lastEnd).count();
-    ahead.frameMilliseconds = ahead.frameMilliseconds > 0 ? 0.8 * ahead.frameMilliseconds + 0.2 * frame : frame;
-  }
   struct MarkEnd {
     AheadState& ahead;
     ~MarkEnd() { ahead.lastEnd = Clock::now(); }
   } markEnd{ahead};
+  // Nothing is readied before a frame's own time is known: the first frame shown builds nothing more than it draws.
+  if (!ahead.lastEnd) return;
+  const double frame = std::chrono::duration<double, std::milli>(start - *ahead.lastEnd).count();
+  ahead.frameMilliseconds = ahead.frameMilliseconds > 0 ? 0.8 * ahead.frameMilliseconds + 0.2 * frame : frame;
 
   const engine::Vector3 player = Space::localToWorldObj(*camera);
   const double moved = std::max(std::abs(player.x - ahead.madeAt.x), std::abs(player.y - ahead.madeAt.y));
