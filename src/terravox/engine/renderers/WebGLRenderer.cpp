@@ -1019,6 +1019,7 @@ void WebGLRenderer::deallocateMaterial(Material& material) {
     }
     if (materialKinds_.of(material).shader) programCache.releaseShaderCache(material);
     materialProperties_.remove(material);
+    std::erase_if(drawn_, [&](const DrawnKey& key) { return key.material == material.id; });
   }
   properties.remove(material);
 }
