@@ -2,9 +2,10 @@
 // render target, with every town district placed: the time from the page's push to the world being loaded, to the
 // first frame shown and to the first frame shown with the sun and sky at the world's hour; the first frame's own
 // time and the programs it had to build; and, as the reference, an ordinary frame of the same view. Then a walk
-// through the town (ten frames at each point, so that hiding by distance catches up) reports its slowest frame and
-// the programs built on the way, the stalls a player meets. Each start-up figure is the median of three fresh
-// pages.
+// through the town (ten frames at each point, so that hiding by distance catches up) reports its slowest frame
+// beside the ordinary one and the walk's median frame, the programs built on the way and the draws of shown frames
+// that used a program, material and target formats for the first time (where a driver finishes a program for its
+// state: the stalls a player meets). Each start-up figure is the median of three fresh pages.
 //
 // Run it as LP_NUM_THREADS=2 taskset -c 0,1 first_frame_bench; the program sets both itself when they are unset,
 // and switches Mesa's shader cache off unless told otherwise (MESA_SHADER_CACHE_DISABLE), so every run compiles as
@@ -113,8 +114,9 @@ int main() {
   std::vector<double> ordinary;
   std::vector<std::string> failures;
   double slowestWalkFrame = 0;
+  std::vector<double> walkTimes;
   size_t walkPrograms = 0;
-  size_t walkFrames = 0;
+  int64_t walkFirstDraws = 0;
   for (int run = 0; run < kStartUps; ++run) {
     BenchPage page(kWidth, kHeight);
     StartRecord record;
@@ -134,6 +136,7 @@ int main() {
 
     failures = page.failures();
     const size_t programsBefore = programCount(*page.state);
+    const int64_t firstDrawsBefore = page.state->renderer->firstDraws();
     const std::vector<Place>& places = route();
     for (size_t leg = 0; leg + 1 < places.size(); ++leg) {
       const Place& from = places[leg];
@@ -147,12 +150,13 @@ int main() {
                                                 from.y + t * (to.y - from.y), terravox::Camera::cameraoffset);
         terravox::Camera::setTurn(heading);
         for (int frame = 0; frame < kFramesPerPoint; ++frame) {
-          slowestWalkFrame = std::max(slowestWalkFrame, page.timedFrame());
-          ++walkFrames;
+          walkTimes.push_back(page.timedFrame());
+          slowestWalkFrame = std::max(slowestWalkFrame, walkTimes.back());
         }
       }
     }
     walkPrograms = programCount(*page.state) - programsBefore;
+    walkFirstDraws = page.state->renderer->firstDraws() - firstDrawsBefore;
   }
 
   using platform::Console;
@@ -169,7 +173,11 @@ int main() {
                  format("%.0f", medianOf(firstPrograms)) + " programs; an ordinary frame " +
                  format("%.0f ms", medianOf(ordinary)) + "; ratio " +
                  format("%.1f", medianOf(firstFrameOwn) / medianOf(ordinary)));
-  Console::print("  walk through the town: " + std::to_string(walkFrames) + " frames, slowest " +
-                 format("%.0f ms", slowestWalkFrame) + ", " + std::to_string(walkPrograms) + " programs built");
+  Console::print("  walk through the town: " + std::to_string(walkTimes.size()) + " frames, slowest " +
+                 format("%.0f ms", slowestWalkFrame) + " (" + format("%.1f", slowestWalkFrame / medianOf(ordinary)) +
+                 " ordinary frames), median " + format("%.0f ms", medianOf(walkTimes)) + " (slowest " +
+                 format("%.1f", slowestWalkFrame / medianOf(walkTimes)) + " times), " + std::to_string(walkPrograms) +
+                 " programs built, " + std::to_string(walkFirstDraws) +
+                 " draws of shown frames with a program, material and target not drawn before");
   return 0;
 }

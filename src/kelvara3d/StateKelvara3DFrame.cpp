@@ -12,6 +12,7 @@
 #include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
 #include "terravox/Config.h"
+#include "terravox/DrawAhead.h"
 #include "terravox/Light.h"
 #include "terravox/Math.h"
 #include "terravox/Mob.h"
@@ -72,6 +73,11 @@ void StateKelvara3D::setUpFrameSteps() {
       {"Light.update", [](StateKelvara3D&, double) { terravox::Light::update(); }},
       {"BaseObject.update", [](StateKelvara3D&, double) { terravox::BaseObject::update(); }},
       {"Texture.update", [](StateKelvara3D&, double) { terravox::Texture::update(); }},
+      // After the frame's drawing and its hiding by distance: a little of what the next steps will draw.
+      {"DrawAhead.update",
+       [](StateKelvara3D& state, double) {
+         if (state.drawFrames && state.renderer) terravox::DrawAhead::update(*state.renderer, state.scene, state.camera);
+       }},
   };
 }
 

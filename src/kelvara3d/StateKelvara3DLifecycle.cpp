@@ -16,6 +16,7 @@
 #include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
 #include "terravox/Config.h"
+#include "terravox/DrawAhead.h"
 #include "terravox/Light.h"
 #include "terravox/Mob.h"
 #include "terravox/ObjectExtra.h"
@@ -76,6 +77,7 @@ platform::Future<void> StateKelvara3D::closeWorld(bool pop) {
   terravox::Actor::reset();
   terravox::Mob::reset();
   terravox::Light::reset();
+  terravox::DrawAhead::reset();
   terravox::Texture::reset();
   terravox::Updateables::reset();
   terravox::Config::reset();

@@ -81,8 +81,8 @@ TEST_F(FrameLoopTest, TheStepsRunInTheFrameOrderAndAFailingStepIsPrintedWhileThe
   page.state->animate();
   EXPECT_EQ(seen, (std::vector<std::string>{"Actor.update", "Mob.update", "Updateables.update", "render",
                                             "Space.update", "Light.update", "BaseObject.update", "Texture.update",
-                                            "Sound.update", "Musics.update", "Time.update", "Weather.update",
-                                            "Room.update", "boat rocking", "riding sway"}));
+                                            "DrawAhead.update", "Sound.update", "Musics.update", "Time.update",
+                                            "Weather.update", "Room.update", "boat rocking", "riding sway"}));
   EXPECT_EQ(console.lines(), (std::vector<std::string>{"Mob.update failed: no bubbles"}));
   page.world.advance(40);
   EXPECT_EQ(page.state->frameCount, 2);

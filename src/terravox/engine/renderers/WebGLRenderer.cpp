@@ -575,7 +575,7 @@ void WebGLRenderer::repeatDraw(BufferGeometry& geometry, Object3D& object,
 void WebGLRenderer::drawObject(Camera& camera, Object3D* scene, BufferGeometry& geometry, Material& material,
                                Object3D& object, const std::optional<BufferGeometry::DrawGroup>& group,
                                bool repeatable) {
-  if (repeatable && repeats(camera, scene, geometry, material, object)) {
+  if (repeatable && !warming_ && repeats(camera, scene, geometry, material, object)) {
     repeatDraw(geometry, object, group);
     return;
   }
@@ -592,6 +592,7 @@ void WebGLRenderer::drawObject(Camera& camera, Object3D* scene, BufferGeometry& 
   WebGLProgram* program = setProgram(camera, scene, geometry, material, object, &outcome);
   // A program that failed to build was reported once; its draws are skipped rather than ending the frame.
   if (program == nullptr || !program->usable()) return;
+  if (!admitDraw(*program, material)) return;
   state.setMaterial(material, frontFaceCW);
 
   // The vertex array, the index buffer and the buffer renderer depend on the geometry, the program, the wireframe
@@ -885,6 +886,22 @@ std::shared_ptr<WebGLProgram> WebGLRenderer::getProgram(Material& material, Obje
   auto parameters = programCache.getParameters(material, counts, currentState.shadowsArray.size(), &scene,
                                                object);
   const std::string cacheKey = programCache.getProgramCacheKey(*parameters);
+  if (warming_) {
+    // A warm-up pass builds a new program only while its budget lasts; the material looks its program up again
+    // at its next draw.
+    const auto& held = programCache.programs;
+    const bool built = std::any_of(held.begin(), held.end(), [&](const auto& program) {
+      return program->cacheKey == cacheKey;
+    });
+    if (!built) {
+      if (!warmBudgetLeft(false)) {
+        ++warming_->pending;
+        mp.version.reset();
+        return nullptr;
+      }
+      ++warming_->built;
+    }
+  }
 
   mp.fog = scene.fog;
   const std::shared_ptr<Texture> materialEnvMap = material.envMap();
@@ -1002,6 +1019,7 @@ void WebGLRenderer::deallocateMaterial(Material& material) {
     }
     if (materialKinds_.of(material).shader) programCache.releaseShaderCache(material);
     materialProperties_.remove(material);
+    std::erase_if(drawn_, [&](const DrawnKey& key) { return key.material == material.id; });
   }
   properties.remove(material);
 }
@@ -1031,8 +1049,83 @@ void WebGLRenderer::compile(const std::shared_ptr<Object3D>& scene, const Camera
   currentRenderState_ = renderStateStack_.empty() ? nullptr : renderStateStack_.back();
 }
 
+int64_t WebGLRenderer::targetFormats() const {
+  if (!currentRenderTarget_) return 0;
+  const RenderTarget& target = *currentRenderTarget_;
+  int64_t formats = 1;
+  formats |= (target.samples & 0xFF) << 1;
+  formats |= int64_t{target.depthBuffer} << 9;
+  formats |= int64_t{target.stencilBuffer} << 10;
+  formats |= int64_t{target.isWebGLCubeRenderTarget} << 11;
+  if (const Texture* texture = target.texture.get()) {
+    formats |= (int64_t{texture->format} & 0xFFFF) << 12;
+    formats |= (int64_t{texture->type} & 0xFFFF) << 28;
+  }
+  return formats;
+}
+
+bool WebGLRenderer::admitDraw(const WebGLProgram& program, const Material& material) {
+  const DrawnKey key{program.id, material.id, targetFormats()};
+  if (!warming_) {
+    if (drawn_.insert(key).second) ++firstDraws_;
+    return true;
+  }
+  if (drawn_.contains(key)) return false;
+  if (!warmBudgetLeft(true)) {
+    ++warming_->pending;
+    return false;
+  }
+  ++warming_->drawn;
+  drawn_.insert(key);
+  return true;
+}
+
+bool WebGLRenderer::warmBudgetLeft(bool forDraw) const {
+  // The first new draw of a pass and the program it needs are always made, so that every pass gets on.
+  const bool first = warming_->drawn == 0 && (forDraw || warming_->built == 0);
+  return first || std::chrono::steady_clock::now() < warmDeadline_;
+}
+
+WebGLRenderer::WarmUp WebGLRenderer::warmUp(const std::shared_ptr<Object3D>& scene,
+                                            const std::shared_ptr<Camera>& camera, double budgetMilliseconds) {
+  // Small, as only the formats matter to what gets readied, not the size.
+  constexpr int kWarmSize = 16;
+  auto* shown = dynamic_cast<WebGLRenderTarget*>(currentRenderTarget_.get());
+  if (shown == nullptr || warming_) return {};
+  const int64_t formats = targetFormats();
+  if (!warmTarget_ || warmTargetFormats_ != formats) {
+    if (warmTarget_) warmTarget_->dispose();
+    warmTarget_ = shown->clone();
+    warmTarget_->setSize(kWarmSize, kWarmSize);
+    warmTargetFormats_ = formats;
+  }
+  // The shown target is current again on every way out, and the next draw checks everything again.
+  struct Restore {
+    WebGLRenderer& renderer;
+    std::shared_ptr<RenderTarget> target;
+    int face;
+    ~Restore() {
+      renderer.warming_.reset();
+      renderer.repeatable_.valid = false;
+      renderer.setRenderTarget(target, face);
+    }
+  } restore{*this, currentRenderTarget_, currentActiveCubeFace_};
+  warming_ = WarmUp{};
+  warmDeadline_ = std::chrono::steady_clock::now() +
+                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                      std::chrono::duration<double, std::milli>(budgetMilliseconds));
+  setRenderTarget(warmTarget_);
+  render(scene, camera);
+  return *warming_;
+}
+
 void WebGLRenderer::dispose() {
   repeatable_.valid = false;
+  drawn_.clear();
+  if (warmTarget_) {
+    warmTarget_->dispose();
+    warmTarget_.reset();
+  }
   renderLists.dispose();
   renderStates.dispose();
   cubemaps.dispose();

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <typeinfo>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Value.h"
@@ -142,6 +144,27 @@ class WebGLRenderer : public Renderer,
                           Object3D& object, const std::optional<BufferGeometry::DrawGroup>& group);
 
   void dispose();
+
+  // What a warm-up pass found: the draws it made of combinations never drawn before, and how many more it left for
+  // a later pass once its budget was spent.
+  struct WarmUp {
+    int drawn = 0;
+    int built = 0;
+    int pending = 0;
+  };
+  // Readies what drawing `scene` from `camera` will first need, without showing anything: the scene (its nested
+  // passes included) is drawn into a small stand-in of the current render target, with the same formats and
+  // samples. Of its draws only those whose combination of program, material and target formats no draw has used
+  // yet are made, and the programs they need built, while `budgetMilliseconds` from the start of the pass last
+  // (the first such draw and its program always go ahead); the rest count as pending. A driver finishes a program for
+  // the state of its first draw (llvmpipe generates the machine code then), which is the slow step; made here a
+  // few at a time, it spares the shown frames that stall. Without a current render target, or during another
+  // warm-up, it does nothing.
+  WarmUp warmUp(const std::shared_ptr<Object3D>& scene, const std::shared_ptr<Camera>& camera,
+                double budgetMilliseconds);
+  // How many draws outside warm-up passes used a combination of program, material and target formats that no draw
+  // had used before; for tests and profiling.
+  int64_t firstDraws() const { return firstDraws_; }
 
   // How many draws of the last render call (or of the one under way) repeated the draw before them and so skipped
   // the program, vertex-array and material-settings checks; for tests and profiling.
@@ -308,6 +331,27 @@ class WebGLRenderer : public Renderer,
     bool programLookedUp = false;
   };
 
+  // A draw's combination of program, material and target formats (see warmUp).
+  struct DrawnKey {
+    int64_t program;
+    int64_t material;
+    int64_t targetFormats;
+    bool operator==(const DrawnKey&) const = default;
+  };
+  struct DrawnKeyHash {
+    size_t operator()(const DrawnKey& key) const {
+      const std::hash<int64_t> hash;
+      return hash(key.program) ^ (hash(key.material) * 0x9E3779B97F4A7C15ULL) ^ (hash(key.targetFormats) << 1);
+    }
+  };
+
+  // The current render target's formats, samples and buffers in one number; 0 for none.
+  int64_t targetFormats() const;
+  // Whether a draw with the program and material goes ahead: always outside a warm-up pass (counting a first
+  // draw); in one, only a combination not drawn before, while the budget lasts.
+  bool admitDraw(const WebGLProgram& program, const Material& material);
+  // During a warm-up pass: whether it may still make a new draw (`forDraw`) or build a new program.
+  bool warmBudgetLeft(bool forDraw) const;
   void projectObject(const std::shared_ptr<Object3D>& object, const Camera& camera);
   // `listCallbacks` is the callback count when the list was filled (see callbacksRun_).
   void renderScene(WebGLRenderList& renderList, Object3D& scene, Camera& camera, uint64_t listCallbacks);
@@ -370,6 +414,13 @@ class WebGLRenderer : public Renderer,
   // True while renderObjects walks a list: only its draws may repeat one another.
   bool inListWalk_ = false;
   int64_t repeatedDraws_ = 0;
+  std::unordered_set<DrawnKey, DrawnKeyHash> drawn_;
+  int64_t firstDraws_ = 0;
+  // Set while a warm-up pass runs: what it found so far, and how many new draws it may still make.
+  std::optional<WarmUp> warming_;
+  std::chrono::steady_clock::time_point warmDeadline_;
+  std::shared_ptr<WebGLRenderTarget> warmTarget_;
+  int64_t warmTargetFormats_ = 0;
   detail::KindTable<Object3D, ObjectKinds> objectKinds_{&classifyObject};
   // The same answers for the scene argument of a draw, asked beside every node's: a table of its own keeps both
   // tables' previous answer right.

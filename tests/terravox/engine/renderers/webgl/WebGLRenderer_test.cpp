@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@
 #include "support/RecordingGl.h"
 #include "terravox/engine/cameras/PerspectiveCamera.h"
 #include "terravox/engine/lights/AmbientLight.h"
+#include "terravox/engine/lights/PointLight.h"
 #include "terravox/engine/materials/MeshBasicMaterial.h"
+#include "terravox/engine/materials/MeshPhongMaterial.h"
 #include "terravox/engine/materials/MeshPhysicalMaterial.h"
 #include "terravox/engine/objects/Mesh.h"
 #include "terravox/engine/renderers/WebGLRenderTarget.h"
@@ -297,6 +300,78 @@ TEST_F(RendererTest, ATransmissiveMaterialSamplesTheOpaqueItemsDrawnIntoATargetO
     EXPECT_EQ(deleted.size(), 3u) << "the target's texture and the two placeholders for unset samplers";
     EXPECT_EQ(gl.count("deleteFramebuffer"), antialias ? 2u : 1u);
   }
+}
+
+TEST_F(RendererTest, AWarmUpPassDrawsEachNewCombinationOnceIntoAStandInAndTheShownFrameMeetsNoneNew) {
+  // Three materials of one kind: one program, three combinations of program and material.
+  for (int i = 0; i < 3; ++i) square(std::make_shared<MeshBasicMaterial>(), i - 1);
+  // Without a target there is nothing to stand in for.
+  EXPECT_EQ(renderer->warmUp(scene, camera, 1000).drawn, 0);
+  EXPECT_TRUE(draws().empty());
+
+  auto target = std::make_shared<WebGLRenderTarget>(64, 32);
+  renderer->setRenderTarget(target);
+  const int64_t shownFramebuffer = renderer->properties.get(*target).find("__webglFramebuffer")->asInt();
+  gl.clearCalls();
+  // A spent budget still lets the first new draw of a pass (and its program) go ahead; a pass that finds nothing
+  // new draws nothing.
+  std::vector<std::pair<int, int>> passes;
+  for (int i = 0; i < 4; ++i) {
+    const WebGLRenderer::WarmUp found = renderer->warmUp(scene, camera, -1);
+    passes.emplace_back(found.drawn, found.pending);
+  }
+  EXPECT_EQ(passes, (std::vector<std::pair<int, int>>{{1, 2}, {1, 1}, {1, 0}, {0, 0}}));
+  EXPECT_EQ(renderer->getRenderTarget(), target);
+  int64_t bound = -1;
+  std::vector<int64_t> drawnInto;
+  for (const auto& call : gl.calls()) {
+    if (call.name == "bindFramebuffer" && call.args[0].asInt() == GL::FRAMEBUFFER) bound = call.args[1].asInt();
+    if (call.name == "drawElements") drawnInto.push_back(bound);
+  }
+  ASSERT_EQ(drawnInto.size(), 3u);
+  for (const int64_t framebuffer : drawnInto) EXPECT_NE(framebuffer, shownFramebuffer);
+
+  gl.clearCalls();
+  const int64_t firstDraws = renderer->firstDraws();
+  renderer->render(scene, camera);
+  EXPECT_EQ(draws().size(), 3u);
+  EXPECT_EQ(renderer->firstDraws(), firstDraws);
+  // A budget that lasts readies a new material in one pass.
+  square(std::make_shared<MeshBasicMaterial>(), 2);
+  EXPECT_EQ(renderer->warmUp(scene, camera, 60000).drawn, 1);
+}
+
+TEST_F(RendererTest, AWarmUpWithALightShownReadiesTheProgramsTheFramesWithThatLightUse) {
+  renderer->setRenderTarget(std::make_shared<WebGLRenderTarget>(64, 32));
+  square(std::make_shared<MeshPhongMaterial>());
+  auto first = std::make_shared<PointLight>(0xFFFFFF);
+  auto second = std::make_shared<PointLight>(0xFFFFFF);
+  for (const auto& light : {first, second}) {
+    light->visible = false;
+    scene->add(light);
+  }
+  renderer->render(scene, camera);
+  const int64_t programs = static_cast<int64_t>(renderer->programCache.programs.size());
+  const int64_t firstDraws = renderer->firstDraws();
+
+  // A light that shows unreadied makes the frame build and first draw a program for the new light count.
+  first->visible = true;
+  renderer->render(scene, camera);
+  EXPECT_EQ(renderer->firstDraws(), firstDraws + 1);
+  EXPECT_EQ(static_cast<int64_t>(renderer->programCache.programs.size()), programs + 1);
+
+  // Shown only for a warm-up pass, the next light is readied: the frame that shows it builds and first draws
+  // nothing.
+  second->visible = true;
+  const WebGLRenderer::WarmUp found = renderer->warmUp(scene, camera, 60000);
+  second->visible = false;
+  EXPECT_EQ(found.drawn, 1);
+  EXPECT_EQ(found.built, 1);
+  renderer->render(scene, camera);
+  second->visible = true;
+  renderer->render(scene, camera);
+  EXPECT_EQ(renderer->firstDraws(), firstDraws + 1);
+  EXPECT_EQ(static_cast<int64_t>(renderer->programCache.programs.size()), programs + 2);
 }
 
 TEST_F(RendererTest, TheCompileHookPatchesTheProgramAndItsKeyDecidesWhichMaterialsShareIt) {
