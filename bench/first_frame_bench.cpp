@@ -1,7 +1,8 @@
 // Measures the way from "Begin" to the first frame of the real scene, headless at 1440 x 900 on the page's 4-sample
 // render target, with every town district placed: the time from the page's push to the world being loaded, to the
 // first frame shown and to the first frame shown with the sun and sky at the world's hour; the first frame's own
-// time and the programs it had to build; and, as the reference, an ordinary frame of the same view. Then a walk
+// time and the programs it had to build; and, as the reference, an ordinary frame of the same view (one with
+// nothing left to ready ahead: a frame that builds or readies nothing, as most frames of play are). Then a walk
 // through the town (ten frames at each point, so that hiding by distance catches up) reports its slowest frame
 // beside the ordinary one and the walk's median frame, the programs built on the way and the draws of shown frames
 // that used a program, material and target formats for the first time (where a driver finishes a program for its
@@ -22,6 +23,7 @@
 #include "kelvara3d/StateKelvara3D.h"
 #include "platform/Console.h"
 #include "terravox/Camera.h"
+#include "terravox/DrawAhead.h"
 #include "terravox/Space.h"
 #include "terravox/Time.h"
 #include "terravox/engine/renderers/WebGLRenderer.h"
@@ -99,6 +101,14 @@ void showUntilReal(BenchPage& page, const StartRecord& record) {
   for (int i = 0; i < 50 && record.realSceneMs < 0; ++i) page.frame();
 }
 
+// An ordinary frame of the current view: one timed once the frames' reading ahead has readied every view of the
+// place (or 50 frames have passed), so that it holds neither a first draw nor a warm-up pass.
+double ordinaryFrame(BenchPage& page) {
+  for (int i = 0; i < 50 && terravox::DrawAhead::pending(); ++i) page.frame();
+  page.frame();
+  return page.timedFrame();
+}
+
 }  // namespace
 
 int main() {
@@ -115,6 +125,8 @@ int main() {
   std::vector<std::string> failures;
   double slowestWalkFrame = 0;
   std::vector<double> walkTimes;
+  // Whether each walk frame drew a combination of program, material and target for the first time.
+  std::vector<bool> walkFirstDrawn;
   size_t walkPrograms = 0;
   int64_t walkFirstDraws = 0;
   for (int run = 0; run < kStartUps; ++run) {
@@ -129,10 +141,13 @@ int main() {
     firstFrameOwn.push_back(record.firstFrameOwnMs);
     realScene.push_back(record.realSceneMs);
     firstPrograms.push_back(static_cast<double>(record.programsAfterFirst - record.programsBeforeFirst));
-    // The reference: an ordinary frame of the same view, a few frames on.
+    // The walk of the last start begins a few frames on, as a player may start walking.
     for (int i = 0; i < 3; ++i) page.frame();
-    ordinary.push_back(page.timedFrame());
-    if (run + 1 < kStartUps) continue;
+    if (run + 1 < kStartUps) {
+      ordinary.push_back(ordinaryFrame(page));
+      continue;
+    }
+    const double startTurn = terravox::Camera::turn;
 
     failures = page.failures();
     const size_t programsBefore = programCount(*page.state);
@@ -150,13 +165,30 @@ int main() {
                                                 from.y + t * (to.y - from.y), terravox::Camera::cameraoffset);
         terravox::Camera::setTurn(heading);
         for (int frame = 0; frame < kFramesPerPoint; ++frame) {
+          const int64_t firstDrawsNow = page.state->renderer->firstDraws();
           walkTimes.push_back(page.timedFrame());
+          walkFirstDrawn.push_back(page.state->renderer->firstDraws() > firstDrawsNow);
           slowestWalkFrame = std::max(slowestWalkFrame, walkTimes.back());
         }
       }
     }
     walkPrograms = programCount(*page.state) - programsBefore;
     walkFirstDraws = page.state->renderer->firstDraws() - firstDrawsBefore;
+    // The reference of this start, back at its first view once the walk is done.
+    terravox::Space::worldToLocalSurfaceObj(page.state->camera, places.front().x, places.front().y,
+                                            terravox::Camera::cameraoffset);
+    terravox::Camera::setTurn(startTurn);
+    ordinary.push_back(ordinaryFrame(page));
+  }
+
+  // The walk's frames slower than three ordinary frames; those without a first draw waited for the reading ahead
+  // or drew a heavier view.
+  size_t slow = 0;
+  size_t slowFirstDrawn = 0;
+  for (size_t i = 0; i < walkTimes.size(); ++i) {
+    if (walkTimes[i] <= 3 * medianOf(ordinary)) continue;
+    ++slow;
+    if (walkFirstDrawn[i]) ++slowFirstDrawn;
   }
 
   using platform::Console;
@@ -178,6 +210,8 @@ int main() {
                  " ordinary frames), median " + format("%.0f ms", medianOf(walkTimes)) + " (slowest " +
                  format("%.1f", slowestWalkFrame / medianOf(walkTimes)) + " times), " + std::to_string(walkPrograms) +
                  " programs built, " + std::to_string(walkFirstDraws) +
-                 " draws of shown frames with a program, material and target not drawn before");
+                 " draws of shown frames with a program, material and target not drawn before; " + std::to_string(slow) +
+                 " frames slower than 3 ordinary frames, " + std::to_string(slowFirstDrawn) +
+                 " of them with such a draw");
   return 0;
 }

@@ -162,6 +162,11 @@ void DrawAhead::update(engine::WebGLRenderer& renderer, const Pointer& scene,
   }
 }
 
+bool DrawAhead::pending() {
+  const auto& views = state().views;
+  return views.empty() || std::any_of(views.begin(), views.end(), [](const View& view) { return !view.done; });
+}
+
 void DrawAhead::reset() { state() = AheadState{}; }
 
 }  // namespace terravox

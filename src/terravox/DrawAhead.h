@@ -26,6 +26,8 @@ class DrawAhead {
  public:
   static void update(engine::WebGLRenderer& renderer, const std::shared_ptr<engine::Object3D>& scene,
                      const std::shared_ptr<engine::Camera>& camera);
+  // Whether a view of the player's place is still to be readied (or none has been made yet).
+  static bool pending();
   // Forgets the views (the page's close).
   static void reset();
 
