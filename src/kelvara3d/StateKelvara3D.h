@@ -469,6 +469,9 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   static double edgeSpeedFactor(double x, double y);
   // Seconds from a fatal fall to the flight to the chapel.
   static constexpr int64_t fallEndoSeconds = 10;
+  // The chapel's world point, where prayer brings the dead back and where the flight after death ends.
+  static constexpr double chapelX = 374.846;
+  static constexpr double chapelY = 272.103;
 
   // ---- Restart (StateKelvara3DRestart.cpp) -----------------------------------------------------------------
   // Health, gold and bank (through their setters), the story flags and the sound choices from the store, the

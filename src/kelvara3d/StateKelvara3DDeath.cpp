@@ -34,8 +34,6 @@ using terravox::engine::Object3D;
 
 namespace {
 
-constexpr double kChapelX = 374.846;
-constexpr double kChapelY = 272.103;
 constexpr double kPrisonDoorX = 364.02;
 constexpr double kPrisonDoorY = 276.71;
 constexpr double kCellX = 368.88;
@@ -110,13 +108,13 @@ void StateKelvara3D::endo(std::optional<int64_t> delay) {
   }
   const auto p = You::getWorldPos();
   Space::worldToLocalSurfaceObjLerp(camera, p.x, p.y + 0.01, 40, 10, 10);
-  Space::worldToLocalSurfaceObjLerp(camera, kChapelX, kChapelY, terravox::Camera::cameraoffset, 5, 30);
+  Space::worldToLocalSurfaceObjLerp(camera, chapelX, chapelY, terravox::Camera::cameraoffset, 5, 30);
   Space::objTurnLerp(camera, 0, 1, 35);
   later(weakState, 35, [](StateKelvara3D& state) { state.setState([&state] { state.showResurrection = true; }); });
 }
 
 void StateKelvara3D::waitAtChapel() {
-  Space::worldToLocalSurfaceObj(camera, kChapelX, kChapelY, terravox::Camera::cameraoffset);
+  Space::worldToLocalSurfaceObj(camera, chapelX, chapelY, terravox::Camera::cameraoffset);
   terravox::Camera::setTurn(0);
   You::immobile = true;
   weapon = "";

@@ -28,14 +28,6 @@ namespace kelvara3d {
 using platform::Console;
 using terravox::Space;
 
-namespace {
-
-// The chapel, where prayer brings the dead back.
-constexpr double kChapelX = 374.846;
-constexpr double kChapelY = 272.103;
-
-}  // namespace
-
 void StateKelvara3D::connectServices() {
   playSoundHook = [](const std::string& path, double volume) {
     terravox::Sound::play(path, volume).onComplete([](const platform::Future<std::optional<double>>&) {});
@@ -93,7 +85,7 @@ void StateKelvara3D::dismount() {
 
 void StateKelvara3D::resurrection() {
   const auto position = terravox::You::getWorldPos();
-  if (std::hypot(position.x - kChapelX, position.y - kChapelY) >= 1) return;
+  if (std::hypot(position.x - chapelX, position.y - chapelY) >= 1) return;
   std::weak_ptr<StateKelvara3D> weak = weak_from_this();
   // The halo is filled in when its pictures have loaded; the prayer's timing does not wait for it.
   auto halo = std::make_shared<std::shared_ptr<terravox::engine::Group>>();
@@ -107,10 +99,10 @@ void StateKelvara3D::resurrection() {
           Console::print(std::string("the prayer's halo failed: ") + error.what());
           return;
         }
-        Space::worldToLocalSurfaceObj(*halo, kChapelX, kChapelY, 5);
+        Space::worldToLocalSurfaceObj(*halo, chapelX, chapelY, 5);
         (*halo)->scale.set(0.1, 0.1, 0.1);
         self->scene->add(*halo);
-        Space::worldToLocalSurfaceObjLerp(*halo, kChapelX, kChapelY, 0.2, 8);
+        Space::worldToLocalSurfaceObjLerp(*halo, chapelX, chapelY, 0.2, 8);
       });
   toast("You pray to the almighty...");
   terravox::PlainDelays::start(5000, [weak] {
