@@ -8,12 +8,16 @@
 // that used a program, material and target formats for the first time (where a driver finishes a program for its
 // state: the stalls a player meets). Each start-up figure is the median of three fresh pages.
 //
-// Run it as LP_NUM_THREADS=2 taskset -c 0,1 first_frame_bench; the program sets both itself when they are unset,
-// and switches Mesa's shader cache off unless told otherwise (MESA_SHADER_CACHE_DISABLE), so every run compiles as
-// a player's first run does.
+// Run it as LP_NUM_THREADS=2 taskset -c 0,1 first_frame_bench; the program sets both itself when they are unset.
+// Each start runs in a process of its own with an empty shader cache of its own (MESA_SHADER_CACHE_DIR), so every
+// start compiles as a player's first run does, and what one start readies is not found by the next.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,16 +108,151 @@ void showUntilReal(BenchPage& page, const StartRecord& record) {
 // An ordinary frame of the current view: one timed once the frames' reading ahead has readied every view of the
 // place (or 50 frames have passed), so that it holds neither a first draw nor a warm-up pass.
 double ordinaryFrame(BenchPage& page) {
-  for (int i = 0; i < 50 && terravox::DrawAhead::pending(); ++i) page.frame();
+  for (int i = 0; i < 100 && (terravox::DrawAhead::pending() || page.state->renderer->warmUpWaiting() > 0); ++i) {
+    page.frame();
+  }
   page.frame();
   return page.timedFrame();
+}
+
+
+// What one start measured; the start's process writes it to its parent as text.
+struct StartFigures {
+  double loaded = 0;
+  double firstFrame = 0;
+  double firstFrameOwn = 0;
+  double realScene = 0;
+  double firstPrograms = 0;
+  double ordinary = 0;
+  std::vector<std::string> failures;
+  // The walk (the last start only): each frame's time and whether it drew a combination of program, material and
+  // target for the first time.
+  std::vector<double> walkTimes;
+  std::vector<bool> walkFirstDrawn;
+  double walkPrograms = 0;
+  double walkFirstDraws = 0;
+
+  std::string write() const {
+    std::ostringstream out;
+    out.precision(17);
+    out << loaded << ' ' << firstFrame << ' ' << firstFrameOwn << ' ' << realScene << ' ' << firstPrograms << ' '
+        << ordinary << ' ' << walkPrograms << ' ' << walkFirstDraws << ' ' << walkTimes.size() << '\n';
+    for (size_t i = 0; i < walkTimes.size(); ++i) out << walkTimes[i] << ' ' << walkFirstDrawn[i] << '\n';
+    for (const auto& line : failures) out << line << '\n';
+    return out.str();
+  }
+  static StartFigures read(const std::string& text) {
+    std::istringstream in(text);
+    StartFigures figures;
+    size_t walkFrames = 0;
+    in >> figures.loaded >> figures.firstFrame >> figures.firstFrameOwn >> figures.realScene >>
+        figures.firstPrograms >> figures.ordinary >> figures.walkPrograms >> figures.walkFirstDraws >> walkFrames;
+    for (size_t i = 0; i < walkFrames; ++i) {
+      double time = 0;
+      bool first = false;
+      in >> time >> first;
+      figures.walkTimes.push_back(time);
+      figures.walkFirstDrawn.push_back(first);
+    }
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) figures.failures.push_back(line);
+    return figures;
+  }
+};
+
+StartFigures measureStart(bool walk) {
+  StartFigures figures;
+  BenchPage page(kWidth, kHeight);
+  StartRecord record;
+  recordFrames(page, record);
+  page.start();
+  record.loadedMs = milliseconds(Clock::now() - page.begun);
+  showUntilReal(page, record);
+  figures.loaded = record.loadedMs;
+  figures.firstFrame = record.firstFrameMs;
+  figures.firstFrameOwn = record.firstFrameOwnMs;
+  figures.realScene = record.realSceneMs;
+  figures.firstPrograms = static_cast<double>(record.programsAfterFirst - record.programsBeforeFirst);
+  // The walk begins a few frames on, as a player may start walking.
+  for (int i = 0; i < 3; ++i) page.frame();
+  if (!walk) {
+    figures.ordinary = ordinaryFrame(page);
+    return figures;
+  }
+  const double startTurn = terravox::Camera::turn;
+  figures.failures = page.failures();
+  const size_t programsBefore = programCount(*page.state);
+  const int64_t firstDrawsBefore = page.state->renderer->firstDraws();
+  const std::vector<Place>& places = route();
+  for (size_t leg = 0; leg + 1 < places.size(); ++leg) {
+    const Place& from = places[leg];
+    const Place& to = places[leg + 1];
+    const double length = std::hypot(to.x - from.x, to.y - from.y);
+    const int steps = std::max(1, static_cast<int>(std::ceil(length / kStep)));
+    const double heading = std::atan2(to.x - from.x, to.y - from.y) * 180 / std::acos(-1);
+    for (int i = 0; i < steps; ++i) {
+      const double t = static_cast<double>(i) / steps;
+      terravox::Space::worldToLocalSurfaceObj(page.state->camera, from.x + t * (to.x - from.x),
+                                              from.y + t * (to.y - from.y), terravox::Camera::cameraoffset);
+      terravox::Camera::setTurn(heading);
+      for (int frame = 0; frame < kFramesPerPoint; ++frame) {
+        const int64_t firstDrawsNow = page.state->renderer->firstDraws();
+        figures.walkTimes.push_back(page.timedFrame());
+        figures.walkFirstDrawn.push_back(page.state->renderer->firstDraws() > firstDrawsNow);
+      }
+    }
+  }
+  figures.walkPrograms = static_cast<double>(programCount(*page.state) - programsBefore);
+  figures.walkFirstDraws = static_cast<double>(page.state->renderer->firstDraws() - firstDrawsBefore);
+  // The reference of this start, back at its first view once the walk is done.
+  terravox::Space::worldToLocalSurfaceObj(page.state->camera, places.front().x, places.front().y,
+                                          terravox::Camera::cameraoffset);
+  terravox::Camera::setTurn(startTurn);
+  figures.ordinary = ordinaryFrame(page);
+  return figures;
+}
+
+// Runs one start in a child process with a shader cache of its own, and reads back what it measured.
+StartFigures measureStartAlone(bool walk) {
+  terravox_test::TempFolder cache;
+  int channel[2];
+  if (pipe(channel) != 0) throw std::runtime_error("benchmark: no pipe");
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("benchmark: fork failed");
+  if (child == 0) {
+    close(channel[0]);
+    setenv("MESA_SHADER_CACHE_DIR", cache.path().c_str(), 1);
+    const std::string text = measureStart(walk).write();
+    size_t written = 0;
+    while (written < text.size()) {
+      const ssize_t step = ::write(channel[1], text.data() + written, text.size() - written);
+      if (step <= 0) _exit(1);
+      written += static_cast<size_t>(step);
+    }
+    close(channel[1]);
+    // The child leaves without running the destructors of the state it shares with the parent.
+    _exit(0);
+  }
+  close(channel[1]);
+  std::string text;
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = read(channel[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) {
+    throw std::runtime_error("benchmark: a start failed in its process");
+  }
+  return StartFigures::read(text);
 }
 
 }  // namespace
 
 int main() {
   kelvara3d::applyStartUpSettings();
-  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+  setenv("MESA_SHADER_CACHE_DISABLE", "false", 1);
   terravox_bench::setMeasuringConditions();
 
   std::vector<double> loaded;
@@ -122,64 +261,20 @@ int main() {
   std::vector<double> realScene;
   std::vector<double> firstPrograms;
   std::vector<double> ordinary;
-  std::vector<std::string> failures;
-  double slowestWalkFrame = 0;
-  std::vector<double> walkTimes;
-  // Whether each walk frame drew a combination of program, material and target for the first time.
-  std::vector<bool> walkFirstDrawn;
-  size_t walkPrograms = 0;
-  int64_t walkFirstDraws = 0;
+  StartFigures walked;
   for (int run = 0; run < kStartUps; ++run) {
-    BenchPage page(kWidth, kHeight);
-    StartRecord record;
-    recordFrames(page, record);
-    page.start();
-    record.loadedMs = milliseconds(Clock::now() - page.begun);
-    showUntilReal(page, record);
-    loaded.push_back(record.loadedMs);
-    firstFrame.push_back(record.firstFrameMs);
-    firstFrameOwn.push_back(record.firstFrameOwnMs);
-    realScene.push_back(record.realSceneMs);
-    firstPrograms.push_back(static_cast<double>(record.programsAfterFirst - record.programsBeforeFirst));
-    // The walk of the last start begins a few frames on, as a player may start walking.
-    for (int i = 0; i < 3; ++i) page.frame();
-    if (run + 1 < kStartUps) {
-      ordinary.push_back(ordinaryFrame(page));
-      continue;
-    }
-    const double startTurn = terravox::Camera::turn;
-
-    failures = page.failures();
-    const size_t programsBefore = programCount(*page.state);
-    const int64_t firstDrawsBefore = page.state->renderer->firstDraws();
-    const std::vector<Place>& places = route();
-    for (size_t leg = 0; leg + 1 < places.size(); ++leg) {
-      const Place& from = places[leg];
-      const Place& to = places[leg + 1];
-      const double length = std::hypot(to.x - from.x, to.y - from.y);
-      const int steps = std::max(1, static_cast<int>(std::ceil(length / kStep)));
-      const double heading = std::atan2(to.x - from.x, to.y - from.y) * 180 / std::acos(-1);
-      for (int i = 0; i < steps; ++i) {
-        const double t = static_cast<double>(i) / steps;
-        terravox::Space::worldToLocalSurfaceObj(page.state->camera, from.x + t * (to.x - from.x),
-                                                from.y + t * (to.y - from.y), terravox::Camera::cameraoffset);
-        terravox::Camera::setTurn(heading);
-        for (int frame = 0; frame < kFramesPerPoint; ++frame) {
-          const int64_t firstDrawsNow = page.state->renderer->firstDraws();
-          walkTimes.push_back(page.timedFrame());
-          walkFirstDrawn.push_back(page.state->renderer->firstDraws() > firstDrawsNow);
-          slowestWalkFrame = std::max(slowestWalkFrame, walkTimes.back());
-        }
-      }
-    }
-    walkPrograms = programCount(*page.state) - programsBefore;
-    walkFirstDraws = page.state->renderer->firstDraws() - firstDrawsBefore;
-    // The reference of this start, back at its first view once the walk is done.
-    terravox::Space::worldToLocalSurfaceObj(page.state->camera, places.front().x, places.front().y,
-                                            terravox::Camera::cameraoffset);
-    terravox::Camera::setTurn(startTurn);
-    ordinary.push_back(ordinaryFrame(page));
+    const bool walk = run + 1 == kStartUps;
+    StartFigures figures = measureStartAlone(walk);
+    loaded.push_back(figures.loaded);
+    firstFrame.push_back(figures.firstFrame);
+    firstFrameOwn.push_back(figures.firstFrameOwn);
+    realScene.push_back(figures.realScene);
+    firstPrograms.push_back(figures.firstPrograms);
+    ordinary.push_back(figures.ordinary);
+    if (walk) walked = std::move(figures);
   }
+  const std::vector<double>& walkTimes = walked.walkTimes;
+  const double slowestWalkFrame = walkTimes.empty() ? 0 : *std::max_element(walkTimes.begin(), walkTimes.end());
 
   // The walk's frames slower than three ordinary frames; those without a first draw waited for the reading ahead
   // or drew a heavier view.
@@ -188,15 +283,15 @@ int main() {
   for (size_t i = 0; i < walkTimes.size(); ++i) {
     if (walkTimes[i] <= 3 * medianOf(ordinary)) continue;
     ++slow;
-    if (walkFirstDrawn[i]) ++slowFirstDrawn;
+    if (walked.walkFirstDrawn[i]) ++slowFirstDrawn;
   }
 
   using platform::Console;
   Console::print("");
   Console::print("from Begin to the first frame at " + std::to_string(kWidth) + " x " + std::to_string(kHeight) +
                  ", 4 samples, LP_NUM_THREADS=" + std::getenv("LP_NUM_THREADS") + ", two cores, medians of " +
-                 std::to_string(kStartUps) + " starts");
-  for (const auto& line : failures) Console::print("  start-up: " + line);
+                 std::to_string(kStartUps) + " starts, each with an empty shader cache");
+  for (const auto& line : walked.failures) Console::print("  start-up: " + line);
   Console::print("  Begin to loaded: " + format("%.2f s", medianOf(loaded) / 1000));
   Console::print("  Begin to the first frame shown: " + format("%.2f s", medianOf(firstFrame) / 1000));
   Console::print("  Begin to the first frame of the real scene (sun and sky at the hour): " +
@@ -208,8 +303,8 @@ int main() {
   Console::print("  walk through the town: " + std::to_string(walkTimes.size()) + " frames, slowest " +
                  format("%.0f ms", slowestWalkFrame) + " (" + format("%.1f", slowestWalkFrame / medianOf(ordinary)) +
                  " ordinary frames), median " + format("%.0f ms", medianOf(walkTimes)) + " (slowest " +
-                 format("%.1f", slowestWalkFrame / medianOf(walkTimes)) + " times), " + std::to_string(walkPrograms) +
-                 " programs built, " + std::to_string(walkFirstDraws) +
+                 format("%.1f", slowestWalkFrame / medianOf(walkTimes)) + " times), " +
+                 format("%.0f", walked.walkPrograms) + " programs built, " + format("%.0f", walked.walkFirstDraws) +
                  " draws of shown frames with a program, material and target not drawn before; " + std::to_string(slow) +
                  " frames slower than 3 ordinary frames, " + std::to_string(slowFirstDrawn) +
                  " of them with such a draw");

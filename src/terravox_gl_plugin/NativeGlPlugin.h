@@ -32,6 +32,9 @@ class NativeGlPlugin {
   // Answers one channel call with the reply envelope (see NativeMethodAbi.h).
   std::string handleMethodCall(const std::string& method, const std::string& argumentsJson);
   int64_t makeCurrent(int64_t contextHandle);
+  int64_t createHelperContext();
+  void releaseHelperContext(int64_t helperHandle);
+  void destroyHelperContext(int64_t helperHandle);
   void* window();
   void setOverlay(TerravoxGlOverlay overlay, void* userData);
   void shutdown();
@@ -69,6 +72,8 @@ class NativeGlPlugin {
   GLuint sourceFramebuffer_ = 0;
   int64_t contextHandle_ = 0;
   std::map<int64_t, GlBackend*> contexts_;
+  // The helper contexts of the running back end, under handles of the same numbering as contexts_.
+  std::map<int64_t, std::unique_ptr<GlHelperContext>> helpers_;
   std::map<int64_t, SharedTexture> textures_;
   int64_t nextTextureId_ = 1;
   // The texture "updateTexture" showed last (0: none), and a 1 x 1 black picture shown while there is none.

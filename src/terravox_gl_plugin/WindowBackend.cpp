@@ -64,6 +64,47 @@ std::function<void()> WindowBackend::borrowContext() {
   return [=] { SDL_GL_MakeCurrent(previous != nullptr ? previousWindow : window, previous); };
 }
 
+std::unique_ptr<GlHelperContext> WindowBackend::createHelperContext() {
+  // The helper's context is made for a hidden window of its own: a GL context is made current with a drawable,
+  // and the game's window stays the main context's alone.
+  class Helper : public GlHelperContext {
+   public:
+    Helper(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
+    ~Helper() override {
+      SDL_GL_DeleteContext(context_);
+      SDL_DestroyWindow(window_);
+    }
+    bool makeCurrent() override { return SDL_GL_MakeCurrent(window_, context_) == 0; }
+    void release() override { SDL_GL_MakeCurrent(window_, nullptr); }
+
+   private:
+    SDL_Window* window_;
+    SDL_GLContext context_;
+  };
+  SDL_GLContext previous = SDL_GL_GetCurrentContext();
+  SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+  if (!makeCurrent()) return nullptr;
+  // Making a context makes it current; the one current before is put back on every way out.
+  struct Restore {
+    SDL_Window* window;
+    SDL_GLContext context;
+    ~Restore() {
+      SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+      SDL_GL_MakeCurrent(window, context);
+    }
+  } restore{previous != nullptr ? previousWindow : window_, previous};
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+  SDL_Window* hidden = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+                                        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (hidden == nullptr) return nullptr;
+  SDL_GLContext context = SDL_GL_CreateContext(hidden);
+  if (context == nullptr) {
+    SDL_DestroyWindow(hidden);
+    return nullptr;
+  }
+  return std::make_unique<Helper>(hidden, context);
+}
+
 GlFunctions::ProcLookup WindowBackend::procLookup() const {
   return &SDL_GL_GetProcAddress;
 }

@@ -658,7 +658,14 @@ void WebGLRenderer::drawObject(Camera& camera, Object3D* scene, BufferGeometry& 
   } else {
     renderer->setMode(GL::TRIANGLES);
   }
-  renderer->render(static_cast<int64_t>(drawStart), static_cast<int64_t>(drawCount));
+  if (warming_ && warmContext_ && warmContext_->working()) {
+    const bool indexed = renderer == &indexedBufferRenderer;
+    warmContext_->queueDraw(renderer->mode(), indexed ? indexedBufferRenderer.type() : 0,
+                            indexed ? indexedBufferRenderer.bytesPerElement() : 0, static_cast<int64_t>(drawStart),
+                            static_cast<int64_t>(drawCount), bindingStates.currentValueSizes());
+  } else {
+    renderer->render(static_cast<int64_t>(drawStart), static_cast<int64_t>(drawCount));
+  }
 
   if (repeatable && outcome.repeatable) {
     repeatable_ = RepeatableDraw{true,
@@ -1071,7 +1078,9 @@ bool WebGLRenderer::admitDraw(const WebGLProgram& program, const Material& mater
     return true;
   }
   if (drawn_.contains(key)) return false;
-  if (!warmBudgetLeft(true)) {
+  // Handing a draw to the warm-up context costs little; only one made here has to wait for the driver.
+  const bool handedOver = warmContext_ && warmContext_->working();
+  if (!handedOver && !warmBudgetLeft(true)) {
     ++warming_->pending;
     return false;
   }
@@ -1120,6 +1129,8 @@ WebGLRenderer::WarmUp WebGLRenderer::warmUp(const std::shared_ptr<Object3D>& sce
 }
 
 void WebGLRenderer::dispose() {
+  // The warm-up thread stops using the programs and buffers before they go.
+  warmContext_.reset();
   repeatable_.valid = false;
   drawn_.clear();
   if (warmTarget_) {

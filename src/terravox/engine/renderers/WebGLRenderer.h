@@ -44,6 +44,7 @@
 #include "terravox/engine/renderers/webgl/WebGLState.h"
 #include "terravox/engine/renderers/webgl/WebGLTextures.h"
 #include "terravox/engine/renderers/webgl/WebGLUtils.h"
+#include "terravox/engine/renderers/webgl/WebGLWarmUpContext.h"
 
 namespace terravox_gl {
 class OpenGLContextDesktop;
@@ -165,6 +166,12 @@ class WebGLRenderer : public Renderer,
   // How many draws outside warm-up passes used a combination of program, material and target formats that no draw
   // had used before; for tests and profiling.
   int64_t firstDraws() const { return firstDraws_; }
+  // Hands the draws of warm-up passes to `context`, which makes them on a thread of its own, instead of making them
+  // here; null (or a context that could not start) keeps them here. With a working context a pass hands over every
+  // new draw it meets: only building programs counts against its budget.
+  void setWarmUpContext(std::shared_ptr<WebGLWarmUpContext> context) { warmContext_ = std::move(context); }
+  // Draws handed to the warm-up context and not made yet (0 without one).
+  int warmUpWaiting() const { return warmContext_ ? warmContext_->waiting() : 0; }
 
   // How many draws of the last render call (or of the one under way) repeated the draw before them and so skipped
   // the program, vertex-array and material-settings checks; for tests and profiling.
@@ -421,6 +428,7 @@ class WebGLRenderer : public Renderer,
   std::chrono::steady_clock::time_point warmDeadline_;
   std::shared_ptr<WebGLRenderTarget> warmTarget_;
   int64_t warmTargetFormats_ = 0;
+  std::shared_ptr<WebGLWarmUpContext> warmContext_;
   detail::KindTable<Object3D, ObjectKinds> objectKinds_{&classifyObject};
   // The same answers for the scene argument of a draw, asked beside every node's: a table of its own keeps both
   // tables' previous answer right.

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PluginChannel.h"
+#include "TestRenderTarget.h"
+#include "support/GLTest.h"
+#include "support/Image.h"
+#include "terravox/engine/renderers/webgl/WebGLWarmUpContext.h"
+#include "terravox_gl/native_array/Float32Array.h"
+#include "terravox_gl_platform_interface/TerravoxGlPlugin.h"
+
+namespace terravox_gl_plugin {
+namespace {
+
+using terravox::engine::SharedContextHooks;
+using terravox::engine::WebGLWarmUpContext;
+using terravox_test::PluginChannel;
+using terravox_test::TestRenderTarget;
+
+// Waits until `done` holds; a minute without it fails the test instead of hanging it.
+template <typename Condition>
+bool waitFor(Condition done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// The plug-in's helper contexts on the headless back end, and the renderer's warm-up thread drawing in one.
+class HelperContextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(channel.start(plugin, PluginChannel::pageOptions(16, 16, 1.0, "headless")), "");
+    gl = plugin.gl();
+    exports = plugin.openGL()->helperContextExports();
+    ASSERT_NE(exports.create, nullptr);
+  }
+  void TearDown() override {
+    if (plugin.textureId) channel.dispose(*plugin.textureId);
+  }
+
+  // Hooks over a new helper context of the plug-in.
+  SharedContextHooks helperHooks() {
+    const int64_t handle = exports.create();
+    EXPECT_NE(handle, 0);
+    const auto helper = exports;
+    return {[helper, handle] { return helper.makeCurrent(handle) == kMakeCurrentSucceeded; },
+            [helper, handle] { helper.release(handle); }, [helper, handle] { helper.destroy(handle); }};
+  }
+
+  // A program that paints its triangles white, and a vertex array of one triangle over the whole view.
+  void makeWhiteTriangle() {
+    const auto shader = [&](int kind, const char* source) {
+      const uint32_t name = gl->createShader(kind);
+      gl->shaderSource(name, source);
+      gl->compileShader(name);
+      return name;
+    };
+    program = gl->createProgram();
+    gl->attachShader(program, shader(gl->VERTEX_SHADER, "#version 410 core\nlayout(location = 0) in vec2 p;\n"
+                                                         "void main() { gl_Position = vec4(p, 0.0, 1.0); }\n"));
+    gl->attachShader(program, shader(gl->FRAGMENT_SHADER, "#version 410 core\nout vec4 colour;\n"
+                                                           "void main() { colour = vec4(1.0); }\n"));
+    gl->linkProgram(program);
+    gl->useProgram(program);
+    vertexArray = gl->createVertexArray();
+    gl->bindVertexArray(vertexArray);
+    buffer = gl->createBuffer();
+    gl->bindBuffer(gl->ARRAY_BUFFER, buffer);
+    const auto corners = terravox_gl::Float32Array::from({-1, -1, 3, -1, -1, 3});
+    gl->bufferData(gl->ARRAY_BUFFER, static_cast<int64_t>(corners.lengthInBytes()), corners, 0x88E4);  // STATIC_DRAW
+    gl->enableVertexAttribArray(0);
+    gl->vertexAttribPointer(0, 2, gl->FLOAT, false, 0, 0);
+  }
+
+  PluginChannel channel;
+  terravox_gl::TerravoxGlPlugin plugin;
+  std::shared_ptr<terravox_gl::OpenGLContextDesktop> gl;
+  terravox_gl::LibEGL::HelperContextExports exports;
+  uint32_t program = 0;
+  uint32_t vertexArray = 0;
+  terravox_gl::Buffer buffer;
+};
+
+TEST_F(HelperContextTest, AHelperContextSharesTheContextsObjectsOnAThreadOfItsOwn) {
+  const int64_t handle = exports.create();
+  ASSERT_NE(handle, 0);
+  const terravox_gl::Buffer shared = gl->createBuffer();
+  gl->bindBuffer(gl->ARRAY_BUFFER, shared);
+  using IsBuffer = unsigned char (*)(uint32_t);
+  const auto isBuffer = reinterpret_cast<IsBuffer>(gl->library().loadFunction("glIsBuffer"));
+  std::vector<int64_t> seen;
+  std::thread([&] {
+    seen.push_back(exports.makeCurrent(handle));
+    seen.push_back(isBuffer(shared.bufferId));
+    exports.release(handle);
+  }).join();
+  EXPECT_EQ(seen, (std::vector<int64_t>{kMakeCurrentSucceeded, 1}));
+  // The helper stays out of the way of the context that was current here.
+  EXPECT_EQ(isBuffer(shared.bufferId), 1);
+  exports.destroy(handle);
+  EXPECT_EQ(exports.makeCurrent(handle), 0);
+  EXPECT_EQ(exports.makeCurrent(987654), 0);
+  gl->deleteBuffer(shared);
+}
+
+TEST_F(HelperContextTest, TheWarmUpThreadMakesTheQueuedDrawWithoutWritingAPixel) {
+  TestRenderTarget target(*gl, 8, 8);
+  target.clearAndFlush(0.2, 0.4, 0.6);
+  makeWhiteTriangle();
+  {
+    WebGLWarmUpContext warm(gl->library(), helperHooks());
+    warm.queueDraw(gl->TRIANGLES, 0, 0, 0, 3, std::vector<int>(16, 1));
+    ASSERT_TRUE(waitFor([&] { return warm.waiting() == 0; }));
+    EXPECT_TRUE(warm.working());
+    EXPECT_EQ(warm.made(), 1);
+  }
+  EXPECT_TRUE(terravox_test::pixelNear(terravox_test::readPixels(target.framebuffer(), 0, 0, 8, 8), 4, 4,
+                                      {51, 102, 153, 255}, 1));
+  gl->bindFramebuffer(gl->FRAMEBUFFER, target.framebuffer());
+  // The same draw made here paints the target: the thread's draw would have, without its empty scissor box.
+  gl->useProgram(program);
+  gl->bindVertexArray(vertexArray);
+  gl->drawArrays(gl->TRIANGLES, 0, 3);
+  EXPECT_TRUE(terravox_test::pixelNear(terravox_test::readPixels(target.framebuffer(), 0, 0, 8, 8), 4, 4,
+                                      {255, 255, 255, 255}, 1));
+  EXPECT_EQ(gl->getError(), 0);
+}
+
+TEST_F(HelperContextTest, DrawsOfObjectsDeletedBeforeTheThreadGetsToThemAreLostQuietly) {
+  auto target = std::make_unique<TestRenderTarget>(*gl, 8, 8);
+  makeWhiteTriangle();
+  // The thread starts once the test lets it, after the objects are gone.
+  std::promise<void> go;
+  std::shared_future<void> started = go.get_future().share();
+  SharedContextHooks hooks = helperHooks();
+  hooks.makeCurrent = [started, makeCurrent = hooks.makeCurrent] {
+    started.wait();
+    return makeCurrent();
+  };
+  WebGLWarmUpContext warm(gl->library(), std::move(hooks));
+  for (int i = 0; i < 3; ++i) warm.queueDraw(gl->TRIANGLES, 0, 0, 0, 3, std::vector<int>(16, 1));
+  EXPECT_EQ(warm.waiting(), 3);
+  gl->bindVertexArray(0);
+  gl->deleteVertexArray(vertexArray);
+  gl->deleteBuffer(buffer);
+  gl->useProgram(0);
+  gl->deleteProgram(program);
+  target = std::make_unique<TestRenderTarget>(*gl, 8, 8);
+  go.set_value();
+  ASSERT_TRUE(waitFor([&] { return warm.waiting() == 0; }));
+  EXPECT_EQ(warm.made(), 3);
+  // The thread goes on with later draws.
+  makeWhiteTriangle();
+  warm.queueDraw(gl->TRIANGLES, 0, 0, 0, 3, std::vector<int>(16, 1));
+  ASSERT_TRUE(waitFor([&] { return warm.waiting() == 0; }));
+  EXPECT_EQ(warm.made(), 4);
+  EXPECT_EQ(gl->getError(), 0);
+}
+
+TEST_F(HelperContextTest, AContextThatCannotBeMadeCurrentQueuesNothingAndIsLetGo) {
+  int released = 0;
+  int destroyed = 0;
+  makeWhiteTriangle();
+  {
+    WebGLWarmUpContext warm(gl->library(), {[] { return false; }, [&] { ++released; }, [&] { ++destroyed; }});
+    ASSERT_TRUE(waitFor([&] { return !warm.working(); }));
+    warm.queueDraw(gl->TRIANGLES, 0, 0, 0, 3, std::vector<int>(16, 1));
+    EXPECT_EQ(warm.waiting(), 0);
+    EXPECT_EQ(warm.made(), 0);
+  }
+  EXPECT_EQ(released, 0);
+  EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(HelperContextTest, LettingTheWarmUpThreadGoDropsWhatIsStillQueued) {
+  makeWhiteTriangle();
+  std::promise<void> go;
+  std::shared_future<void> started = go.get_future().share();
+  SharedContextHooks hooks = helperHooks();
+  std::atomic<int> released = 0;
+  hooks.makeCurrent = [started, makeCurrent = hooks.makeCurrent] {
+    started.wait();
+    return makeCurrent();
+  };
+  hooks.release = [&released, release = hooks.release] {
+    ++released;
+    release();
+  };
+  auto warm = std::make_unique<WebGLWarmUpContext>(gl->library(), std::move(hooks));
+  for (int i = 0; i < 5; ++i) warm->queueDraw(gl->TRIANGLES, 0, 0, 0, 3, std::vector<int>(16, 1));
+  std::thread letGo([&] { warm.reset(); });
+  go.set_value();
+  letGo.join();
+  EXPECT_EQ(released, 1);
+}
+
+}  // namespace
+}  // namespace terravox_gl_plugin
