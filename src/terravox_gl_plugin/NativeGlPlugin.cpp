@@ -251,6 +251,7 @@ void NativeGlPlugin::stopBackend() {
   blankTexture_ = 0;
   lastShown_ = 0;
   helpers_.clear();
+  spareHelpers_.clear();
   contexts_.erase(contextHandle_);
   contextHandle_ = 0;
   backend_.reset();
@@ -269,7 +270,13 @@ int64_t NativeGlPlugin::makeCurrent(int64_t contextHandle) {
 int64_t NativeGlPlugin::createHelperContext() {
   std::lock_guard lock(mutex_);
   if (!backend_) return 0;
-  std::unique_ptr<GlHelperContext> helper = backend_->createHelperContext();
+  std::unique_ptr<GlHelperContext> helper;
+  if (!spareHelpers_.empty()) {
+    helper = std::move(spareHelpers_.back());
+    spareHelpers_.pop_back();
+  } else {
+    helper = backend_->createHelperContext();
+  }
   if (!helper) return 0;
   const int64_t handle = nextContextHandle_++;
   helpers_[handle] = std::move(helper);
@@ -284,7 +291,10 @@ void NativeGlPlugin::releaseHelperContext(int64_t helperHandle) {
 
 void NativeGlPlugin::destroyHelperContext(int64_t helperHandle) {
   std::lock_guard lock(mutex_);
-  helpers_.erase(helperHandle);
+  const auto helper = helpers_.find(helperHandle);
+  if (helper == helpers_.end()) return;
+  spareHelpers_.push_back(std::move(helper->second));
+  helpers_.erase(helper);
 }
 
 void* NativeGlPlugin::window() {

@@ -27,7 +27,8 @@ TERRAVOX_GL_PLUGIN_EXPORT int64_t makeCurrent(int64_t contextHandle);
 TERRAVOX_GL_PLUGIN_EXPORT int64_t terravox_gl_plugin_create_helper_context(void);
 // Leaves the calling thread without a current context; the helper context of this handle must be current there.
 TERRAVOX_GL_PLUGIN_EXPORT void terravox_gl_plugin_release_helper_context(int64_t helperHandle);
-// Destroys a helper context; no thread may have it current. Stopping the back end destroys those left.
+// Lets a helper context go; no thread may have it current. The plug-in keeps it for the next helper asked for;
+// stopping the back end destroys it.
 TERRAVOX_GL_PLUGIN_EXPORT void terravox_gl_plugin_destroy_helper_context(int64_t helperHandle);
 
 // The channel's method handler (see NativeMethodAbi.h).

@@ -1,5 +1,7 @@
 #include "terravox_gl_plugin/WindowBackend.h"
 
+#include <SDL2/SDL_syswm.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -65,22 +67,31 @@ std::function<void()> WindowBackend::borrowContext() {
 }
 
 std::unique_ptr<GlHelperContext> WindowBackend::createHelperContext() {
-  // The helper's context is made for a hidden window of its own: a GL context is made current with a drawable,
-  // and the game's window stays the main context's alone.
+  // SDL makes the helper's context, sharing the main one's objects; it is made current and released through GLX
+  // itself, without a drawable (a GL 3 or later context needs none): SDL keeps one current window for all threads,
+  // and a window of the helper's own, once gone, left the main context's drawing broken.
+  using MakeContextCurrent = int (*)(Display*, unsigned long, unsigned long, void*);
   class Helper : public GlHelperContext {
    public:
-    Helper(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
-    ~Helper() override {
-      SDL_GL_DeleteContext(context_);
-      SDL_DestroyWindow(window_);
-    }
-    bool makeCurrent() override { return SDL_GL_MakeCurrent(window_, context_) == 0; }
-    void release() override { SDL_GL_MakeCurrent(window_, nullptr); }
+    Helper(SDL_GLContext context, Display* display, MakeContextCurrent makeCurrent)
+        : context_(context), display_(display), makeCurrent_(makeCurrent) {}
+    ~Helper() override { SDL_GL_DeleteContext(context_); }
+    bool makeCurrent() override { return makeCurrent_(display_, 0, 0, context_) != 0; }
+    void release() override { makeCurrent_(display_, 0, 0, nullptr); }
 
    private:
-    SDL_Window* window_;
     SDL_GLContext context_;
+    Display* display_;
+    MakeContextCurrent makeCurrent_;
   };
+  const auto makeContextCurrent =
+      reinterpret_cast<MakeContextCurrent>(SDL_GL_GetProcAddress("glXMakeContextCurrent"));
+  SDL_SysWMinfo system;
+  SDL_VERSION(&system.version);
+  if (makeContextCurrent == nullptr || SDL_GetWindowWMInfo(window_, &system) != SDL_TRUE ||
+      system.subsystem != SDL_SYSWM_X11) {
+    return nullptr;
+  }
   SDL_GLContext previous = SDL_GL_GetCurrentContext();
   SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
   if (!makeCurrent()) return nullptr;
@@ -94,15 +105,9 @@ std::unique_ptr<GlHelperContext> WindowBackend::createHelperContext() {
     }
   } restore{previous != nullptr ? previousWindow : window_, previous};
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
-  SDL_Window* hidden = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
-                                        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (hidden == nullptr) return nullptr;
-  SDL_GLContext context = SDL_GL_CreateContext(hidden);
-  if (context == nullptr) {
-    SDL_DestroyWindow(hidden);
-    return nullptr;
-  }
-  return std::make_unique<Helper>(hidden, context);
+  SDL_GLContext context = SDL_GL_CreateContext(window_);
+  if (context == nullptr) return nullptr;
+  return std::make_unique<Helper>(context, system.info.x11.display, makeContextCurrent);
 }
 
 GlFunctions::ProcLookup WindowBackend::procLookup() const {
