@@ -13,7 +13,14 @@
 #include "TestRenderTarget.h"
 #include "support/GLTest.h"
 #include "support/Image.h"
+#include "terravox/engine/cameras/PerspectiveCamera.h"
+#include "terravox/engine/geometries/PlaneGeometry.h"
+#include "terravox/engine/materials/MeshBasicMaterial.h"
+#include "terravox/engine/objects/Mesh.h"
+#include "terravox/engine/renderers/WebGLMultisampleRenderTarget.h"
+#include "terravox/engine/renderers/WebGLRenderer.h"
 #include "terravox/engine/renderers/webgl/WebGLWarmUpContext.h"
+#include "terravox/engine/scenes/Scene.h"
 #include "terravox_gl/native_array/Float32Array.h"
 #include "terravox_gl_platform_interface/TerravoxGlPlugin.h"
 
@@ -203,6 +210,41 @@ TEST_F(HelperContextTest, LettingTheWarmUpThreadGoDropsWhatIsStillQueued) {
   go.set_value();
   letGo.join();
   EXPECT_EQ(released, 1);
+}
+
+TEST_F(HelperContextTest, ARenderersWarmUpPassHandsEveryNewDrawToTheThreadWhateverItsBudget) {
+  using namespace terravox::engine;
+  auto renderer = std::make_unique<WebGLRenderer>(
+      *gl, platform::ValueMap{{"width", 32}, {"height", 32}, {"antialias", true}, {"canvas", nullptr}});
+  auto target = std::make_shared<WebGLMultisampleRenderTarget>(32, 32);
+  target->samples = 4;
+  renderer->setRenderTarget(target);
+  auto scene = std::make_shared<Scene>();
+  for (int i = 0; i < 3; ++i) {
+    auto square = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(0.5, 0.5), std::make_shared<MeshBasicMaterial>());
+    square->position.x = 0.6 * (i - 1);
+    scene->add(square);
+  }
+  auto camera = std::make_shared<PerspectiveCamera>(50, 1, 0.1, 100);
+  camera->position.set(0, 0, 2);
+  auto warm = std::make_shared<WebGLWarmUpContext>(gl->library(), helperHooks());
+  renderer->setWarmUpContext(warm);
+
+  // A spent budget no longer holds draws back: handing one over costs the frame nothing to speak of.
+  const WebGLRenderer::WarmUp found = renderer->warmUp(scene, camera, -1);
+  EXPECT_EQ(found.drawn, 3);
+  EXPECT_EQ(found.pending, 0);
+  ASSERT_TRUE(waitFor([&] { return renderer->warmUpWaiting() == 0; }));
+  EXPECT_EQ(warm->made(), 3);
+  EXPECT_EQ(renderer->warmUp(scene, camera, -1).drawn, 0);
+  // The shown frame meets no combination it has not readied.
+  const int64_t firstDraws = renderer->firstDraws();
+  renderer->render(scene, camera);
+  EXPECT_EQ(renderer->firstDraws(), firstDraws);
+  EXPECT_EQ(gl->getError(), 0);
+  // Letting the renderer go stops the thread before the programs go.
+  renderer->dispose();
+  EXPECT_EQ(warm.use_count(), 1);
 }
 
 }  // namespace
