@@ -68,8 +68,8 @@ std::function<void()> WindowBackend::borrowContext() {
 
 std::unique_ptr<GlHelperContext> WindowBackend::createHelperContext() {
   // SDL makes the helper's context, sharing the main one's objects; it is made current and released through GLX
-  // itself, without a drawable (a GL 3 or later context needs none): SDL keeps one current window for all threads,
-  // and a window of the helper's own, once gone, left the main context's drawing broken.
+  // itself, without a drawable (a GL 3 or later context needs none), since SDL keeps one current window for all
+  // threads and the helper has no window of its own.
   using MakeContextCurrent = int (*)(Display*, unsigned long, unsigned long, void*);
   class Helper : public GlHelperContext {
    public:
