@@ -1101,12 +1101,10 @@ WebGLRenderer::WarmUp WebGLRenderer::warmUp(const std::shared_ptr<Object3D>& sce
   constexpr int kWarmSize = 16;
   auto* shown = dynamic_cast<WebGLRenderTarget*>(currentRenderTarget_.get());
   if (shown == nullptr || warming_) return {};
-  const int64_t formats = targetFormats();
-  if (!warmTarget_ || warmTargetFormats_ != formats) {
-    if (warmTarget_) warmTarget_->dispose();
-    warmTarget_ = shown->clone();
-    warmTarget_->setSize(kWarmSize, kWarmSize);
-    warmTargetFormats_ = formats;
+  std::shared_ptr<WebGLRenderTarget>& warmTarget = warmTargets_[targetFormats()];
+  if (!warmTarget) {
+    warmTarget = shown->clone();
+    warmTarget->setSize(kWarmSize, kWarmSize);
   }
   // The shown target is current again on every way out, and the next draw checks everything again.
   struct Restore {
@@ -1123,7 +1121,7 @@ WebGLRenderer::WarmUp WebGLRenderer::warmUp(const std::shared_ptr<Object3D>& sce
   warmDeadline_ = std::chrono::steady_clock::now() +
                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                       std::chrono::duration<double, std::milli>(budgetMilliseconds));
-  setRenderTarget(warmTarget_);
+  setRenderTarget(warmTarget);
   render(scene, camera);
   return *warming_;
 }
@@ -1133,10 +1131,8 @@ void WebGLRenderer::dispose() {
   warmContext_.reset();
   repeatable_.valid = false;
   drawn_.clear();
-  if (warmTarget_) {
-    warmTarget_->dispose();
-    warmTarget_.reset();
-  }
+  for (const auto& [formats, target] : warmTargets_) target->dispose();
+  warmTargets_.clear();
   renderLists.dispose();
   renderStates.dispose();
   cubemaps.dispose();

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -426,8 +427,9 @@ class WebGLRenderer : public Renderer,
   // Set while a warm-up pass runs: what it found so far, and how many new draws it may still make.
   std::optional<WarmUp> warming_;
   std::chrono::steady_clock::time_point warmDeadline_;
-  std::shared_ptr<WebGLRenderTarget> warmTarget_;
-  int64_t warmTargetFormats_ = 0;
+  // One small target per set of formats shown, kept until dispose: the warm-up thread draws into a target's
+  // buffers by name seconds after the pass queued the draw, so they must not be deleted and their names reused.
+  std::map<int64_t, std::shared_ptr<WebGLRenderTarget>> warmTargets_;
   std::shared_ptr<WebGLWarmUpContext> warmContext_;
   detail::KindTable<Object3D, ObjectKinds> objectKinds_{&classifyObject};
   // The same answers for the scene argument of a draw, asked beside every node's: a table of its own keeps both
