@@ -127,7 +127,7 @@ TEST_F(HelperContextTest, TheWarmUpThreadMakesTheQueuedDrawWithoutWritingAPixel)
   makeWhiteTriangle();
   {
     WebGLWarmUpContext warm(gl->library(), helperHooks());
-    warm.queueDraw(gl->TRIANGLES, 0, 0, 0, 3, std::vector<int>(16, 1));
+    warm.queueDraw(1, gl->TRIANGLES, 0, 0, 0, 3, std::vector<int>(16, 1));
     ASSERT_TRUE(waitFor([&] { return warm.waiting() == 0; }));
     EXPECT_TRUE(warm.working());
     EXPECT_EQ(warm.made(), 1);
@@ -156,7 +156,7 @@ TEST_F(HelperContextTest, DrawsOfObjectsDeletedBeforeTheThreadGetsToThemAreLostQ
     return makeCurrent();
   };
   WebGLWarmUpContext warm(gl->library(), std::move(hooks));
-  for (int i = 0; i < 3; ++i) warm.queueDraw(gl->TRIANGLES, 0, 0, 0, 3, std::vector<int>(16, 1));
+  for (int i = 0; i < 3; ++i) warm.queueDraw(1, gl->TRIANGLES, 0, 0, 0, 3, std::vector<int>(16, 1));
   EXPECT_EQ(warm.waiting(), 3);
   gl->bindVertexArray(0);
   gl->deleteVertexArray(vertexArray);
@@ -169,9 +169,54 @@ TEST_F(HelperContextTest, DrawsOfObjectsDeletedBeforeTheThreadGetsToThemAreLostQ
   EXPECT_EQ(warm.made(), 3);
   // The thread goes on with later draws.
   makeWhiteTriangle();
-  warm.queueDraw(gl->TRIANGLES, 0, 0, 0, 3, std::vector<int>(16, 1));
+  warm.queueDraw(1, gl->TRIANGLES, 0, 0, 0, 3, std::vector<int>(16, 1));
   ASSERT_TRUE(waitFor([&] { return warm.waiting() == 0; }));
   EXPECT_EQ(warm.made(), 4);
+  EXPECT_EQ(gl->getError(), 0);
+}
+
+TEST_F(HelperContextTest, TheThreadKeepsTheFirstDrawItMadeOfEachProgram) {
+  TestRenderTarget target(*gl, 8, 8);
+  makeWhiteTriangle();
+  const uint32_t white = program;
+  makeWhiteTriangle();
+  // The thread starts once the test lets it. The first draw named 7 then finds its program gone: it builds no
+  // variant, so the next draw of 7 is the first.
+  std::promise<void> go;
+  std::shared_future<void> started = go.get_future().share();
+  SharedContextHooks hooks = helperHooks();
+  hooks.makeCurrent = [started, makeCurrent = hooks.makeCurrent] {
+    started.wait();
+    return makeCurrent();
+  };
+  WebGLWarmUpContext warm(gl->library(), std::move(hooks));
+  warm.queueDraw(7, gl->TRIANGLES, 0, 0, 0, 3, std::vector<int>(16, 1));
+  gl->useProgram(white);
+  gl->deleteProgram(program);
+  for (const int64_t name : {5, 5, 7, 5, 7}) warm.queueDraw(name, gl->TRIANGLES, 0, 0, 0, 3, std::vector<int>(16, 1));
+  go.set_value();
+  ASSERT_TRUE(waitFor([&] { return warm.waiting() == 0; }));
+  const auto first = warm.takeFirstDraws();
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0].first, 5);
+  EXPECT_EQ(first[1].first, 7);
+  EXPECT_TRUE(warm.takeFirstDraws().empty());
+
+  // Made here, the draw goes into the target it was queued for and leaves this context's current values as they
+  // were, in their own format.
+  target.clearAndFlush(0.2, 0.4, 0.6);
+  gl->bindFramebuffer(gl->FRAMEBUFFER, 0);
+  gl->vertexAttrib3fv(5, {0.25, 0.5, 0.75});
+  std::vector<int> sizes(16, 1);
+  sizes[5] = 3;
+  EXPECT_TRUE(warm.prime(*first[1].second, sizes));
+  EXPECT_TRUE(terravox_test::pixelNear(terravox_test::readPixels(target.framebuffer(), 0, 0, 8, 8), 4, 4,
+                                      {255, 255, 255, 255}, 1));
+  using GetAttribute = void (*)(uint32_t, uint32_t, float*);
+  const auto getAttribute = reinterpret_cast<GetAttribute>(gl->library().loadFunction("glGetVertexAttribfv"));
+  float value[4] = {};
+  getAttribute(5, 0x8626, value);  // CURRENT_VERTEX_ATTRIB
+  EXPECT_EQ(std::vector<float>(value, value + 4), (std::vector<float>{0.25, 0.5, 0.75, 1}));
   EXPECT_EQ(gl->getError(), 0);
 }
 
@@ -182,7 +227,7 @@ TEST_F(HelperContextTest, AContextThatCannotBeMadeCurrentQueuesNothingAndIsLetGo
   {
     WebGLWarmUpContext warm(gl->library(), {[] { return false; }, [&] { ++released; }, [&] { ++destroyed; }});
     ASSERT_TRUE(waitFor([&] { return !warm.working(); }));
-    warm.queueDraw(gl->TRIANGLES, 0, 0, 0, 3, std::vector<int>(16, 1));
+    warm.queueDraw(1, gl->TRIANGLES, 0, 0, 0, 3, std::vector<int>(16, 1));
     EXPECT_EQ(warm.waiting(), 0);
     EXPECT_EQ(warm.made(), 0);
   }
@@ -205,7 +250,7 @@ TEST_F(HelperContextTest, LettingTheWarmUpThreadGoDropsWhatIsStillQueued) {
     release();
   };
   auto warm = std::make_unique<WebGLWarmUpContext>(gl->library(), std::move(hooks));
-  for (int i = 0; i < 5; ++i) warm->queueDraw(gl->TRIANGLES, 0, 0, 0, 3, std::vector<int>(16, 1));
+  for (int i = 0; i < 5; ++i) warm->queueDraw(1, gl->TRIANGLES, 0, 0, 0, 3, std::vector<int>(16, 1));
   std::thread letGo([&] { warm.reset(); });
   go.set_value();
   letGo.join();
@@ -236,11 +281,20 @@ TEST_F(HelperContextTest, ARenderersWarmUpPassHandsEveryNewDrawToTheThreadWhatev
   EXPECT_EQ(found.pending, 0);
   ASSERT_TRUE(waitFor([&] { return renderer->warmUpWaiting() == 0; }));
   EXPECT_EQ(warm->made(), 3);
-  EXPECT_EQ(renderer->warmUp(scene, camera, -1).drawn, 0);
-  // The shown frame meets no combination it has not readied.
+  // The next pass makes the thread's first draw of the squares' program here too, before any shown frame draws it.
+  const WebGLRenderer::WarmUp second = renderer->warmUp(scene, camera, -1);
+  EXPECT_EQ(second.drawn, 0);
+  EXPECT_EQ(second.primed, 1);
+  // The shown frame meets no combination it has not readied, and that draw left nothing of its own in it: the
+  // middle square is white on the cleared view.
   const int64_t firstDraws = renderer->firstDraws();
   renderer->render(scene, camera);
   EXPECT_EQ(renderer->firstDraws(), firstDraws);
+  const auto framebuffer = renderer->properties.get(*target).find("__webglFramebuffer")->asInt();
+  const auto image = terravox_test::readPixels(static_cast<uint32_t>(framebuffer), 0, 0, 32, 32);
+  EXPECT_TRUE(terravox_test::pixelNear(image, 16, 16, {255, 255, 255, 255}, 1));
+  EXPECT_TRUE(terravox_test::pixelNear(image, 2, 2, {0, 0, 0, 255}, 1));
+  EXPECT_EQ(renderer->warmUp(scene, camera, -1).primed, 0);
   EXPECT_EQ(gl->getError(), 0);
   // Letting the renderer go stops the thread before the programs go.
   renderer->dispose();

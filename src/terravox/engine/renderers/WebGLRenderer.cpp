@@ -660,7 +660,7 @@ void WebGLRenderer::drawObject(Camera& camera, Object3D* scene, BufferGeometry& 
   }
   if (warming_ && warmContext_ && warmContext_->working()) {
     const bool indexed = renderer == &indexedBufferRenderer;
-    warmContext_->queueDraw(renderer->mode(), indexed ? indexedBufferRenderer.type() : 0,
+    warmContext_->queueDraw(program->id, renderer->mode(), indexed ? indexedBufferRenderer.type() : 0,
                             indexed ? indexedBufferRenderer.bytesPerElement() : 0, static_cast<int64_t>(drawStart),
                             static_cast<int64_t>(drawCount), bindingStates.currentValueSizes());
   } else {
@@ -1075,6 +1075,7 @@ bool WebGLRenderer::admitDraw(const WebGLProgram& program, const Material& mater
   const DrawnKey key{program.id, material.id, targetFormats()};
   if (!warming_) {
     if (drawn_.insert(key).second) ++firstDraws_;
+    programsDrawn_.insert(program.id);
     return true;
   }
   if (drawn_.contains(key)) return false;
@@ -1121,9 +1122,29 @@ WebGLRenderer::WarmUp WebGLRenderer::warmUp(const std::shared_ptr<Object3D>& sce
   warmDeadline_ = std::chrono::steady_clock::now() +
                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                       std::chrono::duration<double, std::milli>(budgetMilliseconds));
+  primeFirstDraws();
   setRenderTarget(warmTarget);
   render(scene, camera);
   return *warming_;
+}
+
+void WebGLRenderer::primeFirstDraws() {
+  if (!warmContext_ || !warmContext_->working()) return;
+  for (auto& first : warmContext_->takeFirstDraws()) firstDrawsToPrime_.push_back(std::move(first));
+  bool primed = false;
+  while (!firstDrawsToPrime_.empty() && (!primed || std::chrono::steady_clock::now() < warmDeadline_)) {
+    const auto [program, draw] = std::move(firstDrawsToPrime_.front());
+    firstDrawsToPrime_.pop_front();
+    // A program released since is gone, and its name may serve another one now.
+    const auto& live = programCache.programs;
+    const bool alive = std::any_of(live.begin(), live.end(), [&](const auto& each) { return each->id == program; });
+    if (!alive || !programsDrawn_.insert(program).second) continue;
+    if (warmContext_->prime(*draw, bindingStates.currentValueSizes())) ++warming_->primed;
+    primed = true;
+  }
+  if (!primed) return;
+  // The draw left the context's bindings and settings its own: everything is sent again.
+  state.reset();
 }
 
 void WebGLRenderer::dispose() {
@@ -1131,6 +1152,8 @@ void WebGLRenderer::dispose() {
   warmContext_.reset();
   repeatable_.valid = false;
   drawn_.clear();
+  programsDrawn_.clear();
+  firstDrawsToPrime_.clear();
   for (const auto& [formats, target] : warmTargets_) target->dispose();
   warmTargets_.clear();
   renderLists.dispose();

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -153,6 +154,8 @@ class WebGLRenderer : public Renderer,
     int drawn = 0;
     int built = 0;
     int pending = 0;
+    // Programs whose first draw on the warm-up thread was made in this context too.
+    int primed = 0;
   };
   // Readies what drawing `scene` from `camera` will first need, without showing anything: the scene (its nested
   // passes included) is drawn into a small stand-in of the current render target, with the same formats and
@@ -360,6 +363,10 @@ class WebGLRenderer : public Renderer,
   bool admitDraw(const WebGLProgram& program, const Material& material);
   // During a warm-up pass: whether it may still make a new draw (`forDraw`) or build a new program.
   bool warmBudgetLeft(bool forDraw) const;
+  // Makes, in this context, the warm-up thread's first draw of each program this context has not drawn yet, while
+  // the pass's budget lasts (one at least), so that the variants the thread built later are found in the shader
+  // cache; see WebGLWarmUpContext.
+  void primeFirstDraws();
   void projectObject(const std::shared_ptr<Object3D>& object, const Camera& camera);
   // `listCallbacks` is the callback count when the list was filled (see callbacksRun_).
   void renderScene(WebGLRenderList& renderList, Object3D& scene, Camera& camera, uint64_t listCallbacks);
@@ -431,6 +438,9 @@ class WebGLRenderer : public Renderer,
   // buffers by name seconds after the pass queued the draw, so they must not be deleted and their names reused.
   std::map<int64_t, std::shared_ptr<WebGLRenderTarget>> warmTargets_;
   std::shared_ptr<WebGLWarmUpContext> warmContext_;
+  // The programs (by id) this context has drawn, or primed, and the thread's first draws still to prime.
+  std::unordered_set<int64_t> programsDrawn_;
+  std::deque<std::pair<int64_t, std::shared_ptr<const WebGLWarmUpContext::Draw>>> firstDrawsToPrime_;
   detail::KindTable<Object3D, ObjectKinds> objectKinds_{&classifyObject};
   // The same answers for the scene argument of a draw, asked beside every node's: a table of its own keeps both
   // tables' previous answer right.

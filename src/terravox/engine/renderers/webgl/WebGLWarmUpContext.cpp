@@ -38,6 +38,7 @@ struct WebGLWarmUpContext::Functions {
   PFNGLVERTEXATTRIB3FVPROC VertexAttrib3fv;
   PFNGLVERTEXATTRIB4FVPROC VertexAttrib4fv;
   PFNGLVERTEXATTRIBDIVISORPROC VertexAttribDivisor;
+  PFNGLGETVERTEXATTRIBFVPROC GetVertexAttribfv;
   PFNGLGENFRAMEBUFFERSPROC GenFramebuffers;
   PFNGLBINDFRAMEBUFFERPROC BindFramebuffer;
   PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers;
@@ -139,6 +140,7 @@ struct WebGLWarmUpContext::Draw {
     GLint layer;
   };
 
+  int64_t programName = 0;
   GLuint program = 0;
   GLenum mode = GL_TRIANGLES;
   GLenum indexType = 0;
@@ -187,6 +189,7 @@ WebGLWarmUpContext::WebGLWarmUpContext(terravox_gl::OpenGLLibrary& library, Shar
   lookUp(library, gl.VertexAttrib3fv, "glVertexAttrib3fv");
   lookUp(library, gl.VertexAttrib4fv, "glVertexAttrib4fv");
   lookUp(library, gl.VertexAttribDivisor, "glVertexAttribDivisor");
+  lookUp(library, gl.GetVertexAttribfv, "glGetVertexAttribfv");
   lookUp(library, gl.GenFramebuffers, "glGenFramebuffers");
   lookUp(library, gl.BindFramebuffer, "glBindFramebuffer");
   lookUp(library, gl.DeleteFramebuffers, "glDeleteFramebuffers");
@@ -231,10 +234,12 @@ WebGLWarmUpContext::~WebGLWarmUpContext() {
   if (hooks_.destroy) hooks_.destroy();
 }
 
-void WebGLWarmUpContext::queueDraw(int mode, int indexType, int indexSize, int64_t start, int64_t count,
-                                   const std::vector<int>& currentValueSizes) {
-  auto draw = capture(mode, indexType, indexSize, start, count, currentValueSizes);
-  if (!draw) return;
+void WebGLWarmUpContext::queueDraw(int64_t program, int mode, int indexType, int indexSize, int64_t start,
+                                   int64_t count, const std::vector<int>& currentValueSizes) {
+  auto captured = capture(mode, indexType, indexSize, start, count, currentValueSizes);
+  if (!captured) return;
+  auto draw = std::const_pointer_cast<Draw>(captured);
+  draw->programName = program;
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
@@ -242,6 +247,56 @@ void WebGLWarmUpContext::queueDraw(int mode, int indexType, int indexSize, int64
     ++waiting_;
   }
   wake_.notify_one();
+}
+
+std::vector<std::pair<int64_t, std::shared_ptr<const WebGLWarmUpContext::Draw>>>
+WebGLWarmUpContext::takeFirstDraws() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(firstDraws_, {});
+}
+
+bool WebGLWarmUpContext::prime(const Draw& draw, const std::vector<int>& currentValueSizes) {
+  const Functions& gl = *gl_;
+  // The draw sets the current value of each location in the format it was queued with; where that differs from
+  // this context's, the value is read first and given back in this context's format afterwards.
+  struct Kept {
+    GLuint location;
+    int size;
+    std::array<GLfloat, 4> value;
+  };
+  std::vector<Kept> kept;
+  for (size_t index = 0; index < draw.currentValueSizes.size(); ++index) {
+    const int mine = index < currentValueSizes.size() ? currentValueSizes[index] : 1;
+    if (mine == draw.currentValueSizes[index]) continue;
+    Kept value{static_cast<GLuint>(index), mine, {0, 0, 0, 1}};
+    gl.GetVertexAttribfv(value.location, GL_CURRENT_VERTEX_ATTRIB, value.value.data());
+    kept.push_back(value);
+  }
+  // The vertex array and array buffer bound here are put back too.
+  GLint vertexArray = 0;
+  GLint arrayBuffer = 0;
+  gl.GetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+  gl.GetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+  const bool made = make(draw);
+  gl.BindVertexArray(static_cast<GLuint>(vertexArray));
+  gl.BindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
+  for (const Kept& value : kept) {
+    switch (value.size) {
+      case 2:
+        gl.VertexAttrib2fv(value.location, value.value.data());
+        break;
+      case 3:
+        gl.VertexAttrib3fv(value.location, value.value.data());
+        break;
+      case 4:
+        gl.VertexAttrib4fv(value.location, value.value.data());
+        break;
+      default:
+        gl.VertexAttrib1fv(value.location, value.value.data());
+        break;
+    }
+  }
+  return made;
 }
 
 std::shared_ptr<const WebGLWarmUpContext::Draw> WebGLWarmUpContext::capture(int mode, int indexType, int indexSize,
@@ -380,7 +435,11 @@ void WebGLWarmUpContext::run() {
       draw = queue_.front();
       queue_.pop_front();
     }
-    make(*draw);
+    // Only a draw made builds a variant; the first one made of a program is the one to make first elsewhere too.
+    if (make(*draw) && programsMade_.insert(draw->programName).second) {
+      std::lock_guard lock(mutex_);
+      firstDraws_.emplace_back(draw->programName, draw);
+    }
     ++made_;
     --waiting_;
   }
@@ -388,8 +447,10 @@ void WebGLWarmUpContext::run() {
   if (hooks_.release) hooks_.release();
 }
 
-void WebGLWarmUpContext::make(const Draw& draw) {
+bool WebGLWarmUpContext::make(const Draw& draw) const {
   const Functions& gl = *gl_;
+  std::vector<std::pair<int, GLenum>> boundUnits;
+  bool made = false;
   GLuint framebuffer = 0;
   gl.GenFramebuffers(1, &framebuffer);
   gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
@@ -422,7 +483,7 @@ void WebGLWarmUpContext::make(const Draw& draw) {
       gl.ActiveTexture(GL_TEXTURE0 + unit.unit);
       gl.BindTexture(unit.target, unit.texture);
       gl.BindSampler(unit.unit, unit.sampler);
-      boundUnits_.emplace_back(unit.unit, unit.target);
+      boundUnits.emplace_back(unit.unit, unit.target);
     }
     gl.GenVertexArrays(1, &vertexArray);
     gl.BindVertexArray(vertexArray);
@@ -482,13 +543,20 @@ void WebGLWarmUpContext::make(const Draw& draw) {
     gl.FrontFace(draw.frontFace);
     gl.Viewport(0, 0, 16, 16);
 
-    if (draw.indexType != 0) {
-      if (draw.elementBuffer != 0) {
-        gl.DrawElements(draw.mode, static_cast<GLsizei>(draw.count), draw.indexType,
-                        reinterpret_cast<const void*>(static_cast<intptr_t>(draw.start * draw.indexSize)));
-      }
-    } else {
+    // The draw counts as made when it reached the driver with the program: a binding refused before it (an object
+    // deleted meanwhile) still lets it build a variant, a program refused does not.
+    GLint current = 0;
+    gl.GetIntegerv(GL_CURRENT_PROGRAM, &current);
+    for (int i = 0; i < 16 && gl.GetError() != GL_NO_ERROR; ++i) {
+    }
+    const bool programBound = static_cast<GLuint>(current) == draw.program;
+    if (programBound && draw.indexType != 0 && draw.elementBuffer != 0) {
+      gl.DrawElements(draw.mode, static_cast<GLsizei>(draw.count), draw.indexType,
+                      reinterpret_cast<const void*>(static_cast<intptr_t>(draw.start * draw.indexSize)));
+      made = gl.GetError() == GL_NO_ERROR;
+    } else if (programBound && draw.indexType == 0) {
       gl.DrawArrays(draw.mode, static_cast<GLint>(draw.start), static_cast<GLsizei>(draw.count));
+      made = gl.GetError() == GL_NO_ERROR;
     }
   }
 
@@ -498,15 +566,15 @@ void WebGLWarmUpContext::make(const Draw& draw) {
   gl.DeleteFramebuffers(1, &framebuffer);
   gl.UseProgram(0);
   // Nothing of the UI thread's is held bound here once it deletes it.
-  for (const auto& [unit, target] : boundUnits_) {
+  for (const auto& [unit, target] : boundUnits) {
     gl.ActiveTexture(GL_TEXTURE0 + unit);
     gl.BindTexture(target, 0);
     gl.BindSampler(unit, 0);
   }
-  boundUnits_.clear();
   // Objects deleted by the UI thread meanwhile only make the draw fail.
   for (int i = 0; i < 16 && gl.GetError() != GL_NO_ERROR; ++i) {
   }
+  return made;
 }
 
 }  // namespace terravox::engine

@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace terravox_gl {
@@ -33,12 +35,23 @@ struct SharedContextHooks {
 // be split; made here, it is kept in the driver's shader cache, where the UI thread's context finds it at its own
 // first draw of the same state.
 //
+// The driver builds a program's first variant from its code as linked and later ones from code it has since
+// rewritten in place, and keys its shader cache on that code: a variant is found in the cache only when it is built
+// in the same place in the order of its program's variants. So each context's first variant of a program must be
+// the same one. The thread keeps the first draw it made of each program; before the UI thread's context draws the
+// program, `prime` makes that same draw there (found in the cache), after which the variants the thread made later
+// are found too.
+//
 // On the UI thread, `queueDraw` reads what the current context holds for the draw about to be made (program, vertex
 // arrays, textures, draw target, blending, depth and stencil settings, and the like) and queues it; the thread makes
 // the same draw in its context, with nothing written: the draw target's own attachments are used, for their formats,
 // behind an empty scissor box. Objects the UI thread deleted meanwhile make that draw fail, which only loses it.
 class WebGLWarmUpContext {
  public:
+  struct Functions;
+  // What the context held for one draw.
+  struct Draw;
+
   // Looks up the GL entry points through `library` (on the UI thread) and starts the thread, which makes the
   // context current. The thread runs at a lower priority than the UI thread.
   WebGLWarmUpContext(terravox_gl::OpenGLLibrary& library, SharedContextHooks hooks);
@@ -52,8 +65,16 @@ class WebGLWarmUpContext {
   // framebuffer is the window's own.
   // `currentValueSizes` gives, for each attribute location, the number of components of the current value the
   // context was last given (1 for none), which the driver reads for a location without an array.
-  void queueDraw(int mode, int indexType, int indexSize, int64_t start, int64_t count,
+  // `program` names the program for `takeFirstDraws`; names must not be reused for another program.
+  void queueDraw(int64_t program, int mode, int indexType, int indexSize, int64_t start, int64_t count,
                  const std::vector<int>& currentValueSizes);
+  // The first draw the thread made of each program since the last call, by program name. UI thread.
+  std::vector<std::pair<int64_t, std::shared_ptr<const Draw>>> takeFirstDraws();
+  // Makes `draw` in the current context (the UI thread's), into the draw target it was queued for, nothing of it
+  // shown; `currentValueSizes` as for queueDraw. The current values, vertex array and array buffer are kept; the
+  // context's other bindings, switches and settings are left changed, for the caller to set its own again. False
+  // when the draw could not be made.
+  bool prime(const Draw& draw, const std::vector<int>& currentValueSizes);
   // Draws queued or under way.
   int waiting() const { return waiting_.load(); }
   // Draws made (tests and profiling).
@@ -61,15 +82,14 @@ class WebGLWarmUpContext {
   // False once the context could not be made current on the thread: nothing queued will be made.
   bool working() const { return !failed_.load(); }
 
-  struct Functions;
-  struct Draw;
 
  private:
   // What the current context holds for the draw; null when it cannot be made elsewhere.
   std::shared_ptr<const Draw> capture(int mode, int indexType, int indexSize, int64_t start, int64_t count,
                                       const std::vector<int>& currentValueSizes);
   void run();
-  void make(const Draw& draw);
+  // Makes the draw in the current context; false when it could not be made.
+  bool make(const Draw& draw) const;
 
   std::unique_ptr<Functions> gl_;
   SharedContextHooks hooks_;
@@ -81,8 +101,9 @@ class WebGLWarmUpContext {
   std::atomic<int> waiting_{0};
   std::atomic<int64_t> made_{0};
   std::atomic<bool> failed_{false};
-  // Texture units the thread's draw bound, unbound once it is made.
-  std::vector<std::pair<int, unsigned>> boundUnits_;
+  // Thread: the programs it made a draw of. Guarded by mutex_: their first draws, not yet taken.
+  std::unordered_set<int64_t> programsMade_;
+  std::vector<std::pair<int64_t, std::shared_ptr<const Draw>>> firstDraws_;
   std::thread thread_;
 };
 
