@@ -444,14 +444,29 @@ TEST_F(WholeTownTest, AKilledCreaturesBodyKeepsItsPlacePoseAndHeadingAndSaysNoth
     arriveAt(town, at.x, at.y - 1);
     // A creature on the move may have stepped out of reach by the blow: the player follows and strikes again.
     for (int blow = 0; blow < 5 && !StateKelvara3D::actorIsDead(*creature); ++blow) {
+      // A blow lands on the nearest character in reach, and a peaceful citizen struck knocks the player out: the
+      // player strikes from a side of the creature where no one else stands as near.
       at = Space::localToWorldObj(*creature);
-      town.walkTo(at.x, at.y - 0.2);
+      std::pair stand{at.x, at.y - 0.2};
+      for (const auto& [dx, dy] : {std::pair{0.0, -0.2}, {0.0, 0.2}, {-0.2, 0.0}, {0.2, 0.0}}) {
+        const Vector3 eye(at.x + dx, at.y + dy, at.z + terravox::Camera::cameraoffset);
+        const double reach = eye.distanceTo(at);
+        const bool alone = std::none_of(state.npcs.begin(), state.npcs.end(), [&](const Pointer& other) {
+          return other != creature && !StateKelvara3D::actorIsDead(*other) &&
+                 eye.distanceTo(Space::localToWorldObj(*other)) <= reach + 0.1;
+        });
+        if (alone) {
+          stand = {at.x + dx, at.y + dy};
+          break;
+        }
+      }
+      town.walkTo(stand.first, stand.second);
       body.struckFrom = terravox::You::getWorldPos();
       at = Space::localToWorldObj(*creature);
       terravox::Camera::setTurn(terravox::Math::getAngleBetweenPoints(body.struckFrom, at));
       state.playerAttack();
     }
-    ASSERT_TRUE(StateKelvara3D::actorIsDead(*creature));
+    ASSERT_TRUE(StateKelvara3D::actorIsDead(*creature)) << "can attack: " << state.canAttack;
     spoken.erase(creature.get());
     // The knock-back, then "die" and the death pose.
     town.advance(3.5);
