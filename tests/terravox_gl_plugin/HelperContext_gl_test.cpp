@@ -65,6 +65,16 @@ class HelperContextTest : public ::testing::Test {
             [helper, handle] { helper.release(handle); }, [helper, handle] { helper.destroy(handle); }};
   }
 
+  // Hooks over a new helper context whose thread starts only once `started` is ready.
+  SharedContextHooks heldHelperHooks(std::shared_future<void> started) {
+    SharedContextHooks hooks = helperHooks();
+    hooks.makeCurrent = [started = std::move(started), makeCurrent = hooks.makeCurrent] {
+      started.wait();
+      return makeCurrent();
+    };
+    return hooks;
+  }
+
   // A program that paints its triangles white, and a vertex array of one triangle over the whole view.
   void makeWhiteTriangle() {
     const auto shader = [&](int kind, const char* source) {
@@ -74,10 +84,12 @@ class HelperContextTest : public ::testing::Test {
       return name;
     };
     program = gl->createProgram();
-    gl->attachShader(program, shader(gl->VERTEX_SHADER, "#version 410 core\nlayout(location = 0) in vec2 p;\n"
-                                                         "void main() { gl_Position = vec4(p, 0.0, 1.0); }\n"));
-    gl->attachShader(program, shader(gl->FRAGMENT_SHADER, "#version 410 core\nout vec4 colour;\n"
-                                                           "void main() { colour = vec4(1.0); }\n"));
+    gl->attachShader(program, shader(gl->VERTEX_SHADER,
+                                     "#version 410 core\nlayout(location = 0) in vec2 p;\n"
+                                     "void main() { gl_Position = vec4(p, 0.0, 1.0); }\n"));
+    gl->attachShader(program, shader(gl->FRAGMENT_SHADER,
+                                     "#version 410 core\nout vec4 colour;\n"
+                                     "void main() { colour = vec4(1.0); }\n"));
     gl->linkProgram(program);
     gl->useProgram(program);
     vertexArray = gl->createVertexArray();
@@ -133,14 +145,14 @@ TEST_F(HelperContextTest, TheWarmUpThreadMakesTheQueuedDrawWithoutWritingAPixel)
     EXPECT_EQ(warm.made(), 1);
   }
   EXPECT_TRUE(terravox_test::pixelNear(terravox_test::readPixels(target.framebuffer(), 0, 0, 8, 8), 4, 4,
-                                      {51, 102, 153, 255}, 1));
+                                       {51, 102, 153, 255}, 1));
   gl->bindFramebuffer(gl->FRAMEBUFFER, target.framebuffer());
   // The same draw made here paints the target: the thread's draw would have, without its empty scissor box.
   gl->useProgram(program);
   gl->bindVertexArray(vertexArray);
   gl->drawArrays(gl->TRIANGLES, 0, 3);
   EXPECT_TRUE(terravox_test::pixelNear(terravox_test::readPixels(target.framebuffer(), 0, 0, 8, 8), 4, 4,
-                                      {255, 255, 255, 255}, 1));
+                                       {255, 255, 255, 255}, 1));
   EXPECT_EQ(gl->getError(), 0);
 }
 
@@ -149,13 +161,7 @@ TEST_F(HelperContextTest, DrawsOfObjectsDeletedBeforeTheThreadGetsToThemAreLostQ
   makeWhiteTriangle();
   // The thread starts once the test lets it, after the objects are gone.
   std::promise<void> go;
-  std::shared_future<void> started = go.get_future().share();
-  SharedContextHooks hooks = helperHooks();
-  hooks.makeCurrent = [started, makeCurrent = hooks.makeCurrent] {
-    started.wait();
-    return makeCurrent();
-  };
-  WebGLWarmUpContext warm(gl->library(), std::move(hooks));
+  WebGLWarmUpContext warm(gl->library(), heldHelperHooks(go.get_future().share()));
   for (int i = 0; i < 3; ++i) warm.queueDraw(1, gl->TRIANGLES, 0, 0, 0, 3, std::vector<int>(16, 1));
   EXPECT_EQ(warm.waiting(), 3);
   gl->bindVertexArray(0);
@@ -183,13 +189,7 @@ TEST_F(HelperContextTest, TheThreadKeepsTheFirstDrawItMadeOfEachProgram) {
   // The thread starts once the test lets it. The first draw named 7 then finds its program gone: it builds no
   // variant, so the next draw of 7 is the first.
   std::promise<void> go;
-  std::shared_future<void> started = go.get_future().share();
-  SharedContextHooks hooks = helperHooks();
-  hooks.makeCurrent = [started, makeCurrent = hooks.makeCurrent] {
-    started.wait();
-    return makeCurrent();
-  };
-  WebGLWarmUpContext warm(gl->library(), std::move(hooks));
+  WebGLWarmUpContext warm(gl->library(), heldHelperHooks(go.get_future().share()));
   warm.queueDraw(7, gl->TRIANGLES, 0, 0, 0, 3, std::vector<int>(16, 1));
   gl->useProgram(white);
   gl->deleteProgram(program);
@@ -211,7 +211,7 @@ TEST_F(HelperContextTest, TheThreadKeepsTheFirstDrawItMadeOfEachProgram) {
   sizes[5] = 3;
   EXPECT_TRUE(warm.prime(*first[1].second, sizes));
   EXPECT_TRUE(terravox_test::pixelNear(terravox_test::readPixels(target.framebuffer(), 0, 0, 8, 8), 4, 4,
-                                      {255, 255, 255, 255}, 1));
+                                       {255, 255, 255, 255}, 1));
   using GetAttribute = void (*)(uint32_t, uint32_t, float*);
   const auto getAttribute = reinterpret_cast<GetAttribute>(gl->library().loadFunction("glGetVertexAttribfv"));
   float value[4] = {};
@@ -238,13 +238,8 @@ TEST_F(HelperContextTest, AContextThatCannotBeMadeCurrentQueuesNothingAndIsLetGo
 TEST_F(HelperContextTest, LettingTheWarmUpThreadGoDropsWhatIsStillQueued) {
   makeWhiteTriangle();
   std::promise<void> go;
-  std::shared_future<void> started = go.get_future().share();
-  SharedContextHooks hooks = helperHooks();
+  SharedContextHooks hooks = heldHelperHooks(go.get_future().share());
   std::atomic<int> released = 0;
-  hooks.makeCurrent = [started, makeCurrent = hooks.makeCurrent] {
-    started.wait();
-    return makeCurrent();
-  };
   hooks.release = [&released, release = hooks.release] {
     ++released;
     release();
@@ -266,7 +261,8 @@ TEST_F(HelperContextTest, ARenderersWarmUpPassHandsEveryNewDrawToTheThreadWhatev
   renderer->setRenderTarget(target);
   auto scene = std::make_shared<Scene>();
   for (int i = 0; i < 3; ++i) {
-    auto square = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(0.5, 0.5), std::make_shared<MeshBasicMaterial>());
+    auto square =
+        std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(0.5, 0.5), std::make_shared<MeshBasicMaterial>());
     square->position.x = 0.6 * (i - 1);
     scene->add(square);
   }

@@ -111,6 +111,30 @@ void lookUp(terravox_gl::OpenGLLibrary& library, Pointer& pointer, const char* n
   pointer = reinterpret_cast<Pointer>(library.loadFunction(name));
 }
 
+// Gives `location` the current value `value`, in the format of a value of `size` components (1 to 4).
+void setCurrentValue(const WebGLWarmUpContext::Functions& gl, GLuint location, int size, const GLfloat* value) {
+  switch (size) {
+    case 2:
+      gl.VertexAttrib2fv(location, value);
+      break;
+    case 3:
+      gl.VertexAttrib3fv(location, value);
+      break;
+    case 4:
+      gl.VertexAttrib4fv(location, value);
+      break;
+    default:
+      gl.VertexAttrib1fv(location, value);
+      break;
+  }
+}
+
+// Clears the errors earlier calls left.
+void dropErrors(const WebGLWarmUpContext::Functions& gl) {
+  for (int i = 0; i < 16 && gl.GetError() != GL_NO_ERROR; ++i) {
+  }
+}
+
 }  // namespace
 
 struct WebGLWarmUpContext::Draw {
@@ -236,9 +260,8 @@ WebGLWarmUpContext::~WebGLWarmUpContext() {
 
 void WebGLWarmUpContext::queueDraw(int64_t program, int mode, int indexType, int indexSize, int64_t start,
                                    int64_t count, const std::vector<int>& currentValueSizes) {
-  auto captured = capture(mode, indexType, indexSize, start, count, currentValueSizes);
-  if (!captured) return;
-  auto draw = std::const_pointer_cast<Draw>(captured);
+  std::shared_ptr<Draw> draw = capture(mode, indexType, indexSize, start, count, currentValueSizes);
+  if (!draw) return;
   draw->programName = program;
   {
     std::lock_guard lock(mutex_);
@@ -249,8 +272,7 @@ void WebGLWarmUpContext::queueDraw(int64_t program, int mode, int indexType, int
   wake_.notify_one();
 }
 
-std::vector<std::pair<int64_t, std::shared_ptr<const WebGLWarmUpContext::Draw>>>
-WebGLWarmUpContext::takeFirstDraws() {
+std::vector<std::pair<int64_t, std::shared_ptr<const WebGLWarmUpContext::Draw>>> WebGLWarmUpContext::takeFirstDraws() {
   std::lock_guard lock(mutex_);
   return std::exchange(firstDraws_, {});
 }
@@ -280,28 +302,13 @@ bool WebGLWarmUpContext::prime(const Draw& draw, const std::vector<int>& current
   const bool made = make(draw);
   gl.BindVertexArray(static_cast<GLuint>(vertexArray));
   gl.BindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
-  for (const Kept& value : kept) {
-    switch (value.size) {
-      case 2:
-        gl.VertexAttrib2fv(value.location, value.value.data());
-        break;
-      case 3:
-        gl.VertexAttrib3fv(value.location, value.value.data());
-        break;
-      case 4:
-        gl.VertexAttrib4fv(value.location, value.value.data());
-        break;
-      default:
-        gl.VertexAttrib1fv(value.location, value.value.data());
-        break;
-    }
-  }
+  for (const Kept& value : kept) setCurrentValue(gl, value.location, value.size, value.value.data());
   return made;
 }
 
-std::shared_ptr<const WebGLWarmUpContext::Draw> WebGLWarmUpContext::capture(int mode, int indexType, int indexSize,
-                                                                           int64_t start, int64_t count,
-                                                                           const std::vector<int>& currentValueSizes) {
+std::shared_ptr<WebGLWarmUpContext::Draw> WebGLWarmUpContext::capture(int mode, int indexType, int indexSize,
+                                                                      int64_t start, int64_t count,
+                                                                      const std::vector<int>& currentValueSizes) {
   if (failed_ || count <= 0) return nullptr;
   const Functions& gl = *gl_;
   GLint framebuffer = 0;
@@ -393,7 +400,7 @@ std::shared_ptr<const WebGLWarmUpContext::Draw> WebGLWarmUpContext::capture(int 
   while (!draw->drawBuffers.empty() && draw->drawBuffers.back() == GL_NONE) draw->drawBuffers.pop_back();
 
   for (size_t i = 0; i < kSwitches.size(); ++i) draw->switches[i] = gl.IsEnabled(kSwitches[i]) == GL_TRUE;
-  const GLenum blendFields[6] = {GL_BLEND_SRC_RGB,   GL_BLEND_DST_RGB,        GL_BLEND_SRC_ALPHA,
+  const GLenum blendFields[6] = {GL_BLEND_SRC_RGB,   GL_BLEND_DST_RGB,      GL_BLEND_SRC_ALPHA,
                                  GL_BLEND_DST_ALPHA, GL_BLEND_EQUATION_RGB, GL_BLEND_EQUATION_ALPHA};
   for (int i = 0; i < 6; ++i) gl.GetIntegerv(blendFields[i], &draw->blend[i]);
   gl.GetIntegerv(GL_DEPTH_FUNC, &draw->depthFunc);
@@ -464,8 +471,7 @@ bool WebGLWarmUpContext::make(const Draw& draw) const {
       gl.FramebufferTextureLayer(GL_DRAW_FRAMEBUFFER, attachment.point, attachment.name, attachment.level,
                                  attachment.layer);
     } else {
-      gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment.point, GL_TEXTURE_2D, attachment.name,
-                              attachment.level);
+      gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment.point, GL_TEXTURE_2D, attachment.name, attachment.level);
     }
   }
   if (draw.drawBuffers.empty()) {
@@ -503,21 +509,7 @@ bool WebGLWarmUpContext::make(const Draw& draw) const {
     // A location without an array reads the current value, in the format the last value given set.
     const GLfloat zero[4] = {0, 0, 0, 1};
     for (size_t index = 0; index < draw.currentValueSizes.size(); ++index) {
-      const auto location = static_cast<GLuint>(index);
-      switch (draw.currentValueSizes[index]) {
-        case 2:
-          gl.VertexAttrib2fv(location, zero);
-          break;
-        case 3:
-          gl.VertexAttrib3fv(location, zero);
-          break;
-        case 4:
-          gl.VertexAttrib4fv(location, zero);
-          break;
-        default:
-          gl.VertexAttrib1fv(location, zero);
-          break;
-      }
+      setCurrentValue(gl, static_cast<GLuint>(index), draw.currentValueSizes[index], zero);
     }
 
     for (size_t i = 0; i < kSwitches.size(); ++i) {
@@ -547,8 +539,7 @@ bool WebGLWarmUpContext::make(const Draw& draw) const {
     // deleted meanwhile) still lets it build a variant, a program refused does not.
     GLint current = 0;
     gl.GetIntegerv(GL_CURRENT_PROGRAM, &current);
-    for (int i = 0; i < 16 && gl.GetError() != GL_NO_ERROR; ++i) {
-    }
+    dropErrors(gl);
     const bool programBound = static_cast<GLuint>(current) == draw.program;
     if (programBound && draw.indexType != 0 && draw.elementBuffer != 0) {
       gl.DrawElements(draw.mode, static_cast<GLsizei>(draw.count), draw.indexType,
@@ -572,8 +563,7 @@ bool WebGLWarmUpContext::make(const Draw& draw) const {
     gl.BindSampler(unit, 0);
   }
   // Objects deleted by the UI thread meanwhile only make the draw fail.
-  for (int i = 0; i < 16 && gl.GetError() != GL_NO_ERROR; ++i) {
-  }
+  dropErrors(gl);
   return made;
 }
 

@@ -82,11 +82,10 @@ class WebGLWarmUpContext {
   // False once the context could not be made current on the thread: nothing queued will be made.
   bool working() const { return !failed_.load(); }
 
-
  private:
   // What the current context holds for the draw; null when it cannot be made elsewhere.
-  std::shared_ptr<const Draw> capture(int mode, int indexType, int indexSize, int64_t start, int64_t count,
-                                      const std::vector<int>& currentValueSizes);
+  std::shared_ptr<Draw> capture(int mode, int indexType, int indexSize, int64_t start, int64_t count,
+                                const std::vector<int>& currentValueSizes);
   void run();
   // Makes the draw in the current context; false when it could not be made.
   bool make(const Draw& draw) const;
