@@ -296,6 +296,12 @@ void WebGLRenderer::render(const std::shared_ptr<Object3D>& scenePointer, const 
   auto* asScene = dynamic_cast<Scene*>(&scene);
   if (asScene != nullptr && asScene->autoUpdate) scene.updateMatrixWorld();
   if (camera.parent() == nullptr) camera.updateMatrixWorld();
+  // The warm-up thread's first draws of programs come before this context's own (see WebGLWarmUpContext); a
+  // nested call (a mirror's pass) comes after its frame's start, which primed them. Priming draws elsewhere: the
+  // render target is bound again.
+  if (!warming_ && renderStateStack_.empty() && primeFirstDraws()) {
+    setRenderTarget(currentRenderTarget_, currentActiveCubeFace_);
+  }
   if (asScene != nullptr && scene.onBeforeRender) {
     platform::ValueMap values;
     values["renderer"] = platform::Value(unowned(*this));
@@ -658,12 +664,20 @@ void WebGLRenderer::drawObject(Camera& camera, Object3D* scene, BufferGeometry& 
   } else {
     renderer->setMode(GL::TRIANGLES);
   }
-  if (warming_ && warmContext_ && warmContext_->working()) {
+  const bool handOver = warmContext_ && warmContext_->working();
+  // The draw as the warm-up thread makes it: a warm-up pass's, or this context's first of the program. The thread
+  // builds its variants of a program in the order this context does when its first draw of it is this context's
+  // (or the one this context primed).
+  const auto toWarmUp = [&](auto hand) {
     const bool indexed = renderer == &indexedBufferRenderer;
-    warmContext_->queueDraw(program->id, renderer->mode(), indexed ? indexedBufferRenderer.type() : 0,
-                            indexed ? indexedBufferRenderer.bytesPerElement() : 0, static_cast<int64_t>(drawStart),
-                            static_cast<int64_t>(drawCount), bindingStates.currentValueSizes());
+    (warmContext_.get()->*hand)(program->id, renderer->mode(), indexed ? indexedBufferRenderer.type() : 0,
+                                indexed ? indexedBufferRenderer.bytesPerElement() : 0, static_cast<int64_t>(drawStart),
+                                static_cast<int64_t>(drawCount), bindingStates.currentValueSizes());
+  };
+  if (warming_ && handOver) {
+    toWarmUp(&WebGLWarmUpContext::queueDraw);
   } else {
+    if (programsDrawn_.insert(program->id).second && handOver) toWarmUp(&WebGLWarmUpContext::leadDraw);
     renderer->render(static_cast<int64_t>(drawStart), static_cast<int64_t>(drawCount));
   }
 
@@ -1075,7 +1089,6 @@ bool WebGLRenderer::admitDraw(const WebGLProgram& program, const Material& mater
   const DrawnKey key{program.id, material.id, targetFormats()};
   if (!warming_) {
     if (drawn_.insert(key).second) ++firstDraws_;
-    programsDrawn_.insert(program.id);
     return true;
   }
   if (drawn_.contains(key)) return false;
@@ -1128,23 +1141,31 @@ WebGLRenderer::WarmUp WebGLRenderer::warmUp(const std::shared_ptr<Object3D>& sce
   return *warming_;
 }
 
-void WebGLRenderer::primeFirstDraws() {
-  if (!warmContext_ || !warmContext_->working()) return;
+bool WebGLRenderer::primeFirstDraws() {
+  if (!warmContext_ || !warmContext_->working()) return false;
+  warmContext_->sendLeadDraws();
   for (auto& first : warmContext_->takeFirstDraws()) firstDrawsToPrime_.push_back(std::move(first));
   bool primed = false;
-  while (!firstDrawsToPrime_.empty() && (!primed || std::chrono::steady_clock::now() < warmDeadline_)) {
+  // A warm-up pass primes while its budget lasts (one at least); a shown frame primes them all, as it may draw any.
+  while (!firstDrawsToPrime_.empty() &&
+         (!warming_ || !primed || std::chrono::steady_clock::now() < warmDeadline_)) {
     const auto [program, draw] = std::move(firstDrawsToPrime_.front());
     firstDrawsToPrime_.pop_front();
     // A program released since is gone, and its name may serve another one now.
     const auto& live = programCache.programs;
     const bool alive = std::any_of(live.begin(), live.end(), [&](const auto& each) { return each->id == program; });
     if (!alive || !programsDrawn_.insert(program).second) continue;
-    if (warmContext_->prime(*draw, bindingStates.currentValueSizes())) ++warming_->primed;
+    if (warmContext_->prime(*draw, bindingStates.currentValueSizes())) {
+      ++primedDraws_;
+      if (warming_) ++warming_->primed;
+    }
     primed = true;
   }
-  if (!primed) return;
+  if (!primed) return false;
   // The draw left the context's bindings and settings its own: everything is sent again.
   state.reset();
+  repeatable_.valid = false;
+  return true;
 }
 
 void WebGLRenderer::dispose() {

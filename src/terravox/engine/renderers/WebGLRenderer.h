@@ -170,6 +170,9 @@ class WebGLRenderer : public Renderer,
   // How many draws outside warm-up passes used a combination of program, material and target formats that no draw
   // had used before; for tests and profiling.
   int64_t firstDraws() const { return firstDraws_; }
+  // How many of the warm-up thread's first draws were made in this context, in passes and at the start of shown
+  // frames; for tests and profiling.
+  int64_t primedDraws() const { return primedDraws_; }
   // Hands the draws of warm-up passes to `context`, which makes them on a thread of its own, instead of making them
   // here; null (or a context that could not start) keeps them here. With a working context a pass hands over every
   // new draw it meets: only building programs counts against its budget.
@@ -363,10 +366,12 @@ class WebGLRenderer : public Renderer,
   bool admitDraw(const WebGLProgram& program, const Material& material);
   // During a warm-up pass: whether it may still make a new draw (`forDraw`) or build a new program.
   bool warmBudgetLeft(bool forDraw) const;
-  // Makes, in this context, the warm-up thread's first draw of each program this context has not drawn yet, while
-  // the pass's budget lasts (one at least), so that the variants the thread built later are found in the shader
-  // cache; see WebGLWarmUpContext.
-  void primeFirstDraws();
+  // Hands the thread this context's first draws of programs made since the last call (see
+  // WebGLWarmUpContext::leadDraw), then makes, in this context, the thread's first draw of each program this context
+  // has not drawn yet, so that the variants the thread built later are found in the shader cache: in a warm-up pass
+  // while its budget lasts (one at least), at the start of a shown frame all of them. Whether it made any: the
+  // context's bindings are then not the renderer's.
+  bool primeFirstDraws();
   void projectObject(const std::shared_ptr<Object3D>& object, const Camera& camera);
   // `listCallbacks` is the callback count when the list was filled (see callbacksRun_).
   void renderScene(WebGLRenderList& renderList, Object3D& scene, Camera& camera, uint64_t listCallbacks);
@@ -431,6 +436,7 @@ class WebGLRenderer : public Renderer,
   int64_t repeatedDraws_ = 0;
   std::unordered_set<DrawnKey, DrawnKeyHash> drawn_;
   int64_t firstDraws_ = 0;
+  int64_t primedDraws_ = 0;
   // Set while a warm-up pass runs: what it found so far, and how many new draws it may still make.
   std::optional<WarmUp> warming_;
   std::chrono::steady_clock::time_point warmDeadline_;

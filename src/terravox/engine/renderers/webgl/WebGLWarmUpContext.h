@@ -40,7 +40,8 @@ struct SharedContextHooks {
 // in the same place in the order of its program's variants. So each context's first variant of a program must be
 // the same one. The thread keeps the first draw it made of each program; before the UI thread's context draws the
 // program, `prime` makes that same draw there (found in the cache), after which the variants the thread made later
-// are found too.
+// are found too. A program the UI thread's context draws before the thread has drawn it goes the other way:
+// `leadDraw` has the thread make that draw first.
 //
 // On the UI thread, `queueDraw` reads what the current context holds for the draw about to be made (program, vertex
 // arrays, textures, draw target, blending, depth and stencil settings, and the like) and queues it; the thread makes
@@ -68,7 +69,16 @@ class WebGLWarmUpContext {
   // `program` names the program for `takeFirstDraws`; names must not be reused for another program.
   void queueDraw(int64_t program, int mode, int indexType, int indexSize, int64_t start, int64_t count,
                  const std::vector<int>& currentValueSizes);
-  // The first draw the thread made of each program since the last call, by program name. UI thread.
+  // The UI thread's context is about to make its first draw of `program`, with the state it holds: the draw is
+  // kept until `sendLeadDraws`, then the thread makes it ahead of everything queued, as its own first draw of the
+  // program, unless it has drawn the program already; arguments as for queueDraw. UI thread.
+  void leadDraw(int64_t program, int mode, int indexType, int indexSize, int64_t start, int64_t count,
+                const std::vector<int>& currentValueSizes);
+  // Hands the kept lead draws to the thread. Called once the UI thread's context has made them: made at the same
+  // time, the thread's would build the same code beside it instead of finding it in the shader cache. UI thread.
+  void sendLeadDraws();
+  // The first draw the thread made of each program since the last call, by program name; not those made by
+  // `leadDraw`. UI thread.
   std::vector<std::pair<int64_t, std::shared_ptr<const Draw>>> takeFirstDraws();
   // Makes `draw` in the current context (the UI thread's), into the draw target it was queued for, nothing of it
   // shown; `currentValueSizes` as for queueDraw. The current values, vertex array and array buffer are kept; the
@@ -96,6 +106,8 @@ class WebGLWarmUpContext {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::shared_ptr<const Draw>> queue_;
+  // UI thread: lead draws not yet sent.
+  std::vector<std::shared_ptr<const Draw>> leads_;
   bool stopping_ = false;
   std::atomic<int> waiting_{0};
   std::atomic<int64_t> made_{0};
