@@ -223,33 +223,6 @@ TEST_F(HelperContextTest, TheThreadKeepsTheFirstDrawItMadeOfEachProgram) {
   EXPECT_EQ(gl->getError(), 0);
 }
 
-TEST_F(HelperContextTest, ALeadDrawWaitsUntilSentThenComesBeforeEverythingQueued) {
-  TestRenderTarget target(*gl, 8, 8);
-  makeWhiteTriangle();
-  std::promise<void> go;
-  WebGLWarmUpContext warm(gl->library(), heldHelperHooks(go.get_future().share()));
-  const std::vector<int> sizes(16, 1);
-  // This context's first draw of 5: kept back until sent, as this context builds its code meanwhile.
-  warm.leadDraw(5, gl->TRIANGLES, 0, 0, 0, 3, sizes);
-  EXPECT_EQ(warm.waiting(), 0);
-  warm.queueDraw(5, gl->TRIANGLES, 0, 0, 0, 3, sizes);
-  warm.queueDraw(7, gl->TRIANGLES, 0, 0, 0, 3, sizes);
-  warm.sendLeadDraws();
-  EXPECT_EQ(warm.waiting(), 3);
-  // A lead draw sent after the thread drew its program comes too late and is left out.
-  warm.leadDraw(7, gl->TRIANGLES, 0, 0, 0, 3, sizes);
-  go.set_value();
-  ASSERT_TRUE(waitFor([&] { return warm.waiting() == 0; }));
-  warm.sendLeadDraws();
-  ASSERT_TRUE(waitFor([&] { return warm.waiting() == 0; }));
-  EXPECT_EQ(warm.made(), 4);
-  // The thread's first draw of 5 was the lead one, which this context made itself: only 7's is left to prime.
-  const auto first = warm.takeFirstDraws();
-  ASSERT_EQ(first.size(), 1u);
-  EXPECT_EQ(first[0].first, 7);
-  EXPECT_EQ(gl->getError(), 0);
-}
-
 TEST_F(HelperContextTest, AContextThatCannotBeMadeCurrentQueuesNothingAndIsLetGo) {
   int released = 0;
   int destroyed = 0;
@@ -332,8 +305,7 @@ TEST_F(HelperContextTest, ARenderersWarmUpPassHandsEveryNewDrawToTheThreadWhatev
   const WebGLRenderer::WarmUp readied = renderer->warmUp(scene, camera, 60000);
   EXPECT_EQ(readied.drawn, 2);
   ASSERT_TRUE(waitFor([&] { return renderer->warmUpWaiting() == 0; }));
-  // The middle one gets a third, which the shown frame draws first: its draw becomes the thread's first of that
-  // program once the frame is done, so no later pass primes it.
+  // The middle one gets a third, which the shown frame draws first, so no later pass primes it.
   squares[1]->material = std::make_shared<MeshDepthMaterial>();
   const int64_t primedBefore = renderer->primedDraws();
   renderer->render(scene, camera);
@@ -343,10 +315,6 @@ TEST_F(HelperContextTest, ARenderersWarmUpPassHandsEveryNewDrawToTheThreadWhatev
   const uint8_t grey = terravox_test::readPixels(static_cast<uint32_t>(framebuffer), 16, 16, 1, 1).pixel(0, 0)[0];
   EXPECT_GT(grey, 0);
   EXPECT_LT(grey, 64);
-  const int64_t madeBefore = warm->made();
-  EXPECT_EQ(renderer->warmUp(scene, camera, -1).primed, 0);
-  ASSERT_TRUE(waitFor([&] { return renderer->warmUpWaiting() == 0; }));
-  EXPECT_EQ(warm->made(), madeBefore + 1);
   EXPECT_EQ(renderer->warmUp(scene, camera, -1).primed, 0);
   EXPECT_EQ(gl->getError(), 0);
   // Letting the renderer go stops the thread before the programs go.

@@ -664,20 +664,13 @@ void WebGLRenderer::drawObject(Camera& camera, Object3D* scene, BufferGeometry& 
   } else {
     renderer->setMode(GL::TRIANGLES);
   }
-  const bool handOver = warmContext_ && warmContext_->working();
-  // The draw as the warm-up thread makes it: a warm-up pass's, or this context's first of the program. The thread
-  // builds its variants of a program in the order this context does when its first draw of it is this context's
-  // (or the one this context primed).
-  const auto toWarmUp = [&](auto hand) {
+  if (warming_ && warmContext_ && warmContext_->working()) {
     const bool indexed = renderer == &indexedBufferRenderer;
-    (warmContext_.get()->*hand)(program->id, renderer->mode(), indexed ? indexedBufferRenderer.type() : 0,
-                                indexed ? indexedBufferRenderer.bytesPerElement() : 0, static_cast<int64_t>(drawStart),
-                                static_cast<int64_t>(drawCount), bindingStates.currentValueSizes());
-  };
-  if (warming_ && handOver) {
-    toWarmUp(&WebGLWarmUpContext::queueDraw);
+    warmContext_->queueDraw(program->id, renderer->mode(), indexed ? indexedBufferRenderer.type() : 0,
+                            indexed ? indexedBufferRenderer.bytesPerElement() : 0, static_cast<int64_t>(drawStart),
+                            static_cast<int64_t>(drawCount), bindingStates.currentValueSizes());
   } else {
-    if (programsDrawn_.insert(program->id).second && handOver) toWarmUp(&WebGLWarmUpContext::leadDraw);
+    programsDrawn_.insert(program->id);
     renderer->render(static_cast<int64_t>(drawStart), static_cast<int64_t>(drawCount));
   }
 
@@ -1143,7 +1136,6 @@ WebGLRenderer::WarmUp WebGLRenderer::warmUp(const std::shared_ptr<Object3D>& sce
 
 bool WebGLRenderer::primeFirstDraws() {
   if (!warmContext_ || !warmContext_->working()) return false;
-  warmContext_->sendLeadDraws();
   for (auto& first : warmContext_->takeFirstDraws()) firstDrawsToPrime_.push_back(std::move(first));
   bool primed = false;
   // A warm-up pass primes while its budget lasts (one at least); a shown frame primes them all, as it may draw any.

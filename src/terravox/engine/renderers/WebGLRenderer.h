@@ -366,11 +366,10 @@ class WebGLRenderer : public Renderer,
   bool admitDraw(const WebGLProgram& program, const Material& material);
   // During a warm-up pass: whether it may still make a new draw (`forDraw`) or build a new program.
   bool warmBudgetLeft(bool forDraw) const;
-  // Hands the thread this context's first draws of programs made since the last call (see
-  // WebGLWarmUpContext::leadDraw), then makes, in this context, the thread's first draw of each program this context
-  // has not drawn yet, so that the variants the thread built later are found in the shader cache: in a warm-up pass
-  // while its budget lasts (one at least), at the start of a shown frame all of them. Whether it made any: the
-  // context's bindings are then not the renderer's.
+  // Makes, in this context, the warm-up thread's first draw of each program this context has not drawn yet, found in
+  // the shader cache (see WebGLWarmUpContext): in a warm-up pass while its budget lasts (one at least), at the start
+  // of a shown frame all of them, as the frame may draw any. Whether it made any: the context's bindings are then
+  // not the renderer's.
   bool primeFirstDraws();
   void projectObject(const std::shared_ptr<Object3D>& object, const Camera& camera);
   // `listCallbacks` is the callback count when the list was filled (see callbacksRun_).

@@ -165,8 +165,6 @@ struct WebGLWarmUpContext::Draw {
   };
 
   int64_t programName = 0;
-  // Made only as the thread's first draw of the program (see `leadDraw`).
-  bool lead = false;
   GLuint program = 0;
   GLenum mode = GL_TRIANGLES;
   GLenum indexType = 0;
@@ -271,27 +269,6 @@ void WebGLWarmUpContext::queueDraw(int64_t program, int mode, int indexType, int
     queue_.push_back(std::move(draw));
     ++waiting_;
   }
-  wake_.notify_one();
-}
-
-void WebGLWarmUpContext::leadDraw(int64_t program, int mode, int indexType, int indexSize, int64_t start,
-                                  int64_t count, const std::vector<int>& currentValueSizes) {
-  std::shared_ptr<Draw> draw = capture(mode, indexType, indexSize, start, count, currentValueSizes);
-  if (!draw) return;
-  draw->programName = program;
-  draw->lead = true;
-  leads_.push_back(std::move(draw));
-}
-
-void WebGLWarmUpContext::sendLeadDraws() {
-  if (leads_.empty()) return;
-  {
-    std::lock_guard lock(mutex_);
-    if (stopping_) return;
-    waiting_ += static_cast<int>(leads_.size());
-    queue_.insert(queue_.begin(), std::make_move_iterator(leads_.begin()), std::make_move_iterator(leads_.end()));
-  }
-  leads_.clear();
   wake_.notify_one();
 }
 
@@ -465,13 +442,10 @@ void WebGLWarmUpContext::run() {
       draw = queue_.front();
       queue_.pop_front();
     }
-    // Only a draw made builds a variant; the first one made of a program is the one to make first elsewhere too,
-    // unless it is the UI thread's own first draw of it. A lead draw comes too late once the program was drawn.
-    if (!draw->lead || !programsMade_.contains(draw->programName)) {
-      if (make(*draw) && programsMade_.insert(draw->programName).second && !draw->lead) {
-        std::lock_guard lock(mutex_);
-        firstDraws_.emplace_back(draw->programName, draw);
-      }
+    // Only a draw made builds a variant; the first one made of a program is the one to make first elsewhere too.
+    if (make(*draw) && programsMade_.insert(draw->programName).second) {
+      std::lock_guard lock(mutex_);
+      firstDraws_.emplace_back(draw->programName, draw);
     }
     ++made_;
     --waiting_;

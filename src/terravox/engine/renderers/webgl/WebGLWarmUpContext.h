@@ -35,13 +35,13 @@ struct SharedContextHooks {
 // be split; made here, it is kept in the driver's shader cache, where the UI thread's context finds it at its own
 // first draw of the same state.
 //
-// The driver builds a program's first variant from its code as linked and later ones from code it has since
-// rewritten in place, and keys its shader cache on that code: a variant is found in the cache only when it is built
-// in the same place in the order of its program's variants. So each context's first variant of a program must be
-// the same one. The thread keeps the first draw it made of each program; before the UI thread's context draws the
-// program, `prime` makes that same draw there (found in the cache), after which the variants the thread made later
-// are found too. A program the UI thread's context draws before the thread has drawn it goes the other way:
-// `leadDraw` has the thread make that draw first.
+// The driver keys its shader cache on a variant's state and on the program's code as the context holds it. The
+// context that linked the program holds the linked code itself, every other context a copy; each context rewrites
+// its code in place when it first builds a variant of the program (a variant found in the cache builds nothing),
+// and the linking context's rewritten code differs from the copies'. The UI thread's context links every program,
+// so it finds in the cache only what the thread built before its own first build of that program, as long as it
+// has not built one itself: the thread's first draw of the program. The thread keeps the first draw it made of each
+// program; before the UI thread's context draws the program, `prime` makes that same draw there, found in the cache.
 //
 // On the UI thread, `queueDraw` reads what the current context holds for the draw about to be made (program, vertex
 // arrays, textures, draw target, blending, depth and stencil settings, and the like) and queues it; the thread makes
@@ -69,16 +69,7 @@ class WebGLWarmUpContext {
   // `program` names the program for `takeFirstDraws`; names must not be reused for another program.
   void queueDraw(int64_t program, int mode, int indexType, int indexSize, int64_t start, int64_t count,
                  const std::vector<int>& currentValueSizes);
-  // The UI thread's context is about to make its first draw of `program`, with the state it holds: the draw is
-  // kept until `sendLeadDraws`, then the thread makes it ahead of everything queued, as its own first draw of the
-  // program, unless it has drawn the program already; arguments as for queueDraw. UI thread.
-  void leadDraw(int64_t program, int mode, int indexType, int indexSize, int64_t start, int64_t count,
-                const std::vector<int>& currentValueSizes);
-  // Hands the kept lead draws to the thread. Called once the UI thread's context has made them: made at the same
-  // time, the thread's would build the same code beside it instead of finding it in the shader cache. UI thread.
-  void sendLeadDraws();
-  // The first draw the thread made of each program since the last call, by program name; not those made by
-  // `leadDraw`. UI thread.
+  // The first draw the thread made of each program since the last call, by program name. UI thread.
   std::vector<std::pair<int64_t, std::shared_ptr<const Draw>>> takeFirstDraws();
   // Makes `draw` in the current context (the UI thread's), into the draw target it was queued for, nothing of it
   // shown; `currentValueSizes` as for queueDraw. The current values, vertex array and array buffer are kept; the
@@ -106,8 +97,6 @@ class WebGLWarmUpContext {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::shared_ptr<const Draw>> queue_;
-  // UI thread: lead draws not yet sent.
-  std::vector<std::shared_ptr<const Draw>> leads_;
   bool stopping_ = false;
   std::atomic<int> waiting_{0};
   std::atomic<int64_t> made_{0};
