@@ -146,13 +146,17 @@ void StateKelvara3D::startWarmUpContext() {
   if (shaderCacheSwitchedOff() || !glRender || !glRender->openGL()) return;
   const auto exports = glRender->openGL()->helperContextExports();
   if (exports.create == nullptr) return;
-  const int64_t handle = exports.create();
-  if (handle == 0) return;
-  terravox::engine::SharedContextHooks hooks{
-      [exports, handle] { return exports.makeCurrent(handle) == terravox_gl_plugin::kMakeCurrentSucceeded; },
-      [exports, handle] { exports.release(handle); }, [exports, handle] { exports.destroy(handle); }};
-  renderer->setWarmUpContext(
-      std::make_shared<terravox::engine::WebGLWarmUpContext>(glRender->gl()->library(), std::move(hooks)));
+  const auto hooksOf = [exports](int64_t handle) -> terravox::engine::SharedContextHooks {
+    if (handle == 0) return {};
+    return {[exports, handle] { return exports.makeCurrent(handle) == terravox_gl_plugin::kMakeCurrentSucceeded; },
+            [exports, handle] { exports.release(handle); }, [exports, handle] { exports.destroy(handle); }};
+  };
+  const int64_t thread = exports.create();
+  if (thread == 0) return;
+  // A second context links the programs (see WebGLWarmUpContext); without one they are linked here.
+  const int64_t linker = exports.create();
+  renderer->setWarmUpContext(std::make_shared<terravox::engine::WebGLWarmUpContext>(
+      glRender->gl()->library(), hooksOf(thread), hooksOf(linker)));
 }
 
 void StateKelvara3D::toast(const std::string& text) {

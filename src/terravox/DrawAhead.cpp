@@ -25,6 +25,9 @@ namespace {
 
 using Pointer = std::shared_ptr<engine::Object3D>;
 
+// The view from the camera and the views turned from it by a quarter, a half and three quarters.
+constexpr int kViewsAround = 4;
+
 // One view ahead: the objects whose visibility it sets, and whether its warm-up pass left nothing pending.
 struct View {
   std::vector<std::pair<Pointer, bool>> visibility;
@@ -91,7 +94,7 @@ std::vector<View> makeViews(const engine::Vector3& player) {
   for (const Pointer& object : entering) shown.visibility.emplace_back(object, true);
   std::vector<View> views{shown};
   // Turning on the spot shows the rest of the surroundings.
-  for (const double quarter : {1.0, 2.0, 3.0}) {
+  for (int quarter = 1; quarter < kViewsAround; ++quarter) {
     View turned = shown;
     turned.turn = quarter * std::numbers::pi / 2;
     views.push_back(std::move(turned));
@@ -109,13 +112,71 @@ std::vector<View> makeViews(const engine::Vector3& player) {
   return views;
 }
 
+// Runs the renderer's warm-up pass for `view` within the budget, putting every toggled object and the camera's turn
+// back on every way out, and marks the view done when the pass left nothing pending.
+// Answers the warm-up thread's ticket of the last draw the pass handed over (-1 for none).
+int64_t runView(View& view, engine::WebGLRenderer& renderer, const Pointer& scene,
+                const std::shared_ptr<engine::Camera>& camera, double budgetMilliseconds) {
+  struct Restore {
+    std::vector<std::pair<Pointer, bool>> saved;
+    engine::Camera& camera;
+    engine::Quaternion orientation;
+    ~Restore() {
+      for (auto it = saved.rbegin(); it != saved.rend(); ++it) it->first->visible = it->second;
+      camera.quaternion.copy(orientation);
+      if (camera.parent() == nullptr) camera.updateMatrixWorld();
+    }
+  } restore{{}, *camera, camera->quaternion};
+  for (const auto& [object, visible] : view.visibility) {
+    restore.saved.emplace_back(object, object->visible);
+    object->visible = visible;
+  }
+  if (view.turn != 0) {
+    engine::Quaternion turn;
+    turn.setFromAxisAngle(engine::Vector3(0, 1, 0), view.turn);
+    camera->quaternion.premultiply(turn);
+  }
+  const engine::WebGLRenderer::WarmUp found = renderer.warmUp(scene, camera, budgetMilliseconds);
+  view.done = found.pending == 0;
+  return found.lastTicket;
+}
+
+// Makes the views of the player's place again when none are made, the player has moved a quarter of the margin or
+// night fell or ended.
+void refreshViews(AheadState& ahead, const engine::Vector3& player) {
+  const double moved = std::max(std::abs(player.x - ahead.madeAt.x), std::abs(player.y - ahead.madeAt.y));
+  if (ahead.views.empty() || moved > DrawAhead::margin / 4 || ahead.night != isNight()) {
+    ahead.views = makeViews(player);
+    ahead.madeAt = player;
+    ahead.night = isNight();
+  }
+}
+
 }  // namespace
+
+void DrawAhead::readyFirstViews(engine::WebGLRenderer& renderer, const Pointer& scene,
+                                const std::shared_ptr<engine::Camera>& camera) {
+  if (!scene || !camera || !renderer.warmUpHandsOver()) return;
+  AheadState& ahead = state();
+  refreshViews(ahead, Space::localToWorldObj(*camera));
+  // No budget: every draw is handed over, and every program the views need is built for it.
+  constexpr double kUnbounded = 1e9;
+  int64_t inView = -1;
+  // The views around the place come first: from the camera, then turned.
+  for (size_t i = 0; i < ahead.views.size() && i < static_cast<size_t>(kViewsAround); ++i) {
+    View& view = ahead.views[i];
+    if (view.done) continue;
+    const int64_t last = runView(view, renderer, scene, camera, kUnbounded);
+    if (i == 0) inView = last;
+  }
+  renderer.waitForWarmUp(inView);
+}
 
 void DrawAhead::update(engine::WebGLRenderer& renderer, const Pointer& scene,
                        const std::shared_ptr<engine::Camera>& camera) {
   if (!scene || !camera) return;
-  using Clock = std::chrono::steady_clock;
   AheadState& ahead = state();
+  using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   struct MarkEnd {
     AheadState& ahead;
@@ -126,38 +187,10 @@ void DrawAhead::update(engine::WebGLRenderer& renderer, const Pointer& scene,
   const double frame = std::chrono::duration<double, std::milli>(start - *ahead.lastEnd).count();
   ahead.frameMilliseconds = ahead.frameMilliseconds > 0 ? 0.8 * ahead.frameMilliseconds + 0.2 * frame : frame;
 
-  const engine::Vector3 player = Space::localToWorldObj(*camera);
-  const double moved = std::max(std::abs(player.x - ahead.madeAt.x), std::abs(player.y - ahead.madeAt.y));
-  if (ahead.views.empty() || moved > margin / 4 || ahead.night != isNight()) {
-    ahead.views = makeViews(player);
-    ahead.madeAt = player;
-    ahead.night = isNight();
-  }
+  refreshViews(ahead, Space::localToWorldObj(*camera));
   for (View& view : ahead.views) {
     if (view.done) continue;
-    // Every toggled object and the camera's turn are put back on every way out.
-    struct Restore {
-      std::vector<std::pair<Pointer, bool>> saved;
-      engine::Camera& camera;
-      engine::Quaternion orientation;
-      ~Restore() {
-        for (auto it = saved.rbegin(); it != saved.rend(); ++it) it->first->visible = it->second;
-        camera.quaternion.copy(orientation);
-        if (camera.parent() == nullptr) camera.updateMatrixWorld();
-      }
-    } restore{{}, *camera, camera->quaternion};
-    for (const auto& [object, visible] : view.visibility) {
-      restore.saved.emplace_back(object, object->visible);
-      object->visible = visible;
-    }
-    if (view.turn != 0) {
-      engine::Quaternion turn;
-      turn.setFromAxisAngle(engine::Vector3(0, 1, 0), view.turn);
-      camera->quaternion.premultiply(turn);
-    }
-    const engine::WebGLRenderer::WarmUp found =
-        renderer.warmUp(scene, camera, std::max(minimumShare, share * ahead.frameMilliseconds));
-    view.done = found.pending == 0;
+    runView(view, renderer, scene, camera, std::max(minimumShare, share * ahead.frameMilliseconds));
     return;
   }
 }

@@ -15,9 +15,11 @@ namespace terravox_gl_plugin {
 class GlHelperContext {
  public:
   virtual ~GlHelperContext() = default;
-  // Makes the context current on the calling thread, whichever it is; false when the system refused.
+  // Makes the context current on the calling thread, whichever it is, keeping the context that was current there;
+  // false when the system refused.
   virtual bool makeCurrent() = 0;
-  // Leaves the calling thread without a current context (this one must be current there).
+  // Makes the context that was current before `makeCurrent` current again on the calling thread, or none (this one
+  // must be current there).
   virtual void release() = 0;
 };
 

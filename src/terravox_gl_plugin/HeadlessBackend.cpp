@@ -55,16 +55,29 @@ std::unique_ptr<GlHelperContext> HeadlessBackend::createHelperContext() {
     ~Helper() override { eglDestroyContext(display_, context_); }
     bool makeCurrent() override {
       eglBindAPI(EGL_OPENGL_API);
+      previousContext_ = eglGetCurrentContext();
+      previousDisplay_ = eglGetCurrentDisplay();
+      previousDraw_ = eglGetCurrentSurface(EGL_DRAW);
+      previousRead_ = eglGetCurrentSurface(EGL_READ);
       return eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_) == EGL_TRUE;
     }
     void release() override {
       eglBindAPI(EGL_OPENGL_API);
-      eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+      if (previousContext_ != EGL_NO_CONTEXT) {
+        eglMakeCurrent(previousDisplay_, previousDraw_, previousRead_, previousContext_);
+      } else {
+        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+      }
+      previousContext_ = EGL_NO_CONTEXT;
     }
 
    private:
     EGLDisplay display_;
     EGLContext context_;
+    EGLContext previousContext_ = EGL_NO_CONTEXT;
+    EGLDisplay previousDisplay_ = EGL_NO_DISPLAY;
+    EGLSurface previousDraw_ = EGL_NO_SURFACE;
+    EGLSurface previousRead_ = EGL_NO_SURFACE;
   };
   eglBindAPI(EGL_OPENGL_API);
   EGLContext context = eglCreateContext(display_, config_, context_, kContextAttributes);

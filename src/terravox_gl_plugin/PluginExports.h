@@ -25,7 +25,8 @@ TERRAVOX_GL_PLUGIN_EXPORT int64_t makeCurrent(int64_t contextHandle);
 // answers its handle for `makeCurrent`; 0 when there is no back end or the system refused. Call it on the thread
 // that runs the plug-in's channel; the context current there stays current.
 TERRAVOX_GL_PLUGIN_EXPORT int64_t terravox_gl_plugin_create_helper_context(void);
-// Leaves the calling thread without a current context; the helper context of this handle must be current there.
+// Makes the context that was current on the calling thread before the helper context of this handle was made
+// current there current again, or none; the helper context must be current there.
 TERRAVOX_GL_PLUGIN_EXPORT void terravox_gl_plugin_release_helper_context(int64_t helperHandle);
 // Lets a helper context go; no thread may have it current. The plug-in keeps it for the next helper asked for;
 // stopping the back end destroys it.

@@ -296,12 +296,6 @@ void WebGLRenderer::render(const std::shared_ptr<Object3D>& scenePointer, const 
   auto* asScene = dynamic_cast<Scene*>(&scene);
   if (asScene != nullptr && asScene->autoUpdate) scene.updateMatrixWorld();
   if (camera.parent() == nullptr) camera.updateMatrixWorld();
-  // The warm-up thread's first draws of programs come before this context's own (see WebGLWarmUpContext); a
-  // nested call (a mirror's pass) comes after its frame's start, which primed them. Priming draws elsewhere: the
-  // render target is bound again.
-  if (!warming_ && renderStateStack_.empty() && primeFirstDraws()) {
-    setRenderTarget(currentRenderTarget_, currentActiveCubeFace_);
-  }
   if (asScene != nullptr && scene.onBeforeRender) {
     platform::ValueMap values;
     values["renderer"] = platform::Value(unowned(*this));
@@ -664,13 +658,21 @@ void WebGLRenderer::drawObject(Camera& camera, Object3D* scene, BufferGeometry& 
   } else {
     renderer->setMode(GL::TRIANGLES);
   }
-  if (warming_ && warmContext_ && warmContext_->working()) {
+  if (warming_ && warmUpHandsOver()) {
     const bool indexed = renderer == &indexedBufferRenderer;
-    warmContext_->queueDraw(program->id, renderer->mode(), indexed ? indexedBufferRenderer.type() : 0,
-                            indexed ? indexedBufferRenderer.bytesPerElement() : 0, static_cast<int64_t>(drawStart),
-                            static_cast<int64_t>(drawCount), bindingStates.currentValueSizes());
+    std::shared_ptr<const WebGLWarmUpContext::ProgramSource>& source = warmSources_[program->id];
+    if (!source) {
+      const std::string* first = program->attributeAtZero();
+      source = std::make_shared<const WebGLWarmUpContext::ProgramSource>(WebGLWarmUpContext::ProgramSource{
+          program->vertexShader, program->fragmentShader, first != nullptr ? *first : std::string()});
+    }
+    const int64_t ticket = warmContext_->queueDraw(
+        program->id, source, renderer->mode(), indexed ? indexedBufferRenderer.type() : 0,
+        indexed ? indexedBufferRenderer.bytesPerElement() : 0, static_cast<int64_t>(drawCount),
+        bindingStates.currentValueSizes());
+    drawn_[DrawnKey{program->id, material.id, targetFormats()}] = ticket >= 0 ? ticket : kLost;
+    if (ticket >= 0) warming_->lastTicket = ticket;
   } else {
-    programsDrawn_.insert(program->id);
     renderer->render(static_cast<int64_t>(drawStart), static_cast<int64_t>(drawCount));
   }
 
@@ -1029,11 +1031,15 @@ void WebGLRenderer::deallocateMaterial(Material& material) {
   if (auto* mp = materialProperties_.get(material)) {
     material.removeEventListener("dispose", mp->disposeListener);
     if (mp->programs) {
-      for (const auto& [key, program] : *mp->programs) programCache.releaseProgram(*program);
+      for (const auto& [key, program] : *mp->programs) {
+        programCache.releaseProgram(*program);
+        // A program destroyed is drawn no more.
+        if (!program->program) warmSources_.erase(program->id);
+      }
     }
     if (materialKinds_.of(material).shader) programCache.releaseShaderCache(material);
     materialProperties_.remove(material);
-    std::erase_if(drawn_, [&](const DrawnKey& key) { return key.material == material.id; });
+    std::erase_if(drawn_, [&](const auto& entry) { return entry.first.material == material.id; });
   }
   properties.remove(material);
 }
@@ -1081,18 +1087,30 @@ int64_t WebGLRenderer::targetFormats() const {
 bool WebGLRenderer::admitDraw(const WebGLProgram& program, const Material& material) {
   const DrawnKey key{program.id, material.id, targetFormats()};
   if (!warming_) {
-    if (drawn_.insert(key).second) ++firstDraws_;
+    // A combination no draw has used, or one the warm-up thread has not made yet, makes the driver build the
+    // program for a new state here.
+    const auto [entry, added] = drawn_.try_emplace(key, kMadeHere);
+    if (added) ++firstDraws_;
+    bool built = added;
+    if (entry->second >= 0 && warmContext_) {
+      // Made here first, the draw is no longer the thread's to make.
+      built = !warmContext_->withdraw(entry->second);
+    } else if (entry->second == kLost) {
+      built = true;
+    }
+    entry->second = kMadeHere;
+    if (built && warmContext_) warmContext_->noteBuilt(program.id);
     return true;
   }
   if (drawn_.contains(key)) return false;
   // Handing a draw to the warm-up context costs little; only one made here has to wait for the driver.
-  const bool handedOver = warmContext_ && warmContext_->working();
+  const bool handedOver = warmUpHandsOver();
   if (!handedOver && !warmBudgetLeft(true)) {
     ++warming_->pending;
     return false;
   }
   ++warming_->drawn;
-  drawn_.insert(key);
+  drawn_.emplace(key, kMadeHere);
   return true;
 }
 
@@ -1128,36 +1146,31 @@ WebGLRenderer::WarmUp WebGLRenderer::warmUp(const std::shared_ptr<Object3D>& sce
   warmDeadline_ = std::chrono::steady_clock::now() +
                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                       std::chrono::duration<double, std::milli>(budgetMilliseconds));
-  primeFirstDraws();
   setRenderTarget(warmTarget);
   render(scene, camera);
   return *warming_;
 }
 
-bool WebGLRenderer::primeFirstDraws() {
-  if (!warmContext_ || !warmContext_->working()) return false;
-  for (auto& first : warmContext_->takeFirstDraws()) firstDrawsToPrime_.push_back(std::move(first));
-  bool primed = false;
-  // A warm-up pass primes while its budget lasts (one at least); a shown frame primes them all, as it may draw any.
-  while (!firstDrawsToPrime_.empty() &&
-         (!warming_ || !primed || std::chrono::steady_clock::now() < warmDeadline_)) {
-    const auto [program, draw] = std::move(firstDrawsToPrime_.front());
-    firstDrawsToPrime_.pop_front();
-    // A program released since is gone, and its name may serve another one now.
-    const auto& live = programCache.programs;
-    const bool alive = std::any_of(live.begin(), live.end(), [&](const auto& each) { return each->id == program; });
-    if (!alive || !programsDrawn_.insert(program).second) continue;
-    if (warmContext_->prime(*draw, bindingStates.currentValueSizes())) {
-      ++primedDraws_;
-      if (warming_) ++warming_->primed;
-    }
-    primed = true;
+void WebGLRenderer::setWarmUpContext(std::shared_ptr<WebGLWarmUpContext> context) {
+  // The tickets of draws handed to another context mean nothing to this one.
+  for (auto& [key, ticket] : drawn_) {
+    if (ticket >= 0) ticket = kLost;
   }
-  if (!primed) return false;
-  // The draw left the context's bindings and settings its own: everything is sent again.
-  state.reset();
-  repeatable_.valid = false;
-  return true;
+  warmContext_ = std::move(context);
+}
+
+bool WebGLRenderer::warmUpHandsOver() const { return warmContext_ && warmContext_->working(); }
+
+void WebGLRenderer::waitForWarmUp(int64_t ticket) {
+  if (warmContext_) warmContext_->waitUntilMade(ticket);
+}
+
+void WebGLRenderer::linkProgram(uint32_t program) {
+  if (warmContext_) {
+    warmContext_->linkProgram(program);
+  } else {
+    gl_.linkProgram(program);
+  }
 }
 
 void WebGLRenderer::dispose() {
@@ -1165,8 +1178,7 @@ void WebGLRenderer::dispose() {
   warmContext_.reset();
   repeatable_.valid = false;
   drawn_.clear();
-  programsDrawn_.clear();
-  firstDrawsToPrime_.clear();
+  warmSources_.clear();
   for (const auto& [formats, target] : warmTargets_) target->dispose();
   warmTargets_.clear();
   renderLists.dispose();

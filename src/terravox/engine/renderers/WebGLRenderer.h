@@ -2,13 +2,12 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <typeinfo>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Value.h"
@@ -118,6 +117,8 @@ class WebGLRenderer : public Renderer,
   bool shadowMapEnabled() const override { return shadowMap.enabled; }
   int shadowMapType() const override { return shadowMap.type; }
   bool physicallyCorrectLights() const override { return false; }
+  // In the warm-up context's linking context when there is one (see WebGLWarmUpContext).
+  void linkProgram(uint32_t program) override;
 
   // WebGLBackground::Clearing (and Renderer)
   bool autoClear() const override { return autoClearValue; }
@@ -154,8 +155,8 @@ class WebGLRenderer : public Renderer,
     int drawn = 0;
     int built = 0;
     int pending = 0;
-    // Programs whose first draw on the warm-up thread was made in this context too.
-    int primed = 0;
+    // The warm-up thread's ticket of the last draw handed over (-1 for none).
+    int64_t lastTicket = -1;
   };
   // Readies what drawing `scene` from `camera` will first need, without showing anything: the scene (its nested
   // passes included) is drawn into a small stand-in of the current render target, with the same formats and
@@ -170,13 +171,14 @@ class WebGLRenderer : public Renderer,
   // How many draws outside warm-up passes used a combination of program, material and target formats that no draw
   // had used before; for tests and profiling.
   int64_t firstDraws() const { return firstDraws_; }
-  // How many of the warm-up thread's first draws were made in this context, in passes and at the start of shown
-  // frames; for tests and profiling.
-  int64_t primedDraws() const { return primedDraws_; }
   // Hands the draws of warm-up passes to `context`, which makes them on a thread of its own, instead of making them
   // here; null (or a context that could not start) keeps them here. With a working context a pass hands over every
   // new draw it meets: only building programs counts against its budget.
-  void setWarmUpContext(std::shared_ptr<WebGLWarmUpContext> context) { warmContext_ = std::move(context); }
+  void setWarmUpContext(std::shared_ptr<WebGLWarmUpContext> context);
+  // Whether warm-up passes hand their draws to a working warm-up context.
+  bool warmUpHandsOver() const;
+  // Waits until the warm-up thread is done with the draws handed over up to `ticket` (see WarmUp).
+  void waitForWarmUp(int64_t ticket);
   // Draws handed to the warm-up context and not made yet (0 without one).
   int warmUpWaiting() const { return warmContext_ ? warmContext_->waiting() : 0; }
 
@@ -366,11 +368,6 @@ class WebGLRenderer : public Renderer,
   bool admitDraw(const WebGLProgram& program, const Material& material);
   // During a warm-up pass: whether it may still make a new draw (`forDraw`) or build a new program.
   bool warmBudgetLeft(bool forDraw) const;
-  // Makes, in this context, the warm-up thread's first draw of each program this context has not drawn yet, found in
-  // the shader cache (see WebGLWarmUpContext): in a warm-up pass while its budget lasts (one at least), at the start
-  // of a shown frame all of them, as the frame may draw any. Whether it made any: the context's bindings are then
-  // not the renderer's.
-  bool primeFirstDraws();
   void projectObject(const std::shared_ptr<Object3D>& object, const Camera& camera);
   // `listCallbacks` is the callback count when the list was filled (see callbacksRun_).
   void renderScene(WebGLRenderList& renderList, Object3D& scene, Camera& camera, uint64_t listCallbacks);
@@ -433,9 +430,12 @@ class WebGLRenderer : public Renderer,
   // True while renderObjects walks a list: only its draws may repeat one another.
   bool inListWalk_ = false;
   int64_t repeatedDraws_ = 0;
-  std::unordered_set<DrawnKey, DrawnKeyHash> drawn_;
+  // Every combination drawn or handed over, with the warm-up thread's ticket for its draw until a shown frame draws
+  // it (kMadeHere once drawn here; kLost for a draw the thread was not given).
+  static constexpr int64_t kMadeHere = -1;
+  static constexpr int64_t kLost = -2;
+  std::unordered_map<DrawnKey, int64_t, DrawnKeyHash> drawn_;
   int64_t firstDraws_ = 0;
-  int64_t primedDraws_ = 0;
   // Set while a warm-up pass runs: what it found so far, and how many new draws it may still make.
   std::optional<WarmUp> warming_;
   std::chrono::steady_clock::time_point warmDeadline_;
@@ -443,9 +443,8 @@ class WebGLRenderer : public Renderer,
   // buffers by name seconds after the pass queued the draw, so they must not be deleted and their names reused.
   std::map<int64_t, std::shared_ptr<WebGLRenderTarget>> warmTargets_;
   std::shared_ptr<WebGLWarmUpContext> warmContext_;
-  // The programs (by id) this context has drawn, or primed, and the thread's first draws still to prime.
-  std::unordered_set<int64_t> programsDrawn_;
-  std::deque<std::pair<int64_t, std::shared_ptr<const WebGLWarmUpContext::Draw>>> firstDrawsToPrime_;
+  // What the warm-up threads copy each program handed over from, by program id.
+  std::unordered_map<int64_t, std::shared_ptr<const WebGLWarmUpContext::ProgramSource>> warmSources_;
   detail::KindTable<Object3D, ObjectKinds> objectKinds_{&classifyObject};
   // The same answers for the scene argument of a draw, asked beside every node's: a table of its own keeps both
   // tables' previous answer right.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 
 #include "terravox_gl/openGL/OpenGLLibrary.h"
@@ -30,6 +31,9 @@ struct WebGLWarmUpContext::Functions {
   PFNGLBINDVERTEXARRAYPROC BindVertexArray;
   PFNGLDELETEVERTEXARRAYSPROC DeleteVertexArrays;
   PFNGLBINDBUFFERPROC BindBuffer;
+  PFNGLGENBUFFERSPROC GenBuffers;
+  PFNGLBUFFERDATAPROC BufferData;
+  PFNGLDELETEBUFFERSPROC DeleteBuffers;
   PFNGLVERTEXATTRIBPOINTERPROC VertexAttribPointer;
   PFNGLVERTEXATTRIBIPOINTERPROC VertexAttribIPointer;
   PFNGLENABLEVERTEXATTRIBARRAYPROC EnableVertexAttribArray;
@@ -38,7 +42,6 @@ struct WebGLWarmUpContext::Functions {
   PFNGLVERTEXATTRIB3FVPROC VertexAttrib3fv;
   PFNGLVERTEXATTRIB4FVPROC VertexAttrib4fv;
   PFNGLVERTEXATTRIBDIVISORPROC VertexAttribDivisor;
-  PFNGLGETVERTEXATTRIBFVPROC GetVertexAttribfv;
   PFNGLGENFRAMEBUFFERSPROC GenFramebuffers;
   PFNGLBINDFRAMEBUFFERPROC BindFramebuffer;
   PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers;
@@ -65,6 +68,20 @@ struct WebGLWarmUpContext::Functions {
   PFNGLDRAWELEMENTSPROC DrawElements;
   PFNGLFINISHPROC Finish;
   PFNGLGETERRORPROC GetError;
+  PFNGLLINKPROGRAMPROC LinkProgram;
+  PFNGLCREATEPROGRAMPROC CreateProgram;
+  PFNGLDELETEPROGRAMPROC DeleteProgram;
+  PFNGLCREATESHADERPROC CreateShader;
+  PFNGLSHADERSOURCEPROC ShaderSource;
+  PFNGLCOMPILESHADERPROC CompileShader;
+  PFNGLDELETESHADERPROC DeleteShader;
+  PFNGLATTACHSHADERPROC AttachShader;
+  PFNGLGETPROGRAMIVPROC GetProgramiv;
+  PFNGLBINDATTRIBLOCATIONPROC BindAttribLocation;
+  PFNGLGETACTIVEUNIFORMPROC GetActiveUniform;
+  PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation;
+  PFNGLGETUNIFORMIVPROC GetUniformiv;
+  PFNGLPROGRAMUNIFORM1IPROC ProgramUniform1i;
 };
 
 namespace {
@@ -104,6 +121,8 @@ constexpr std::array<GLenum, 4> kTextureTargets = {GL_TEXTURE_2D, GL_TEXTURE_CUB
 constexpr std::array<GLenum, 4> kTextureBindings = {GL_TEXTURE_BINDING_2D, GL_TEXTURE_BINDING_CUBE_MAP,
                                                     GL_TEXTURE_BINDING_3D, GL_TEXTURE_BINDING_2D_ARRAY};
 constexpr int kColorAttachments = 8;
+// The most bytes one vertex attribute takes (four doubles).
+constexpr GLsizeiptr kLargestVertex = 32;
 constexpr int kVertexAttributes = 16;
 
 template <typename Pointer>
@@ -126,6 +145,29 @@ void setCurrentValue(const WebGLWarmUpContext::Functions& gl, GLuint location, i
     default:
       gl.VertexAttrib1fv(location, value);
       break;
+  }
+}
+
+bool isSampler(GLenum type) {
+  switch (type) {
+    case GL_SAMPLER_2D:
+    case GL_SAMPLER_3D:
+    case GL_SAMPLER_CUBE:
+    case GL_SAMPLER_2D_SHADOW:
+    case GL_SAMPLER_2D_ARRAY:
+    case GL_SAMPLER_2D_ARRAY_SHADOW:
+    case GL_SAMPLER_CUBE_SHADOW:
+    case GL_INT_SAMPLER_2D:
+    case GL_INT_SAMPLER_3D:
+    case GL_INT_SAMPLER_CUBE:
+    case GL_INT_SAMPLER_2D_ARRAY:
+    case GL_UNSIGNED_INT_SAMPLER_2D:
+    case GL_UNSIGNED_INT_SAMPLER_3D:
+    case GL_UNSIGNED_INT_SAMPLER_CUBE:
+    case GL_UNSIGNED_INT_SAMPLER_2D_ARRAY:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -165,11 +207,12 @@ struct WebGLWarmUpContext::Draw {
   };
 
   int64_t programName = 0;
+  std::shared_ptr<const ProgramSource> source;
+  SamplerUnits samplerUnits;
   GLuint program = 0;
   GLenum mode = GL_TRIANGLES;
   GLenum indexType = 0;
   int indexSize = 0;
-  int64_t start = 0;
   int64_t count = 0;
   GLuint elementBuffer = 0;
   std::vector<Attribute> attributes;
@@ -188,8 +231,9 @@ struct WebGLWarmUpContext::Draw {
   GLint frontFace = GL_CCW;
 };
 
-WebGLWarmUpContext::WebGLWarmUpContext(terravox_gl::OpenGLLibrary& library, SharedContextHooks hooks)
-    : gl_(std::make_unique<Functions>()), hooks_(std::move(hooks)) {
+WebGLWarmUpContext::WebGLWarmUpContext(terravox_gl::OpenGLLibrary& library, SharedContextHooks hooks,
+                                       SharedContextHooks linker)
+    : gl_(std::make_unique<Functions>()), hooks_(std::move(hooks)), linker_(std::move(linker)) {
   Functions& gl = *gl_;
   lookUp(library, gl.GetIntegerv, "glGetIntegerv");
   lookUp(library, gl.GetBooleanv, "glGetBooleanv");
@@ -205,6 +249,9 @@ WebGLWarmUpContext::WebGLWarmUpContext(terravox_gl::OpenGLLibrary& library, Shar
   lookUp(library, gl.BindVertexArray, "glBindVertexArray");
   lookUp(library, gl.DeleteVertexArrays, "glDeleteVertexArrays");
   lookUp(library, gl.BindBuffer, "glBindBuffer");
+  lookUp(library, gl.GenBuffers, "glGenBuffers");
+  lookUp(library, gl.BufferData, "glBufferData");
+  lookUp(library, gl.DeleteBuffers, "glDeleteBuffers");
   lookUp(library, gl.VertexAttribPointer, "glVertexAttribPointer");
   lookUp(library, gl.VertexAttribIPointer, "glVertexAttribIPointer");
   lookUp(library, gl.EnableVertexAttribArray, "glEnableVertexAttribArray");
@@ -213,7 +260,6 @@ WebGLWarmUpContext::WebGLWarmUpContext(terravox_gl::OpenGLLibrary& library, Shar
   lookUp(library, gl.VertexAttrib3fv, "glVertexAttrib3fv");
   lookUp(library, gl.VertexAttrib4fv, "glVertexAttrib4fv");
   lookUp(library, gl.VertexAttribDivisor, "glVertexAttribDivisor");
-  lookUp(library, gl.GetVertexAttribfv, "glGetVertexAttribfv");
   lookUp(library, gl.GenFramebuffers, "glGenFramebuffers");
   lookUp(library, gl.BindFramebuffer, "glBindFramebuffer");
   lookUp(library, gl.DeleteFramebuffers, "glDeleteFramebuffers");
@@ -240,6 +286,20 @@ WebGLWarmUpContext::WebGLWarmUpContext(terravox_gl::OpenGLLibrary& library, Shar
   lookUp(library, gl.DrawElements, "glDrawElements");
   lookUp(library, gl.Finish, "glFinish");
   lookUp(library, gl.GetError, "glGetError");
+  lookUp(library, gl.LinkProgram, "glLinkProgram");
+  lookUp(library, gl.CreateProgram, "glCreateProgram");
+  lookUp(library, gl.DeleteProgram, "glDeleteProgram");
+  lookUp(library, gl.CreateShader, "glCreateShader");
+  lookUp(library, gl.ShaderSource, "glShaderSource");
+  lookUp(library, gl.CompileShader, "glCompileShader");
+  lookUp(library, gl.DeleteShader, "glDeleteShader");
+  lookUp(library, gl.AttachShader, "glAttachShader");
+  lookUp(library, gl.GetProgramiv, "glGetProgramiv");
+  lookUp(library, gl.BindAttribLocation, "glBindAttribLocation");
+  lookUp(library, gl.GetActiveUniform, "glGetActiveUniform");
+  lookUp(library, gl.GetUniformLocation, "glGetUniformLocation");
+  lookUp(library, gl.GetUniformiv, "glGetUniformiv");
+  lookUp(library, gl.ProgramUniform1i, "glProgramUniform1i");
   GLint units = 0;
   gl.GetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
   textureUnits_ = std::clamp(units, 1, 32);
@@ -250,64 +310,82 @@ WebGLWarmUpContext::~WebGLWarmUpContext() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    waiting_ -= static_cast<int>(queue_.size());
-    queue_.clear();
+    dropQueue();
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
   if (hooks_.destroy) hooks_.destroy();
+  if (linker_.destroy) linker_.destroy();
 }
 
-void WebGLWarmUpContext::queueDraw(int64_t program, int mode, int indexType, int indexSize, int64_t start,
-                                   int64_t count, const std::vector<int>& currentValueSizes) {
-  std::shared_ptr<Draw> draw = capture(mode, indexType, indexSize, start, count, currentValueSizes);
-  if (!draw) return;
+void WebGLWarmUpContext::linkProgram(uint32_t program) {
+  const bool elsewhere = linker_.makeCurrent && linker_.makeCurrent();
+  gl_->LinkProgram(program);
+  if (elsewhere && linker_.release) linker_.release();
+}
+
+bool WebGLWarmUpContext::doneWith(int64_t ticket) const {
+  if (ticket < 0 || ticket >= queued_) return false;
+  if (!queue_.empty() && queue_.front().first <= ticket) return false;
+  return inProgress_ < 0 || inProgress_ > ticket;
+}
+
+bool WebGLWarmUpContext::madeThrough(int64_t ticket) const {
+  std::lock_guard lock(mutex_);
+  return doneWith(ticket);
+}
+
+void WebGLWarmUpContext::waitUntilMade(int64_t ticket) {
+  if (ticket < 0) return;
+  std::unique_lock lock(mutex_);
+  madeWake_.wait(lock, [&] { return doneWith(ticket); });
+}
+
+void WebGLWarmUpContext::dropQueue() {
+  made_ += static_cast<int64_t>(queue_.size());
+  waiting_ -= static_cast<int>(queue_.size());
+  queue_.clear();
+  withdrawn_.clear();
+  madeWake_.notify_all();
+}
+
+bool WebGLWarmUpContext::withdraw(int64_t ticket) {
+  std::lock_guard lock(mutex_);
+  if (ticket < 0 || ticket >= queued_) return false;
+  // A thread of lower priority making it now would keep this thread waiting longer than its own build.
+  if (inProgress_ == ticket) return false;
+  if (queue_.empty() || ticket < queue_.front().first) return true;
+  withdrawn_.insert(ticket);
+  return false;
+}
+
+void WebGLWarmUpContext::noteBuilt(int64_t program) {
+  std::lock_guard lock(mutex_);
+  builtElsewhere_.insert(program);
+}
+
+int64_t WebGLWarmUpContext::queueDraw(int64_t program, const std::shared_ptr<const ProgramSource>& source, int mode,
+                                      int indexType, int indexSize, int64_t count,
+                                      const std::vector<int>& currentValueSizes) {
+  std::shared_ptr<Draw> draw = capture(mode, indexType, indexSize, count, currentValueSizes);
+  if (!draw) return -1;
   draw->programName = program;
+  draw->source = source;
+  if (source) draw->samplerUnits = samplerUnits();
+  int64_t ticket = 0;
   {
     std::lock_guard lock(mutex_);
-    if (stopping_) return;
-    queue_.push_back(std::move(draw));
+    if (stopping_) return -1;
+    ticket = queued_++;
+    queue_.emplace_back(ticket, std::move(draw));
     ++waiting_;
   }
   wake_.notify_one();
-}
-
-std::vector<std::pair<int64_t, std::shared_ptr<const WebGLWarmUpContext::Draw>>> WebGLWarmUpContext::takeFirstDraws() {
-  std::lock_guard lock(mutex_);
-  return std::exchange(firstDraws_, {});
-}
-
-bool WebGLWarmUpContext::prime(const Draw& draw, const std::vector<int>& currentValueSizes) {
-  const Functions& gl = *gl_;
-  // The draw sets the current value of each location in the format it was queued with; where that differs from
-  // this context's, the value is read first and given back in this context's format afterwards.
-  struct Kept {
-    GLuint location;
-    int size;
-    std::array<GLfloat, 4> value;
-  };
-  std::vector<Kept> kept;
-  for (size_t index = 0; index < draw.currentValueSizes.size(); ++index) {
-    const int mine = index < currentValueSizes.size() ? currentValueSizes[index] : 1;
-    if (mine == draw.currentValueSizes[index]) continue;
-    Kept value{static_cast<GLuint>(index), mine, {0, 0, 0, 1}};
-    gl.GetVertexAttribfv(value.location, GL_CURRENT_VERTEX_ATTRIB, value.value.data());
-    kept.push_back(value);
-  }
-  // The vertex array and array buffer bound here are put back too.
-  GLint vertexArray = 0;
-  GLint arrayBuffer = 0;
-  gl.GetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
-  gl.GetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
-  const bool made = make(draw);
-  gl.BindVertexArray(static_cast<GLuint>(vertexArray));
-  gl.BindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
-  for (const Kept& value : kept) setCurrentValue(gl, value.location, value.size, value.value.data());
-  return made;
+  return ticket;
 }
 
 std::shared_ptr<WebGLWarmUpContext::Draw> WebGLWarmUpContext::capture(int mode, int indexType, int indexSize,
-                                                                      int64_t start, int64_t count,
+                                                                      int64_t count,
                                                                       const std::vector<int>& currentValueSizes) {
   if (failed_ || count <= 0) return nullptr;
   const Functions& gl = *gl_;
@@ -320,7 +398,6 @@ std::shared_ptr<WebGLWarmUpContext::Draw> WebGLWarmUpContext::capture(int mode, 
   draw->mode = static_cast<GLenum>(mode);
   draw->indexType = static_cast<GLenum>(indexType);
   draw->indexSize = indexSize;
-  draw->start = start;
   // A few primitives are enough to make the driver finish the program for the state.
   draw->count = std::min<int64_t>(count, 3);
   GLint value = 0;
@@ -423,38 +500,128 @@ void WebGLWarmUpContext::run() {
   // The shown frames come first: this thread only uses time they leave.
   setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
   if (!hooks_.makeCurrent || !hooks_.makeCurrent()) {
-    failed_ = true;
     std::lock_guard lock(mutex_);
-    waiting_ -= static_cast<int>(queue_.size());
-    queue_.clear();
+    failed_ = true;
+    dropQueue();
     return;
   }
   const Functions& gl = *gl_;
   // Nothing the thread draws reaches a pixel.
   gl.Enable(GL_SCISSOR_TEST);
   gl.Scissor(0, 0, 0, 0);
+  // The programs this context built its variant apart of.
+  std::unordered_set<int64_t> builtApart;
   while (true) {
     std::shared_ptr<const Draw> draw;
+    int64_t ticket = 0;
+    bool withdrawn = false;
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       if (stopping_) break;
-      draw = queue_.front();
+      ticket = queue_.front().first;
+      draw = queue_.front().second;
+      withdrawn = withdrawn_.erase(ticket) > 0;
       queue_.pop_front();
+      inProgress_ = ticket;
     }
-    // Only a draw made builds a variant; the first one made of a program is the one to make first elsewhere too.
-    if (make(*draw) && programsMade_.insert(draw->programName).second) {
+    const auto builtElsewhere = [&] {
       std::lock_guard lock(mutex_);
-      firstDraws_.emplace_back(draw->programName, draw);
+      return builtElsewhere_.contains(draw->programName);
+    };
+    if (!withdrawn && draw->source && !builtElsewhere()) {
+      if (const GLuint copy = copyProgram(*draw->source, draw->samplerUnits); copy != 0) {
+        if (make(*draw, copy)) ++madeWithCopies_;
+        gl.DeleteProgram(copy);
+        dropErrors(gl);
+      }
     }
-    ++made_;
-    --waiting_;
+    // A program the UI thread's context built meanwhile needs the variant as its code now stands.
+    if (!withdrawn && (!draw->source || builtElsewhere())) {
+      if (!builtApart.contains(draw->programName) && make(*draw, draw->program, true)) {
+        builtApart.insert(draw->programName);
+      }
+      make(*draw, draw->program);
+    }
+    {
+      std::lock_guard lock(mutex_);
+      inProgress_ = -1;
+      ++made_;
+      --waiting_;
+    }
+    madeWake_.notify_all();
   }
   gl.Finish();
   if (hooks_.release) hooks_.release();
 }
 
-bool WebGLWarmUpContext::make(const Draw& draw) const {
+WebGLWarmUpContext::SamplerUnits WebGLWarmUpContext::samplerUnits() const {
+  const Functions& gl = *gl_;
+  SamplerUnits units;
+  GLint value = 0;
+  gl.GetIntegerv(GL_CURRENT_PROGRAM, &value);
+  const auto program = static_cast<GLuint>(value);
+  if (program == 0) return units;
+  GLint count = 0;
+  GLint longest = 0;
+  gl.GetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+  gl.GetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
+  std::vector<GLchar> name(static_cast<size_t>(std::max(longest, 1)) + 1, 0);
+  for (GLint i = 0; i < count; ++i) {
+    GLint size = 0;
+    GLenum type = 0;
+    GLsizei length = 0;
+    gl.GetActiveUniform(program, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), &length, &size, &type,
+                        name.data());
+    if (!isSampler(type)) continue;
+    // An array is named by its first element; each element has a location of its own.
+    std::string base(name.data(), static_cast<size_t>(std::max(length, 0)));
+    if (size > 1 && base.size() > 3 && base.compare(base.size() - 3, 3, "[0]") == 0) base.resize(base.size() - 3);
+    for (GLint element = 0; element < size; ++element) {
+      std::string elementName = size > 1 ? base + "[" + std::to_string(element) + "]" : base;
+      const GLint location = gl.GetUniformLocation(program, elementName.c_str());
+      if (location < 0) continue;
+      GLint unit = 0;
+      gl.GetUniformiv(program, location, &unit);
+      units.emplace_back(std::move(elementName), unit);
+    }
+  }
+  return units;
+}
+
+uint32_t WebGLWarmUpContext::copyProgram(const ProgramSource& source, const SamplerUnits& units) const {
+  const Functions& gl = *gl_;
+  dropErrors(gl);
+  const GLuint copy = gl.CreateProgram();
+  for (const auto& [kind, text] : {std::pair{GL_VERTEX_SHADER, &source.vertex}, std::pair{GL_FRAGMENT_SHADER, &source.fragment}}) {
+    const GLuint shader = gl.CreateShader(kind);
+    const GLchar* lines = text->c_str();
+    const auto length = static_cast<GLint>(text->size());
+    gl.ShaderSource(shader, 1, &lines, &length);
+    gl.CompileShader(shader);
+    gl.AttachShader(copy, shader);
+    // Deleted with the program.
+    gl.DeleteShader(shader);
+  }
+  if (!source.attributeAtZero.empty()) gl.BindAttribLocation(copy, 0, source.attributeAtZero.c_str());
+  gl.LinkProgram(copy);
+  GLint linked = GL_FALSE;
+  gl.GetProgramiv(copy, GL_LINK_STATUS, &linked);
+  if (linked != GL_TRUE) {
+    gl.DeleteProgram(copy);
+    dropErrors(gl);
+    return 0;
+  }
+  // The units the samplers read are part of the state a variant is built for.
+  for (const auto& [name, unit] : units) {
+    const GLint location = gl.GetUniformLocation(copy, name.c_str());
+    if (location >= 0) gl.ProgramUniform1i(copy, location, unit);
+  }
+  dropErrors(gl);
+  return copy;
+}
+
+bool WebGLWarmUpContext::make(const Draw& draw, uint32_t program, bool apart) const {
   const Functions& gl = *gl_;
   std::vector<std::pair<int, GLenum>> boundUnits;
   bool made = false;
@@ -483,8 +650,10 @@ bool WebGLWarmUpContext::make(const Draw& draw) const {
   const bool complete = gl.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 
   GLuint vertexArray = 0;
+  std::vector<std::pair<GLuint, GLuint>> ownBuffers;
+  GLuint elementBuffer = 0;
   if (complete) {
-    gl.UseProgram(draw.program);
+    gl.UseProgram(program);
     for (const Draw::Unit& unit : draw.units) {
       gl.ActiveTexture(GL_TEXTURE0 + unit.unit);
       gl.BindTexture(unit.target, unit.texture);
@@ -493,8 +662,33 @@ bool WebGLWarmUpContext::make(const Draw& draw) const {
     }
     gl.GenVertexArrays(1, &vertexArray);
     gl.BindVertexArray(vertexArray);
+    // The UI thread may give its buffers new storage at any time, which the driver does not guard between contexts:
+    // the draw reads zeros from buffers of its own, one for each of the UI thread's, with the same layout (what a
+    // variant is built for), large enough for the draw's vertices from the first.
+    std::vector<std::pair<GLuint, GLsizeiptr>> sizes;
     for (const Draw::Attribute& attribute : draw.attributes) {
-      gl.BindBuffer(GL_ARRAY_BUFFER, attribute.buffer);
+      const auto end = static_cast<GLsizeiptr>(reinterpret_cast<intptr_t>(attribute.offset)) +
+                       static_cast<GLsizeiptr>(attribute.stride > 0 ? attribute.stride : kLargestVertex) *
+                           (static_cast<GLsizeiptr>(draw.count) + 1);
+      const auto found = std::find_if(sizes.begin(), sizes.end(), [&](const auto& each) { return each.first == attribute.buffer; });
+      if (found == sizes.end()) {
+        sizes.emplace_back(attribute.buffer, end);
+      } else {
+        found->second = std::max(found->second, end);
+      }
+    }
+    for (const auto& [shared, size] : sizes) {
+      GLuint own = 0;
+      gl.GenBuffers(1, &own);
+      gl.BindBuffer(GL_ARRAY_BUFFER, own);
+      const std::vector<char> zeros(static_cast<size_t>(size), 0);
+      gl.BufferData(GL_ARRAY_BUFFER, size, zeros.data(), GL_STATIC_DRAW);
+      ownBuffers.emplace_back(shared, own);
+    }
+    for (const Draw::Attribute& attribute : draw.attributes) {
+      const auto own = std::find_if(ownBuffers.begin(), ownBuffers.end(),
+                                    [&](const auto& each) { return each.first == attribute.buffer; });
+      gl.BindBuffer(GL_ARRAY_BUFFER, own->second);
       if (attribute.integer) {
         gl.VertexAttribIPointer(attribute.index, attribute.size, attribute.type, attribute.stride, attribute.offset);
       } else {
@@ -505,7 +699,13 @@ bool WebGLWarmUpContext::make(const Draw& draw) const {
       gl.EnableVertexAttribArray(attribute.index);
     }
     gl.BindBuffer(GL_ARRAY_BUFFER, 0);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.elementBuffer);
+    if (draw.indexType != 0 && draw.elementBuffer != 0) {
+      // Indices of zero, in the draw's type.
+      gl.GenBuffers(1, &elementBuffer);
+      gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
+      const std::vector<char> zeros(static_cast<size_t>(draw.count * draw.indexSize) + 16, 0);
+      gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(zeros.size()), zeros.data(), GL_STATIC_DRAW);
+    }
     // A location without an array reads the current value, in the format the last value given set.
     const GLfloat zero[4] = {0, 0, 0, 1};
     for (size_t index = 0; index < draw.currentValueSizes.size(); ++index) {
@@ -521,9 +721,13 @@ bool WebGLWarmUpContext::make(const Draw& draw) const {
     }
     gl.BlendFuncSeparate(draw.blend[0], draw.blend[1], draw.blend[2], draw.blend[3]);
     gl.BlendEquationSeparate(draw.blend[4], draw.blend[5]);
-    gl.DepthFunc(draw.depthFunc);
+    gl.DepthFunc(apart ? GL_NOTEQUAL : draw.depthFunc);
     gl.DepthMask(draw.depthMask);
-    gl.ColorMask(draw.colorMask[0], draw.colorMask[1], draw.colorMask[2], draw.colorMask[3]);
+    if (apart) {
+      gl.ColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+    } else {
+      gl.ColorMask(draw.colorMask[0], draw.colorMask[1], draw.colorMask[2], draw.colorMask[3]);
+    }
     const GLenum faces[2] = {GL_FRONT, GL_BACK};
     for (int side = 0; side < 2; ++side) {
       const GLint* stencil = draw.stencil[side];
@@ -540,19 +744,20 @@ bool WebGLWarmUpContext::make(const Draw& draw) const {
     GLint current = 0;
     gl.GetIntegerv(GL_CURRENT_PROGRAM, &current);
     dropErrors(gl);
-    const bool programBound = static_cast<GLuint>(current) == draw.program;
-    if (programBound && draw.indexType != 0 && draw.elementBuffer != 0) {
-      gl.DrawElements(draw.mode, static_cast<GLsizei>(draw.count), draw.indexType,
-                      reinterpret_cast<const void*>(static_cast<intptr_t>(draw.start * draw.indexSize)));
+    const bool programBound = static_cast<GLuint>(current) == program;
+    if (programBound && elementBuffer != 0) {
+      gl.DrawElements(draw.mode, static_cast<GLsizei>(draw.count), draw.indexType, nullptr);
       made = gl.GetError() == GL_NO_ERROR;
     } else if (programBound && draw.indexType == 0) {
-      gl.DrawArrays(draw.mode, static_cast<GLint>(draw.start), static_cast<GLsizei>(draw.count));
+      gl.DrawArrays(draw.mode, 0, static_cast<GLsizei>(draw.count));
       made = gl.GetError() == GL_NO_ERROR;
     }
   }
 
   gl.BindVertexArray(0);
   if (vertexArray != 0) gl.DeleteVertexArrays(1, &vertexArray);
+  for (const auto& [shared, own] : ownBuffers) gl.DeleteBuffers(1, &own);
+  if (elementBuffer != 0) gl.DeleteBuffers(1, &elementBuffer);
   gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   gl.DeleteFramebuffers(1, &framebuffer);
   gl.UseProgram(0);

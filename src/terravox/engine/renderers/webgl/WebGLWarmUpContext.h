@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_set>
 #include <utility>
@@ -21,9 +22,9 @@ namespace terravox::engine {
 // A GL context that shares the renderer's objects (programs, buffers, textures) and may be made current on another
 // thread, as the window system gives it out.
 struct SharedContextHooks {
-  // Makes the context current on the calling thread (the warm-up thread); false when refused.
+  // Makes the context current on the calling thread; false when refused.
   std::function<bool()> makeCurrent;
-  // Leaves the calling thread without it.
+  // Makes the context current before `makeCurrent` current again on the calling thread (none on a thread of its own).
   std::function<void()> release;
   // Destroys it; called on the UI thread once no thread has it current.
   std::function<void()> destroy;
@@ -36,74 +37,119 @@ struct SharedContextHooks {
 // first draw of the same state.
 //
 // The driver keys its shader cache on a variant's state and on the program's code as the context holds it. The
-// context that linked the program holds the linked code itself, every other context a copy; each context rewrites
-// its code in place when it first builds a variant of the program (a variant found in the cache builds nothing),
-// and the linking context's rewritten code differs from the copies'. The UI thread's context links every program,
-// so it finds in the cache only what the thread built before its own first build of that program, as long as it
-// has not built one itself: the thread's first draw of the program. The thread keeps the first draw it made of each
-// program; before the UI thread's context draws the program, `prime` makes that same draw there, found in the cache.
+// context that linked a program holds the linked code itself, every other context a copy; a context rewrites its
+// code in place when it first builds a variant of the program (a variant found in the cache builds nothing), and
+// the linking context's rewritten code differs from the copies'. So:
+// - programs are linked in a third context of their own (`linkProgram`), which never draws: the UI thread's
+//   context and the thread's then both hold copies, rewritten alike;
+// - for a program the UI thread's context has built a variant of (`noteBuilt`: the renderer tells when a shown frame
+//   draws what the thread had not made), the thread first builds one of its own in a state nobody draws with, so
+//   that its later variants carry the rewritten code too;
+// - for a program the UI thread's context has only found variants of, its code is still as linked, which a program
+//   used here never is after its first build: the thread draws with a fresh copy of the program instead, compiled
+//   and linked from the same sources, used for that one draw and deleted (of the UI thread's program objects the
+//   thread touches none but the program it draws with).
+// So that the UI thread's context finds what the first frame draws, the draws can be made before it
+// (`waitUntilMade`).
 //
 // On the UI thread, `queueDraw` reads what the current context holds for the draw about to be made (program, vertex
 // arrays, textures, draw target, blending, depth and stencil settings, and the like) and queues it; the thread makes
 // the same draw in its context, with nothing written: the draw target's own attachments are used, for their formats,
-// behind an empty scissor box. Objects the UI thread deleted meanwhile make that draw fail, which only loses it.
+// behind an empty scissor box. The vertices and indices come from buffers of the thread's own, laid out as the UI
+// thread's are, since the UI thread may give its buffers new storage while the thread draws. Textures and targets
+// the UI thread deleted meanwhile make that draw fail, which only loses it.
 class WebGLWarmUpContext {
  public:
   struct Functions;
   // What the context held for one draw.
   struct Draw;
+  // What a copy of a program is made from: its sources as compiled, the attribute bound to location 0 before
+  // linking (empty for none), and the unit each sampler reads, by name (an array's elements one by one).
+  struct ProgramSource {
+    std::string vertex;
+    std::string fragment;
+    std::string attributeAtZero;
+  };
+  using SamplerUnits = std::vector<std::pair<std::string, int>>;
 
   // Looks up the GL entry points through `library` (on the UI thread) and starts the thread, which makes the
-  // context current. The thread runs at a lower priority than the UI thread.
-  WebGLWarmUpContext(terravox_gl::OpenGLLibrary& library, SharedContextHooks hooks);
-  // Drops the draws still queued, waits for the one under way, then releases and destroys the context.
+  // context of `hooks` current. The thread runs at a lower priority than the UI thread. `linker`, when given, is
+  // the context `linkProgram` links in.
+  WebGLWarmUpContext(terravox_gl::OpenGLLibrary& library, SharedContextHooks hooks, SharedContextHooks linker = {});
+  // Drops the draws still queued, waits for the one under way, then releases and destroys the contexts.
   ~WebGLWarmUpContext();
   WebGLWarmUpContext(const WebGLWarmUpContext&) = delete;
   WebGLWarmUpContext& operator=(const WebGLWarmUpContext&) = delete;
 
-  // Queues the draw of `count` vertices (or indices of `indexType`, `indexSize` bytes each) from `start` in GL
-  // primitive `mode` with the state the current context holds. UI thread. Nothing is queued while the current draw
-  // framebuffer is the window's own.
+  // Links `program` in the linking context, or in the current one without it (or when it cannot be made current);
+  // the current context stays current. UI thread.
+  void linkProgram(uint32_t program);
+  // Queues the draw of `count` vertices (or indices of `indexType`, `indexSize` bytes each) in GL primitive `mode`
+  // with the state the current context holds. UI thread. Nothing is queued while the current draw framebuffer is
+  // the window's own.
   // `currentValueSizes` gives, for each attribute location, the number of components of the current value the
   // context was last given (1 for none), which the driver reads for a location without an array.
-  // `program` names the program for `takeFirstDraws`; names must not be reused for another program.
-  void queueDraw(int64_t program, int mode, int indexType, int indexSize, int64_t start, int64_t count,
-                 const std::vector<int>& currentValueSizes);
-  // The first draw the thread made of each program since the last call, by program name. UI thread.
-  std::vector<std::pair<int64_t, std::shared_ptr<const Draw>>> takeFirstDraws();
-  // Makes `draw` in the current context (the UI thread's), into the draw target it was queued for, nothing of it
-  // shown; `currentValueSizes` as for queueDraw. The current values, vertex array and array buffer are kept; the
-  // context's other bindings, switches and settings are left changed, for the caller to set its own again. False
-  // when the draw could not be made.
-  bool prime(const Draw& draw, const std::vector<int>& currentValueSizes);
+  // `program` names the program for `noteBuilt`; names must not be reused for another program. `source` is what a
+  // copy of it is made from.
+  // Answers the draw's ticket for `madeThrough`, or -1 when nothing was queued.
+  int64_t queueDraw(int64_t program, const std::shared_ptr<const ProgramSource>& source, int mode, int indexType,
+                    int indexSize, int64_t count, const std::vector<int>& currentValueSizes);
+  // Whether the thread is done with the queued draw of this ticket (made, lost or withdrawn).
+  bool madeThrough(int64_t ticket) const;
+  // Waits until the thread is done with the queued draws up to this ticket (at once for -1). UI thread.
+  void waitUntilMade(int64_t ticket);
+  // For the draw of this ticket, which the UI thread's context is about to make too: answers whether a thread has
+  // made it already, and withdraws it while it is still queued. UI thread.
+  bool withdraw(int64_t ticket);
+  // Tells the thread that the UI thread's context built a variant of the program named `program` (see above). Any
+  // thread.
+  void noteBuilt(int64_t program);
   // Draws queued or under way.
   int waiting() const { return waiting_.load(); }
-  // Draws made (tests and profiling).
+  // A new program compiled and linked in the current context from `source`, its samplers reading `units`; 0 when
+  // it does not link. Any thread; the caller deletes it.
+  uint32_t copyProgram(const ProgramSource& source, const SamplerUnits& units) const;
+  // The sampler units of the current context's program (see ProgramSource).
+  SamplerUnits samplerUnits() const;
+  // Draws made or lost, and of those the ones made with a fresh copy of their program (tests and profiling).
   int64_t made() const { return made_.load(); }
+  int64_t madeWithCopies() const { return madeWithCopies_.load(); }
   // False once the context could not be made current on the thread: nothing queued will be made.
   bool working() const { return !failed_.load(); }
 
  private:
   // What the current context holds for the draw; null when it cannot be made elsewhere.
-  std::shared_ptr<Draw> capture(int mode, int indexType, int indexSize, int64_t start, int64_t count,
+  std::shared_ptr<Draw> capture(int mode, int indexType, int indexSize, int64_t count,
                                 const std::vector<int>& currentValueSizes);
   void run();
-  // Makes the draw in the current context; false when it could not be made.
-  bool make(const Draw& draw) const;
+  // Whether the thread is done with the draws up to the ticket; mutex_ held.
+  bool doneWith(int64_t ticket) const;
+  // Counts the queued draws as lost and forgets them; mutex_ held.
+  void dropQueue();
+  // Makes the draw in the current context, with `program` for the draw's own; with `apart`, in a colour mask and
+  // depth test nobody draws with. False when it could not be made.
+  bool make(const Draw& draw, uint32_t program, bool apart = false) const;
 
   std::unique_ptr<Functions> gl_;
   SharedContextHooks hooks_;
+  SharedContextHooks linker_;
   int textureUnits_ = 16;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<std::shared_ptr<const Draw>> queue_;
+  // Told when a draw is made or lost.
+  std::condition_variable madeWake_;
+  std::deque<std::pair<int64_t, std::shared_ptr<const Draw>>> queue_;
+  // The ticket of the draw the thread is making, or -1.
+  int64_t inProgress_ = -1;
+  std::unordered_set<int64_t> withdrawn_;
   bool stopping_ = false;
+  int64_t queued_ = 0;
   std::atomic<int> waiting_{0};
   std::atomic<int64_t> made_{0};
+  std::atomic<int64_t> madeWithCopies_{0};
   std::atomic<bool> failed_{false};
-  // Thread: the programs it made a draw of. Guarded by mutex_: their first draws, not yet taken.
-  std::unordered_set<int64_t> programsMade_;
-  std::vector<std::pair<int64_t, std::shared_ptr<const Draw>>> firstDraws_;
+  // Guarded by mutex_: the programs the UI thread's context built a variant of.
+  std::unordered_set<int64_t> builtElsewhere_;
   std::thread thread_;
 };
 
