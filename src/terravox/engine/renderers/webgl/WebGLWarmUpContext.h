@@ -63,13 +63,14 @@ class WebGLWarmUpContext {
   struct Functions;
   // What the context held for one draw.
   struct Draw;
-  // What a copy of a program is made from: its sources as compiled, the attribute bound to location 0 before
-  // linking (empty for none), and the unit each sampler reads, by name (an array's elements one by one).
+  // What a copy of a program is made from: its sources as compiled and the attribute bound to location 0 before
+  // linking (empty for none).
   struct ProgramSource {
     std::string vertex;
     std::string fragment;
     std::string attributeAtZero;
   };
+  // The unit each sampler of a program reads, by name (an array's elements one by one).
   using SamplerUnits = std::vector<std::pair<std::string, int>>;
 
   // Looks up the GL entry points through `library` (on the UI thread) and starts the thread, which makes the
@@ -90,7 +91,7 @@ class WebGLWarmUpContext {
   // `currentValueSizes` gives, for each attribute location, the number of components of the current value the
   // context was last given (1 for none), which the driver reads for a location without an array.
   // `program` names the program for `noteBuilt`; names must not be reused for another program. `source` is what a
-  // copy of it is made from.
+  // copy of it is made from (null: the thread draws with the program itself).
   // Answers the draw's ticket for `madeThrough`, or -1 when nothing was queued.
   int64_t queueDraw(int64_t program, const std::shared_ptr<const ProgramSource>& source, int mode, int indexType,
                     int indexSize, int64_t count, const std::vector<int>& currentValueSizes);
@@ -98,7 +99,7 @@ class WebGLWarmUpContext {
   bool madeThrough(int64_t ticket) const;
   // Waits until the thread is done with the queued draws up to this ticket (at once for -1). UI thread.
   void waitUntilMade(int64_t ticket);
-  // For the draw of this ticket, which the UI thread's context is about to make too: answers whether a thread has
+  // For the draw of this ticket, which the UI thread's context is about to make too: answers whether the thread has
   // made it already, and withdraws it while it is still queued. UI thread.
   bool withdraw(int64_t ticket);
   // Tells the thread that the UI thread's context built a variant of the program named `program` (see above). Any
