@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "terravox/engine/renderers/webgl/detail/UniformSetterSupport.h"
 #include "terravox_gl/openGL/OpenGLLibrary.h"
 
 namespace terravox::engine {
@@ -145,29 +146,6 @@ void setCurrentValue(const WebGLWarmUpContext::Functions& gl, GLuint location, i
     default:
       gl.VertexAttrib1fv(location, value);
       break;
-  }
-}
-
-bool isSampler(GLenum type) {
-  switch (type) {
-    case GL_SAMPLER_2D:
-    case GL_SAMPLER_3D:
-    case GL_SAMPLER_CUBE:
-    case GL_SAMPLER_2D_SHADOW:
-    case GL_SAMPLER_2D_ARRAY:
-    case GL_SAMPLER_2D_ARRAY_SHADOW:
-    case GL_SAMPLER_CUBE_SHADOW:
-    case GL_INT_SAMPLER_2D:
-    case GL_INT_SAMPLER_3D:
-    case GL_INT_SAMPLER_CUBE:
-    case GL_INT_SAMPLER_2D_ARRAY:
-    case GL_UNSIGNED_INT_SAMPLER_2D:
-    case GL_UNSIGNED_INT_SAMPLER_3D:
-    case GL_UNSIGNED_INT_SAMPLER_CUBE:
-    case GL_UNSIGNED_INT_SAMPLER_2D_ARRAY:
-      return true;
-    default:
-      return false;
   }
 }
 
@@ -573,7 +551,7 @@ WebGLWarmUpContext::SamplerUnits WebGLWarmUpContext::samplerUnits() const {
     GLsizei length = 0;
     gl.GetActiveUniform(program, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), &length, &size, &type,
                         name.data());
-    if (!isSampler(type)) continue;
+    if (!detail::samplerKindOf(static_cast<int>(type))) continue;
     // An array is named by its first element; each element has a location of its own.
     std::string base(name.data(), static_cast<size_t>(std::max(length, 0)));
     if (size > 1 && base.size() > 3 && base.compare(base.size() - 3, 3, "[0]") == 0) base.resize(base.size() - 3);
