@@ -175,8 +175,8 @@ void DrawAhead::readyFirstViews(engine::WebGLRenderer& renderer, const Pointer& 
 void DrawAhead::update(engine::WebGLRenderer& renderer, const Pointer& scene,
                        const std::shared_ptr<engine::Camera>& camera) {
   if (!scene || !camera) return;
-  AheadState& ahead = state();
   using Clock = std::chrono::steady_clock;
+  AheadState& ahead = state();
   const Clock::time_point start = Clock::now();
   struct MarkEnd {
     AheadState& ahead;

@@ -443,7 +443,7 @@ class WebGLRenderer : public Renderer,
   // buffers by name seconds after the pass queued the draw, so they must not be deleted and their names reused.
   std::map<int64_t, std::shared_ptr<WebGLRenderTarget>> warmTargets_;
   std::shared_ptr<WebGLWarmUpContext> warmContext_;
-  // What the warm-up threads copy each program handed over from, by program id.
+  // What the warm-up thread makes its copies of each program handed over from, by program id.
   std::unordered_map<int64_t, std::shared_ptr<const WebGLWarmUpContext::ProgramSource>> warmSources_;
   detail::KindTable<Object3D, ObjectKinds> objectKinds_{&classifyObject};
   // The same answers for the scene argument of a draw, asked beside every node's: a table of its own keeps both
