@@ -106,11 +106,9 @@ void showUntilReal(BenchPage& page, const StartRecord& record) {
 }
 
 // An ordinary frame of the current view: one timed once the frames' reading ahead has readied every view of the
-// place (or 50 frames have passed), so that it holds neither a first draw nor a warm-up pass.
+// place (or 100 frames have passed), so that it holds neither a first draw nor a warm-up pass.
 double ordinaryFrame(BenchPage& page) {
-  for (int i = 0; i < 100 && (terravox::DrawAhead::pending() || page.state->renderer->warmUpWaiting() > 0); ++i) {
-    page.frame();
-  }
+  for (int i = 0; i < 100 && terravox::DrawAhead::pending(); ++i) page.frame();
   page.frame();
   return page.timedFrame();
 }

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
@@ -18,8 +17,6 @@
 #include "platform/Rect.h"
 #include "platform/ui/UiShell.h"
 #include "terravox/engine/renderers/WebGLRenderTargetOptions.h"
-#include "terravox/engine/renderers/webgl/WebGLWarmUpContext.h"
-#include "terravox_gl_plugin/PluginExports.h"
 
 namespace kelvara3d {
 
@@ -124,39 +121,6 @@ void StateKelvara3D::initRenderer() {
   renderTarget->samples = 4;
   renderer->setRenderTarget(renderTarget);
   renderTextureId = renderer->getRenderTargetGLTexture(*renderTarget);
-  startWarmUpContext();
-}
-
-namespace {
-
-// Whether the player switched Mesa's shader cache off: what a second context readies then stays in that context.
-bool shaderCacheSwitchedOff() {
-  for (const char* name : {"MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE"}) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) continue;
-    const std::string setting = value;
-    if (setting == "1" || setting == "true" || setting == "yes" || setting == "y") return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-void StateKelvara3D::startWarmUpContext() {
-  if (shaderCacheSwitchedOff() || !glRender || !glRender->openGL()) return;
-  const auto exports = glRender->openGL()->helperContextExports();
-  if (exports.create == nullptr) return;
-  const auto hooksOf = [exports](int64_t handle) -> terravox::engine::SharedContextHooks {
-    if (handle == 0) return {};
-    return {[exports, handle] { return exports.makeCurrent(handle) == terravox_gl_plugin::kMakeCurrentSucceeded; },
-            [exports, handle] { exports.release(handle); }, [exports, handle] { exports.destroy(handle); }};
-  };
-  const int64_t thread = exports.create();
-  if (thread == 0) return;
-  // A second context links the programs (see WebGLWarmUpContext); without one they are linked here.
-  const int64_t linker = exports.create();
-  renderer->setWarmUpContext(std::make_shared<terravox::engine::WebGLWarmUpContext>(
-      glRender->gl()->library(), hooksOf(thread), hooksOf(linker)));
 }
 
 void StateKelvara3D::toast(const std::string& text) {

@@ -216,9 +216,6 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   void initScene();
   // The renderer and its one multisampled render target.
   void initRenderer();
-  // Gives the renderer a second context, on a thread of its own, for the draws of its warm-up passes (see
-  // WebGLWarmUpContext), when the plug-in can make one and the driver keeps what they ready in its shader cache.
-  void startWarmUpContext();
   // The heads-up display over the view (StateKelvara3DBuild.cpp).
   virtual void _build(platform::ui::UiShell& shell);
   // Stores an object's trade data: extra "value" and "namevalue".

@@ -14,9 +14,9 @@
 #include "terravox/Space.h"
 #include "terravox/Time.h"
 #include "terravox/engine/cameras/Camera.h"
+#include "terravox/engine/lights/Light.h"
 #include "terravox/engine/math/Quaternion.h"
 #include "terravox/engine/math/Vector3.h"
-#include "terravox/engine/lights/Light.h"
 #include "terravox/engine/renderers/WebGLRenderer.h"
 
 namespace terravox {
@@ -24,9 +24,6 @@ namespace terravox {
 namespace {
 
 using Pointer = std::shared_ptr<engine::Object3D>;
-
-// The view from the camera and the views turned from it by a quarter, a half and three quarters.
-constexpr int kViewsAround = 4;
 
 // One view ahead: the objects whose visibility it sets, and whether its warm-up pass left nothing pending.
 struct View {
@@ -50,7 +47,9 @@ AheadState& state() {
   return ahead;
 }
 
-bool isNight() { return Time::getSunBrightness(Time::hour) < 1; }
+bool isNight() {
+  return Time::getSunBrightness(Time::hour) < 1;
+}
 
 // An object listed for hiding by distance, and how far the player is inside (positive) or outside (negative) the
 // square within which it shows.
@@ -94,7 +93,7 @@ std::vector<View> makeViews(const engine::Vector3& player) {
   for (const Pointer& object : entering) shown.visibility.emplace_back(object, true);
   std::vector<View> views{shown};
   // Turning on the spot shows the rest of the surroundings.
-  for (int quarter = 1; quarter < kViewsAround; ++quarter) {
+  for (const double quarter : {1.0, 2.0, 3.0}) {
     View turned = shown;
     turned.turn = quarter * std::numbers::pi / 2;
     views.push_back(std::move(turned));
@@ -114,9 +113,8 @@ std::vector<View> makeViews(const engine::Vector3& player) {
 
 // Runs the renderer's warm-up pass for `view` within the budget, putting every toggled object and the camera's turn
 // back on every way out, and marks the view done when the pass left nothing pending.
-// Answers the warm-up thread's ticket of the last draw the pass handed over (-1 for none).
-int64_t runView(View& view, engine::WebGLRenderer& renderer, const Pointer& scene,
-                const std::shared_ptr<engine::Camera>& camera, double budgetMilliseconds) {
+void runView(View& view, engine::WebGLRenderer& renderer, const Pointer& scene,
+             const std::shared_ptr<engine::Camera>& camera, double budgetMilliseconds) {
   struct Restore {
     std::vector<std::pair<Pointer, bool>> saved;
     engine::Camera& camera;
@@ -138,7 +136,6 @@ int64_t runView(View& view, engine::WebGLRenderer& renderer, const Pointer& scen
   }
   const engine::WebGLRenderer::WarmUp found = renderer.warmUp(scene, camera, budgetMilliseconds);
   view.done = found.pending == 0;
-  return found.lastTicket;
 }
 
 // Makes the views of the player's place again when none are made, the player has moved a quarter of the margin or
@@ -153,24 +150,6 @@ void refreshViews(AheadState& ahead, const engine::Vector3& player) {
 }
 
 }  // namespace
-
-void DrawAhead::readyFirstViews(engine::WebGLRenderer& renderer, const Pointer& scene,
-                                const std::shared_ptr<engine::Camera>& camera) {
-  if (!scene || !camera || !renderer.warmUpHandsOver()) return;
-  AheadState& ahead = state();
-  refreshViews(ahead, Space::localToWorldObj(*camera));
-  // No budget: every draw is handed over, and every program the views need is built for it.
-  constexpr double kUnbounded = 1e9;
-  int64_t inView = -1;
-  // The views around the place come first: from the camera, then turned.
-  for (size_t i = 0; i < ahead.views.size() && i < static_cast<size_t>(kViewsAround); ++i) {
-    View& view = ahead.views[i];
-    if (view.done) continue;
-    const int64_t last = runView(view, renderer, scene, camera, kUnbounded);
-    if (i == 0) inView = last;
-  }
-  renderer.waitForWarmUp(inView);
-}
 
 void DrawAhead::update(engine::WebGLRenderer& renderer, const Pointer& scene,
                        const std::shared_ptr<engine::Camera>& camera) {
@@ -200,6 +179,8 @@ bool DrawAhead::pending() {
   return views.empty() || std::any_of(views.begin(), views.end(), [](const View& view) { return !view.done; });
 }
 
-void DrawAhead::reset() { state() = AheadState{}; }
+void DrawAhead::reset() {
+  state() = AheadState{};
+}
 
 }  // namespace terravox

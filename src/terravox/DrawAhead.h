@@ -26,13 +26,6 @@ class DrawAhead {
  public:
   static void update(engine::WebGLRenderer& renderer, const std::shared_ptr<engine::Object3D>& scene,
                      const std::shared_ptr<engine::Camera>& camera);
-  // Before the first frame: hands the view from the camera and the views turned from it to the renderer's warm-up
-  // thread at once and waits until it has made the first, when there is a working thread (nothing otherwise). The
-  // first frame then finds every variant it draws made by the thread, so that the UI thread's context builds none
-  // itself and keeps finding the thread's later variants (see WebGLWarmUpContext); the turned views are readied
-  // while the first frames show.
-  static void readyFirstViews(engine::WebGLRenderer& renderer, const std::shared_ptr<engine::Object3D>& scene,
-                              const std::shared_ptr<engine::Camera>& camera);
   // Whether a view of the player's place is still to be readied (or none has been made yet).
   static bool pending();
   // Forgets the views (the page's close).

@@ -17,16 +17,6 @@ class LibEGL {
   // answers its result. A library without the export fails (after the line) with std::invalid_argument.
   int64_t makeCurrent(int64_t handle);
 
-  // The plug-in's exports for helper contexts (see PluginExports.h), looked up now; all null when the library lacks
-  // any of them.
-  struct HelperContextExports {
-    terravox_gl_plugin::CreateHelperContextFunction create = nullptr;
-    terravox_gl_plugin::MakeCurrentFunction makeCurrent = nullptr;
-    terravox_gl_plugin::HelperContextFunction release = nullptr;
-    terravox_gl_plugin::HelperContextFunction destroy = nullptr;
-  };
-  HelperContextExports helperContextExports() const;
-
  private:
   platform::NativeLibrary lookup_;
   void* makeCurrentPtr_ = nullptr;

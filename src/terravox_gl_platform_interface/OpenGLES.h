@@ -34,9 +34,6 @@ class OpenGLES : public OpenGLBase {
   // the plug-in could not make the context current, so no GL call runs without a context.
   void makeCurrent(const std::vector<int64_t>& egls);
 
-  // The plug-in's exports for helper contexts, or nulls when it has none.
-  LibEGL::HelperContextExports helperContextExports() const { return libEGL_.helperContextExports(); }
-
   // Prints " OpenGLES dispose .... TODO " and releases nothing: the plug-in's "dispose" releases the context.
   void dispose();
 

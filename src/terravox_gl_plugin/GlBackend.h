@@ -3,25 +3,11 @@
 #include <GL/glcorearb.h>
 
 #include <functional>
-#include <memory>
 
 #include "terravox_gl_plugin/PluginExports.h"
 #include "terravox_gl_plugin/detail/GlFunctions.h"
 
 namespace terravox_gl_plugin {
-
-// A second context that shares the objects (programs, buffers, textures) of a back end's context, made for work on
-// a thread of its own.
-class GlHelperContext {
- public:
-  virtual ~GlHelperContext() = default;
-  // Makes the context current on the calling thread, whichever it is, keeping the context that was current there;
-  // false when the system refused.
-  virtual bool makeCurrent() = 0;
-  // Makes the context that was current before `makeCurrent` current again on the calling thread, or none (this one
-  // must be current there).
-  virtual void release() = 0;
-};
 
 // One GL context of the plug-in and the place its frames go: headless (nowhere; tests read the shared texture)
 // or a window. NativeGlPlugin owns one back end at a time.
@@ -44,9 +30,6 @@ class GlBackend {
   // framebuffer, calls the overlay and presents; headless has nowhere to show it.
   virtual void present(const GlFunctions& gl, GLuint framebuffer, int width, int height, TerravoxGlOverlay overlay,
                        void* overlayUserData) = 0;
-  // Makes a context that shares this one's objects, or answers null when the system refuses one. Must be called on
-  // the thread the back end was made on; the context current before stays current.
-  virtual std::unique_ptr<GlHelperContext> createHelperContext() = 0;
   // The SDL_Window, or null.
   virtual void* window() const { return nullptr; }
 };

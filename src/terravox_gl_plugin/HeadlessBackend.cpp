@@ -20,14 +20,6 @@ void* lookupEgl(const char* name) {
   return reinterpret_cast<void*>(eglGetProcAddress(name));
 }
 
-const EGLint kContextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                     4,
-                                     EGL_CONTEXT_MINOR_VERSION,
-                                     1,
-                                     EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                     EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                     EGL_NONE};
-
 }  // namespace
 
 std::unique_ptr<HeadlessBackend> HeadlessBackend::create() {
@@ -43,46 +35,12 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::create() {
   EGLConfig config = nullptr;
   EGLint configCount = 0;
   if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount < 1) config = nullptr;
-  EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, kContextAttributes);
+  const EGLint contextAttributes[] = {
+      EGL_CONTEXT_MAJOR_VERSION,           4,       EGL_CONTEXT_MINOR_VERSION, 1, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+      EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
   if (context == EGL_NO_CONTEXT) fail("eglCreateContext(OpenGL 4.1 core)");
-  return std::unique_ptr<HeadlessBackend>(new HeadlessBackend(display, config, context));
-}
-
-std::unique_ptr<GlHelperContext> HeadlessBackend::createHelperContext() {
-  class Helper : public GlHelperContext {
-   public:
-    Helper(EGLDisplay display, EGLContext context) : display_(display), context_(context) {}
-    ~Helper() override { eglDestroyContext(display_, context_); }
-    bool makeCurrent() override {
-      eglBindAPI(EGL_OPENGL_API);
-      previousContext_ = eglGetCurrentContext();
-      previousDisplay_ = eglGetCurrentDisplay();
-      previousDraw_ = eglGetCurrentSurface(EGL_DRAW);
-      previousRead_ = eglGetCurrentSurface(EGL_READ);
-      return eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_) == EGL_TRUE;
-    }
-    void release() override {
-      eglBindAPI(EGL_OPENGL_API);
-      if (previousContext_ != EGL_NO_CONTEXT) {
-        eglMakeCurrent(previousDisplay_, previousDraw_, previousRead_, previousContext_);
-      } else {
-        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-      }
-      previousContext_ = EGL_NO_CONTEXT;
-    }
-
-   private:
-    EGLDisplay display_;
-    EGLContext context_;
-    EGLContext previousContext_ = EGL_NO_CONTEXT;
-    EGLDisplay previousDisplay_ = EGL_NO_DISPLAY;
-    EGLSurface previousDraw_ = EGL_NO_SURFACE;
-    EGLSurface previousRead_ = EGL_NO_SURFACE;
-  };
-  eglBindAPI(EGL_OPENGL_API);
-  EGLContext context = eglCreateContext(display_, config_, context_, kContextAttributes);
-  if (context == EGL_NO_CONTEXT) return nullptr;
-  return std::make_unique<Helper>(display_, context);
+  return std::unique_ptr<HeadlessBackend>(new HeadlessBackend(display, context));
 }
 
 HeadlessBackend::~HeadlessBackend() {

@@ -21,14 +21,11 @@ class HeadlessBackend : public GlBackend {
   std::function<void()> borrowContext() override;
   GlFunctions::ProcLookup procLookup() const override;
   void present(const GlFunctions&, GLuint, int, int, TerravoxGlOverlay, void*) override {}
-  std::unique_ptr<GlHelperContext> createHelperContext() override;
 
  private:
-  HeadlessBackend(EGLDisplay display, EGLConfig config, EGLContext context)
-      : display_(display), config_(config), context_(context) {}
+  HeadlessBackend(EGLDisplay display, EGLContext context) : display_(display), context_(context) {}
 
   EGLDisplay display_;
-  EGLConfig config_;
   EGLContext context_;
 };
 

@@ -250,8 +250,6 @@ void NativeGlPlugin::stopBackend() {
   blankFramebuffer_ = 0;
   blankTexture_ = 0;
   lastShown_ = 0;
-  helpers_.clear();
-  spareHelpers_.clear();
   contexts_.erase(contextHandle_);
   contextHandle_ = 0;
   backend_.reset();
@@ -261,40 +259,8 @@ void NativeGlPlugin::stopBackend() {
 int64_t NativeGlPlugin::makeCurrent(int64_t contextHandle) {
   std::lock_guard lock(mutex_);
   const auto found = contexts_.find(contextHandle);
-  if (found != contexts_.end()) return found->second->makeCurrent() ? kMakeCurrentSucceeded : 0;
-  const auto helper = helpers_.find(contextHandle);
-  if (helper == helpers_.end()) return 0;
-  return helper->second->makeCurrent() ? kMakeCurrentSucceeded : 0;
-}
-
-int64_t NativeGlPlugin::createHelperContext() {
-  std::lock_guard lock(mutex_);
-  if (!backend_) return 0;
-  std::unique_ptr<GlHelperContext> helper;
-  if (!spareHelpers_.empty()) {
-    helper = std::move(spareHelpers_.back());
-    spareHelpers_.pop_back();
-  } else {
-    helper = backend_->createHelperContext();
-  }
-  if (!helper) return 0;
-  const int64_t handle = nextContextHandle_++;
-  helpers_[handle] = std::move(helper);
-  return handle;
-}
-
-void NativeGlPlugin::releaseHelperContext(int64_t helperHandle) {
-  std::lock_guard lock(mutex_);
-  const auto helper = helpers_.find(helperHandle);
-  if (helper != helpers_.end()) helper->second->release();
-}
-
-void NativeGlPlugin::destroyHelperContext(int64_t helperHandle) {
-  std::lock_guard lock(mutex_);
-  const auto helper = helpers_.find(helperHandle);
-  if (helper == helpers_.end()) return;
-  spareHelpers_.push_back(std::move(helper->second));
-  helpers_.erase(helper);
+  if (found == contexts_.end()) return 0;
+  return found->second->makeCurrent() ? kMakeCurrentSucceeded : 0;
 }
 
 void* NativeGlPlugin::window() {

@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -33,9 +32,6 @@ class NativeGlPlugin {
   // Answers one channel call with the reply envelope (see NativeMethodAbi.h).
   std::string handleMethodCall(const std::string& method, const std::string& argumentsJson);
   int64_t makeCurrent(int64_t contextHandle);
-  int64_t createHelperContext();
-  void releaseHelperContext(int64_t helperHandle);
-  void destroyHelperContext(int64_t helperHandle);
   void* window();
   void setOverlay(TerravoxGlOverlay overlay, void* userData);
   void shutdown();
@@ -73,11 +69,6 @@ class NativeGlPlugin {
   GLuint sourceFramebuffer_ = 0;
   int64_t contextHandle_ = 0;
   std::map<int64_t, GlBackend*> contexts_;
-  // The helper contexts of the running back end, under handles of the same numbering as contexts_, and those let go,
-  // kept for the next to be asked for: with Mesa's software GLX driver, destroying a context that shared the main
-  // one's objects broke the main context's later drawing (the window's overlay crashed in the driver).
-  std::map<int64_t, std::unique_ptr<GlHelperContext>> helpers_;
-  std::vector<std::unique_ptr<GlHelperContext>> spareHelpers_;
   std::map<int64_t, SharedTexture> textures_;
   int64_t nextTextureId_ = 1;
   // The texture "updateTexture" showed last (0: none), and a 1 x 1 black picture shown while there is none.

@@ -20,30 +20,6 @@ int64_t makeCurrent(int64_t contextHandle) {
   }
 }
 
-int64_t terravox_gl_plugin_create_helper_context(void) {
-  try {
-    return NativeGlPlugin::shared().createHelperContext();
-  } catch (...) {
-    return 0;
-  }
-}
-
-void terravox_gl_plugin_release_helper_context(int64_t helperHandle) {
-  try {
-    NativeGlPlugin::shared().releaseHelperContext(helperHandle);
-  } catch (...) {
-    // Nothing more can be done.
-  }
-}
-
-void terravox_gl_plugin_destroy_helper_context(int64_t helperHandle) {
-  try {
-    NativeGlPlugin::shared().destroyHelperContext(helperHandle);
-  } catch (...) {
-    // Nothing more can be released.
-  }
-}
-
 void terravox_gl_plugin_handle_method_call(const char* method, const char* argumentsJson, NativeMethodReply reply,
                                            void* replyContext) {
   std::string envelope;

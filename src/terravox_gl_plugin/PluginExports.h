@@ -21,17 +21,6 @@ extern "C" {
 // refused context).
 TERRAVOX_GL_PLUGIN_EXPORT int64_t makeCurrent(int64_t contextHandle);
 
-// Makes a GL context that shares the objects of the running back end's context, for work on another thread, and
-// answers its handle for `makeCurrent`; 0 when there is no back end or the system refused. Call it on the thread
-// that runs the plug-in's channel; the context current there stays current.
-TERRAVOX_GL_PLUGIN_EXPORT int64_t terravox_gl_plugin_create_helper_context(void);
-// Makes the context that was current on the calling thread before the helper context of this handle was made
-// current there current again, or none; the helper context must be current there.
-TERRAVOX_GL_PLUGIN_EXPORT void terravox_gl_plugin_release_helper_context(int64_t helperHandle);
-// Lets a helper context go; no thread may have it current. The plug-in keeps it for the next helper asked for;
-// stopping the back end destroys it.
-TERRAVOX_GL_PLUGIN_EXPORT void terravox_gl_plugin_destroy_helper_context(int64_t helperHandle);
-
 // The channel's method handler (see NativeMethodAbi.h).
 TERRAVOX_GL_PLUGIN_EXPORT void terravox_gl_plugin_handle_method_call(const char* method, const char* argumentsJson,
                                                                      NativeMethodReply reply, void* replyContext);
@@ -80,15 +69,10 @@ inline constexpr const char* kReadTextureSymbol = "terravox_gl_plugin_read_textu
 inline constexpr const char* kShutdownSymbol = "terravox_gl_plugin_shutdown";
 inline constexpr const char* kStartSymbol = "terravox_gl_plugin_start";
 inline constexpr const char* kPresentAgainSymbol = "terravox_gl_plugin_present_again";
-inline constexpr const char* kCreateHelperContextSymbol = "terravox_gl_plugin_create_helper_context";
-inline constexpr const char* kReleaseHelperContextSymbol = "terravox_gl_plugin_release_helper_context";
-inline constexpr const char* kDestroyHelperContextSymbol = "terravox_gl_plugin_destroy_helper_context";
 
 inline constexpr int64_t kMakeCurrentSucceeded = 1;
 
 using MakeCurrentFunction = int64_t (*)(int64_t);
-using CreateHelperContextFunction = int64_t (*)();
-using HelperContextFunction = void (*)(int64_t);
 using WindowFunction = void* (*)();
 using SetOverlayFunction = void (*)(TerravoxGlOverlay, void*);
 using ShutdownFunction = void (*)();

@@ -1,7 +1,5 @@
 #include "terravox_gl_plugin/WindowBackend.h"
 
-#include <SDL2/SDL_syswm.h>
-
 #include <stdexcept>
 #include <string>
 
@@ -64,78 +62,6 @@ std::function<void()> WindowBackend::borrowContext() {
   if (!makeCurrent()) fail("making the window's context current");
   SDL_Window* window = window_;
   return [=] { SDL_GL_MakeCurrent(previous != nullptr ? previousWindow : window, previous); };
-}
-
-std::unique_ptr<GlHelperContext> WindowBackend::createHelperContext() {
-  // SDL makes the helper's context, sharing the main one's objects; it is made current and released through GLX
-  // itself, without a drawable (a GL 3 or later context needs none), since SDL keeps one current window for all
-  // threads and the helper has no window of its own. Release puts back, through GLX too, what was current before,
-  // so that SDL's record of the current context stays true.
-  using MakeContextCurrent = int (*)(Display*, unsigned long, unsigned long, void*);
-  struct Glx {
-    MakeContextCurrent makeContextCurrent;
-    void* (*getCurrentContext)();
-    unsigned long (*getCurrentDrawable)();
-    unsigned long (*getCurrentReadDrawable)();
-    Display* (*getCurrentDisplay)();
-  };
-  class Helper : public GlHelperContext {
-   public:
-    Helper(SDL_GLContext context, Display* display, const Glx& glx) : context_(context), display_(display), glx_(glx) {}
-    ~Helper() override { SDL_GL_DeleteContext(context_); }
-    bool makeCurrent() override {
-      previousContext_ = glx_.getCurrentContext();
-      previousDisplay_ = previousContext_ != nullptr ? glx_.getCurrentDisplay() : nullptr;
-      previousDraw_ = glx_.getCurrentDrawable();
-      previousRead_ = glx_.getCurrentReadDrawable();
-      return glx_.makeContextCurrent(display_, 0, 0, context_) != 0;
-    }
-    void release() override {
-      if (previousContext_ != nullptr) {
-        glx_.makeContextCurrent(previousDisplay_, previousDraw_, previousRead_, previousContext_);
-      } else {
-        glx_.makeContextCurrent(display_, 0, 0, nullptr);
-      }
-      previousContext_ = nullptr;
-    }
-
-   private:
-    SDL_GLContext context_;
-    Display* display_;
-    Glx glx_;
-    void* previousContext_ = nullptr;
-    Display* previousDisplay_ = nullptr;
-    unsigned long previousDraw_ = 0;
-    unsigned long previousRead_ = 0;
-  };
-  const Glx glx{reinterpret_cast<MakeContextCurrent>(SDL_GL_GetProcAddress("glXMakeContextCurrent")),
-                reinterpret_cast<void* (*)()>(SDL_GL_GetProcAddress("glXGetCurrentContext")),
-                reinterpret_cast<unsigned long (*)()>(SDL_GL_GetProcAddress("glXGetCurrentDrawable")),
-                reinterpret_cast<unsigned long (*)()>(SDL_GL_GetProcAddress("glXGetCurrentReadDrawable")),
-                reinterpret_cast<Display* (*)()>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"))};
-  SDL_SysWMinfo system;
-  SDL_VERSION(&system.version);
-  if (glx.makeContextCurrent == nullptr || glx.getCurrentContext == nullptr || glx.getCurrentDrawable == nullptr ||
-      glx.getCurrentReadDrawable == nullptr || glx.getCurrentDisplay == nullptr ||
-      SDL_GetWindowWMInfo(window_, &system) != SDL_TRUE || system.subsystem != SDL_SYSWM_X11) {
-    return nullptr;
-  }
-  SDL_GLContext previous = SDL_GL_GetCurrentContext();
-  SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
-  if (!makeCurrent()) return nullptr;
-  // Making a context makes it current; the one current before is put back on every way out.
-  struct Restore {
-    SDL_Window* window;
-    SDL_GLContext context;
-    ~Restore() {
-      SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-      SDL_GL_MakeCurrent(window, context);
-    }
-  } restore{previous != nullptr ? previousWindow : window_, previous};
-  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
-  SDL_GLContext context = SDL_GL_CreateContext(window_);
-  if (context == nullptr) return nullptr;
-  return std::make_unique<Helper>(context, system.info.x11.display, glx);
 }
 
 GlFunctions::ProcLookup WindowBackend::procLookup() const {

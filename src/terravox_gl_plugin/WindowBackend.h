@@ -23,7 +23,6 @@ class WindowBackend : public GlBackend {
   GlFunctions::ProcLookup procLookup() const override;
   void present(const GlFunctions& gl, GLuint framebuffer, int width, int height, TerravoxGlOverlay overlay,
                void* overlayUserData) override;
-  std::unique_ptr<GlHelperContext> createHelperContext() override;
   void* window() const override { return window_; }
 
  private:

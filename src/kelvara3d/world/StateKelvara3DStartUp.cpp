@@ -28,7 +28,6 @@
 #include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
 #include "terravox/Config.h"
-#include "terravox/DrawAhead.h"
 #include "terravox/Light.h"
 #include "terravox/MapItem.h"
 #include "terravox/Maps.h"
@@ -503,7 +502,6 @@ Future<void> prepareFirstFrame(StateKelvara3D& state, World&) {
   terravox::Space::updateHiding();
   terravox::Light::updateNightOnly();
   state.scene->updateMatrixWorld();
-  terravox::DrawAhead::readyFirstViews(*state.renderer, state.scene, state.camera);
   state.renderer->render(state.scene, state.camera);
 }
 

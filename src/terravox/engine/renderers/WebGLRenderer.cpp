@@ -658,23 +658,7 @@ void WebGLRenderer::drawObject(Camera& camera, Object3D* scene, BufferGeometry& 
   } else {
     renderer->setMode(GL::TRIANGLES);
   }
-  if (warming_ && warmUpHandsOver()) {
-    const bool indexed = renderer == &indexedBufferRenderer;
-    std::shared_ptr<const WebGLWarmUpContext::ProgramSource>& source = warmSources_[program->id];
-    if (!source) {
-      const std::string* first = program->attributeAtZero();
-      source = std::make_shared<const WebGLWarmUpContext::ProgramSource>(WebGLWarmUpContext::ProgramSource{
-          program->vertexShader, program->fragmentShader, first != nullptr ? *first : std::string()});
-    }
-    const int64_t ticket = warmContext_->queueDraw(
-        program->id, source, renderer->mode(), indexed ? indexedBufferRenderer.type() : 0,
-        indexed ? indexedBufferRenderer.bytesPerElement() : 0, static_cast<int64_t>(drawCount),
-        bindingStates.currentValueSizes());
-    drawn_[DrawnKey{program->id, material.id, targetFormats()}] = ticket >= 0 ? ticket : kLost;
-    if (ticket >= 0) warming_->lastTicket = ticket;
-  } else {
-    renderer->render(static_cast<int64_t>(drawStart), static_cast<int64_t>(drawCount));
-  }
+  renderer->render(static_cast<int64_t>(drawStart), static_cast<int64_t>(drawCount));
 
   if (repeatable && outcome.repeatable) {
     repeatable_ = RepeatableDraw{true,
@@ -1031,15 +1015,11 @@ void WebGLRenderer::deallocateMaterial(Material& material) {
   if (auto* mp = materialProperties_.get(material)) {
     material.removeEventListener("dispose", mp->disposeListener);
     if (mp->programs) {
-      for (const auto& [key, program] : *mp->programs) {
-        programCache.releaseProgram(*program);
-        // A program destroyed is drawn no more.
-        if (!program->program) warmSources_.erase(program->id);
-      }
+      for (const auto& [key, program] : *mp->programs) programCache.releaseProgram(*program);
     }
     if (materialKinds_.of(material).shader) programCache.releaseShaderCache(material);
     materialProperties_.remove(material);
-    std::erase_if(drawn_, [&](const auto& entry) { return entry.first.material == material.id; });
+    std::erase_if(drawn_, [&](const DrawnKey& key) { return key.material == material.id; });
   }
   properties.remove(material);
 }
@@ -1087,30 +1067,16 @@ int64_t WebGLRenderer::targetFormats() const {
 bool WebGLRenderer::admitDraw(const WebGLProgram& program, const Material& material) {
   const DrawnKey key{program.id, material.id, targetFormats()};
   if (!warming_) {
-    // A combination no draw has used, or one the warm-up thread has not made yet, makes the driver build the
-    // program for a new state here.
-    const auto [entry, added] = drawn_.try_emplace(key, kMadeHere);
-    if (added) ++firstDraws_;
-    bool built = added;
-    if (entry->second >= 0 && warmContext_) {
-      // Made here first, the draw is no longer the thread's to make.
-      built = !warmContext_->withdraw(entry->second);
-    } else if (entry->second == kLost) {
-      built = true;
-    }
-    entry->second = kMadeHere;
-    if (built && warmContext_) warmContext_->noteBuilt(program.id);
+    if (drawn_.insert(key).second) ++firstDraws_;
     return true;
   }
   if (drawn_.contains(key)) return false;
-  // Handing a draw to the warm-up context costs little; only one made here has to wait for the driver.
-  const bool handedOver = warmUpHandsOver();
-  if (!handedOver && !warmBudgetLeft(true)) {
+  if (!warmBudgetLeft(true)) {
     ++warming_->pending;
     return false;
   }
   ++warming_->drawn;
-  drawn_.emplace(key, kMadeHere);
+  drawn_.insert(key);
   return true;
 }
 
@@ -1126,10 +1092,12 @@ WebGLRenderer::WarmUp WebGLRenderer::warmUp(const std::shared_ptr<Object3D>& sce
   constexpr int kWarmSize = 16;
   auto* shown = dynamic_cast<WebGLRenderTarget*>(currentRenderTarget_.get());
   if (shown == nullptr || warming_) return {};
-  std::shared_ptr<WebGLRenderTarget>& warmTarget = warmTargets_[targetFormats()];
-  if (!warmTarget) {
-    warmTarget = shown->clone();
-    warmTarget->setSize(kWarmSize, kWarmSize);
+  const int64_t formats = targetFormats();
+  if (!warmTarget_ || warmTargetFormats_ != formats) {
+    if (warmTarget_) warmTarget_->dispose();
+    warmTarget_ = shown->clone();
+    warmTarget_->setSize(kWarmSize, kWarmSize);
+    warmTargetFormats_ = formats;
   }
   // The shown target is current again on every way out, and the next draw checks everything again.
   struct Restore {
@@ -1146,41 +1114,18 @@ WebGLRenderer::WarmUp WebGLRenderer::warmUp(const std::shared_ptr<Object3D>& sce
   warmDeadline_ = std::chrono::steady_clock::now() +
                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                       std::chrono::duration<double, std::milli>(budgetMilliseconds));
-  setRenderTarget(warmTarget);
+  setRenderTarget(warmTarget_);
   render(scene, camera);
   return *warming_;
 }
 
-void WebGLRenderer::setWarmUpContext(std::shared_ptr<WebGLWarmUpContext> context) {
-  // The tickets of draws handed to another context mean nothing to this one.
-  for (auto& [key, ticket] : drawn_) {
-    if (ticket >= 0) ticket = kLost;
-  }
-  warmContext_ = std::move(context);
-}
-
-bool WebGLRenderer::warmUpHandsOver() const { return warmContext_ && warmContext_->working(); }
-
-void WebGLRenderer::waitForWarmUp(int64_t ticket) {
-  if (warmContext_) warmContext_->waitUntilMade(ticket);
-}
-
-void WebGLRenderer::linkProgram(uint32_t program) {
-  if (warmContext_) {
-    warmContext_->linkProgram(program);
-  } else {
-    gl_.linkProgram(program);
-  }
-}
-
 void WebGLRenderer::dispose() {
-  // The warm-up thread stops using the programs and buffers before they go.
-  warmContext_.reset();
   repeatable_.valid = false;
   drawn_.clear();
-  warmSources_.clear();
-  for (const auto& [formats, target] : warmTargets_) target->dispose();
-  warmTargets_.clear();
+  if (warmTarget_) {
+    warmTarget_->dispose();
+    warmTarget_.reset();
+  }
   renderLists.dispose();
   renderStates.dispose();
   cubemaps.dispose();

@@ -2,12 +2,11 @@
 
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <typeinfo>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Value.h"
@@ -45,7 +44,6 @@
 #include "terravox/engine/renderers/webgl/WebGLState.h"
 #include "terravox/engine/renderers/webgl/WebGLTextures.h"
 #include "terravox/engine/renderers/webgl/WebGLUtils.h"
-#include "terravox/engine/renderers/webgl/WebGLWarmUpContext.h"
 
 namespace terravox_gl {
 class OpenGLContextDesktop;
@@ -117,8 +115,6 @@ class WebGLRenderer : public Renderer,
   bool shadowMapEnabled() const override { return shadowMap.enabled; }
   int shadowMapType() const override { return shadowMap.type; }
   bool physicallyCorrectLights() const override { return false; }
-  // In the warm-up context's linking context when there is one (see WebGLWarmUpContext).
-  void linkProgram(uint32_t program) override;
 
   // WebGLBackground::Clearing (and Renderer)
   bool autoClear() const override { return autoClearValue; }
@@ -155,8 +151,6 @@ class WebGLRenderer : public Renderer,
     int drawn = 0;
     int built = 0;
     int pending = 0;
-    // The warm-up thread's ticket of the last draw handed over (-1 for none).
-    int64_t lastTicket = -1;
   };
   // Readies what drawing `scene` from `camera` will first need, without showing anything: the scene (its nested
   // passes included) is drawn into a small stand-in of the current render target, with the same formats and
@@ -171,16 +165,6 @@ class WebGLRenderer : public Renderer,
   // How many draws outside warm-up passes used a combination of program, material and target formats that no draw
   // had used before; for tests and profiling.
   int64_t firstDraws() const { return firstDraws_; }
-  // Hands the draws of warm-up passes to `context`, which makes them on a thread of its own, instead of making them
-  // here; null (or a context that could not start) keeps them here. With a working context a pass hands over every
-  // new draw it meets: only building programs counts against its budget.
-  void setWarmUpContext(std::shared_ptr<WebGLWarmUpContext> context);
-  // Whether warm-up passes hand their draws to a working warm-up context.
-  bool warmUpHandsOver() const;
-  // Waits until the warm-up thread is done with the draws handed over up to `ticket` (see WarmUp).
-  void waitForWarmUp(int64_t ticket);
-  // Draws handed to the warm-up context and not made yet (0 without one).
-  int warmUpWaiting() const { return warmContext_ ? warmContext_->waiting() : 0; }
 
   // How many draws of the last render call (or of the one under way) repeated the draw before them and so skipped
   // the program, vertex-array and material-settings checks; for tests and profiling.
@@ -430,21 +414,13 @@ class WebGLRenderer : public Renderer,
   // True while renderObjects walks a list: only its draws may repeat one another.
   bool inListWalk_ = false;
   int64_t repeatedDraws_ = 0;
-  // Every combination drawn or handed over, with the warm-up thread's ticket for its draw until a shown frame draws
-  // it (kMadeHere once drawn here; kLost for a draw the thread was not given).
-  static constexpr int64_t kMadeHere = -1;
-  static constexpr int64_t kLost = -2;
-  std::unordered_map<DrawnKey, int64_t, DrawnKeyHash> drawn_;
+  std::unordered_set<DrawnKey, DrawnKeyHash> drawn_;
   int64_t firstDraws_ = 0;
   // Set while a warm-up pass runs: what it found so far, and how many new draws it may still make.
   std::optional<WarmUp> warming_;
   std::chrono::steady_clock::time_point warmDeadline_;
-  // One small target per set of formats shown, kept until dispose: the warm-up thread draws into a target's
-  // buffers by name seconds after the pass queued the draw, so they must not be deleted and their names reused.
-  std::map<int64_t, std::shared_ptr<WebGLRenderTarget>> warmTargets_;
-  std::shared_ptr<WebGLWarmUpContext> warmContext_;
-  // What the warm-up thread makes its copies of each program handed over from, by program id.
-  std::unordered_map<int64_t, std::shared_ptr<const WebGLWarmUpContext::ProgramSource>> warmSources_;
+  std::shared_ptr<WebGLRenderTarget> warmTarget_;
+  int64_t warmTargetFormats_ = 0;
   detail::KindTable<Object3D, ObjectKinds> objectKinds_{&classifyObject};
   // The same answers for the scene argument of a draw, asked beside every node's: a table of its own keeps both
   // tables' previous answer right.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 namespace terravox_gl {
 class OpenGLContextDesktop;
 }
@@ -17,8 +15,6 @@ class ProgramRenderer {
   virtual ~ProgramRenderer() = default;
 
   virtual terravox_gl::OpenGLContextDesktop& programGl() = 0;
-  // Links a program; the renderer may link it in a context of its own (the current one stays current).
-  virtual void linkProgram(uint32_t program);
   // When false, a linked program's non-empty info log is not printed; link and compile status are always checked.
   virtual bool checkShaderErrors() const = 0;
   virtual int outputEncoding() const = 0;

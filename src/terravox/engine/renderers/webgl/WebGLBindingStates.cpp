@@ -37,7 +37,6 @@ bool isInterleaved(const BaseBufferAttribute& attribute) {
 WebGLBindingStates::WebGLBindingStates(terravox_gl::OpenGLContextDesktop& gl, WebGLExtensions& extensions,
                                        WebGLAttributes& attributes, WebGLCapabilities& capabilities)
     : maxVertexAttributes(static_cast<int>(gl.getParameter(Gl::MAX_VERTEX_ATTRIBS).asInt())),
-      currentValueSizes_(static_cast<size_t>(std::max(0, maxVertexAttributes)), 1),
       gl_(gl),
       extensions_(extensions),
       attributes_(attributes),
@@ -212,9 +211,6 @@ void WebGLBindingStates::setupVertexAttributes(const Material& material, const P
       if (value == nullptr || !value->isList()) continue;
       std::vector<double> values;
       for (const platform::Value& component : value->asList()) values.push_back(component.asDouble());
-      if (location < static_cast<int>(currentValueSizes_.size())) {
-        currentValueSizes_[location] = values.size() >= 2 && values.size() <= 4 ? static_cast<int>(values.size()) : 1;
-      }
       switch (values.size()) {
         case 2:
           gl_.vertexAttrib2fv(location, values);

@@ -64,12 +64,8 @@ class WebGLBindingStates {
   void releaseStatesOfProgram(int64_t programId);
 
   const int maxVertexAttributes;
-  // The number of components of the current value of each attribute location, as the last value given to the GL
-  // context sets it (1 until one is given); a driver reads a location without an array in that format.
-  const std::vector<int>& currentValueSizes() const { return currentValueSizes_; }
 
  private:
-  std::vector<int> currentValueSizes_;
   // What a vertex array was last set up with for one program attribute name.
   struct CachedAttribute {
     std::weak_ptr<BaseBufferAttribute> attribute;

@@ -60,8 +60,6 @@ int locationSizeOf(int type) {
 
 }  // namespace
 
-void ProgramRenderer::linkProgram(uint32_t program) { programGl().linkProgram(program); }
-
 WebGLProgram::WebGLProgram(ProgramRenderer& renderer, std::string cacheKey,
                            std::shared_ptr<const WebGLParameters> parameters, WebGLBindingStates* bindingStates)
     : id(nextProgramId()),
@@ -106,8 +104,12 @@ void WebGLProgram::init(ProgramRenderer& renderer) {
 
   gl.attachShader(*program, vertex.shader);
   gl.attachShader(*program, fragment.shader);
-  if (const std::string* first = attributeAtZero()) gl.bindAttribLocation(*program, 0, *first);
-  renderer.linkProgram(*program);
+  if (parameters->index0AttributeName) {
+    gl.bindAttribLocation(*program, 0, *parameters->index0AttributeName);
+  } else if (parameters->morphTargets) {
+    gl.bindAttribLocation(*program, 0, "position");
+  }
+  gl.linkProgram(*program);
   const bool linked = checkLink(vertex.shader, fragment.shader, renderer.checkShaderErrors());
   gl.deleteShader(vertex.shader);
   gl.deleteShader(fragment.shader);
@@ -116,12 +118,6 @@ void WebGLProgram::init(ProgramRenderer& renderer) {
     return;
   }
   usable_ = true;
-}
-
-const std::string* WebGLProgram::attributeAtZero() const {
-  static const std::string position = "position";
-  if (parameters->index0AttributeName) return &*parameters->index0AttributeName;
-  return parameters->morphTargets ? &position : nullptr;
 }
 
 bool WebGLProgram::checkLink(uint32_t vertex, uint32_t fragment, bool reportLog) {

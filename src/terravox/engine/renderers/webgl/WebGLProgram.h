@@ -46,8 +46,6 @@ class WebGLProgram {
 
   // False when assembly, compiling or linking failed: the renderer skips draws with it.
   bool usable() const { return usable_; }
-  // The attribute bound to location 0 before linking, or null (the linker places them all).
-  const std::string* attributeAtZero() const;
 
   const int64_t id;
   const std::string name;
