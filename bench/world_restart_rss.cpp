@@ -8,14 +8,17 @@
 //
 // Goal, on the resident set: every cycle stays within 50 MB of the first, and cycles 9 to 16 stay within 5 MB of the
 // highest of cycles 3 to 8. The first bound catches a large loss at any point; the second lets the caches that a few
-// worlds fill (glibc's heaps, Mesa's programs, llvmpipe's scenes, which keep the buffers and textures of the frames
-// they drew until the driver reuses them) settle over the first eight cycles, and fails a leak that goes on growing.
-// The program exits with status 1 and says which bound it missed. The game layer's clock is the virtual one: the
-// second of frames is 25 frame steps run at once.
+// worlds fill (glibc's heaps, Mesa's programs) settle over the first eight cycles, and fails a leak that goes on
+// growing. With rasteriser threads, llvmpipe keeps a drawn scene, with the buffers and textures it drew with, until it
+// reuses that scene's slot; a slot that only a busy stretch reaches can keep a left world's render target (about
+// 10 MB here) for a few cycles, at any cycle, and that alone can miss the second bound. The program exits with
+// status 1 and names the bound it missed and the cycle. The game layer's clock is the virtual one: the second of
+// frames is 25 frame steps run at once.
 #include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -175,9 +178,16 @@ int main() {
                            "), highest " + format("%+.1f MB", highestOverSettled) + "; " +
                            (overSettledHolds ? "holds" : "MISSED"));
   if (overFirstHolds && overSettledHolds) return 0;
-  platform::Console::print(
-      std::string("world_restart_rss: the resident set ") +
-      (overFirstHolds ? "went on growing after cycle 8" : "grew more than 50 MB over the first cycle") +
-      ", so memory is kept from world to world");
+  const auto highest = [&](size_t from) {
+    return std::to_string(std::max_element(resident.begin() + static_cast<std::ptrdiff_t>(from), resident.end()) -
+                          resident.begin() + 1);
+  };
+  if (!overFirstHolds) {
+    platform::Console::print("world_restart_rss: cycle " + highest(0) + " is more than 50 MB over cycle 1");
+  }
+  if (!overSettledHolds) {
+    platform::Console::print("world_restart_rss: cycle " + highest(kCheckedFrom) +
+                             " is more than 5 MB over the highest of cycles 3-8");
+  }
   return 1;
 }
