@@ -1,16 +1,24 @@
 // Memory across world starts in one process. The whole town is started headless (the GL plug-in's EGL back end at
 // 960 x 600, the asset pack beside the program, OpenAL on its null device), a second of frames is drawn, and the
-// page is left with "Exit game" back to the splash page and begun again with "Begin", as a player does; eight times.
-// The player carries the hideout's sword, so every world takes an item into the inventory at its start. After each
-// cycle, once the game page and its state are gone, the program prints the resident set (VmRSS of
+// page is left with "Exit game" back to the splash page and begun again with "Begin", as a player does; sixteen
+// times. The player carries the hideout's sword, so every world takes an item into the inventory at its start. After
+// each cycle, once the game page and its state are gone, the program prints the resident set (VmRSS of
 // /proc/self/status), its growth over the cycle before and over the first cycle, and beside it the memory held in
 // live allocated blocks. The process runs with the game's own start-up settings.
 //
-// Goal: from the third cycle on, each cycle grows the resident set by at most 5 MB. The game layer's clock is the
-// virtual one: the second of frames is 25 frame steps run at once.
+// Goal, on the resident set: every cycle stays within 50 MB of the first, and cycles 9 to 16 stay within 5 MB of the
+// highest of cycles 3 to 8. The first bound catches a large loss at any point; the second lets the caches that a few
+// worlds fill (glibc's heaps, Mesa's programs) settle over the first eight cycles, and fails a leak that goes on
+// growing. With rasteriser threads, llvmpipe keeps a drawn scene, with the buffers and textures it drew with, until it
+// reuses that scene's slot; a slot that only a busy stretch reaches can keep a left world's render target (about
+// 10 MB here) for a few cycles, at any cycle, and that alone can miss the second bound. The program exits with
+// status 1 and names the bound it missed and the cycle. The game layer's clock is the virtual one: the second of
+// frames is 25 frame steps run at once.
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -35,10 +43,14 @@ using kelvara3d::StateKelvara3D;
 
 constexpr int kWidth = 960;
 constexpr int kHeight = 600;
-constexpr int kCycles = 8;
-// The growth allowed per cycle once the first two have filled what every world reuses.
-constexpr double kGrowthGoalMb = 5;
-constexpr size_t kSettledCycles = 2;
+constexpr int kCycles = 16;
+// Every cycle's resident set at most this far over the first cycle's.
+constexpr double kOverFirstGoalMb = 50;
+// Cycles [kSettledFrom, kCheckedFrom) fill what later worlds reuse; cycles from kCheckedFrom on stay within
+// kOverSettledGoalMb of the highest of them (indices from 0, so cycles 3 to 8 and 9 to 16).
+constexpr size_t kSettledFrom = 2;
+constexpr size_t kCheckedFrom = 8;
+constexpr double kOverSettledGoalMb = 5;
 constexpr int kFrameMilliseconds = 40;
 constexpr int kFramesPerCycle = 25;
 
@@ -146,17 +158,36 @@ int main() {
   platform::Console::print("world starts in one process, " + std::to_string(kWidth) + " x " + std::to_string(kHeight) +
                            ", the whole town, left by \"Exit game\" and begun again");
   for (const auto& line : failures) platform::Console::print("  " + line);
-  bool holds = true;
   for (size_t i = 0; i < resident.size(); ++i) {
     const double growth = i == 0 ? 0 : resident[i] - resident[i - 1];
-    if (i >= kSettledCycles) holds = holds && growth <= kGrowthGoalMb;
     platform::Console::print("  cycle " + std::to_string(i + 1) + ": VmRSS " + format("%.1f MB", resident[i]) +
                              ", growth " + format("%+.1f MB", growth) + " over the cycle before, " +
                              format("%+.1f MB", resident[i] - resident.front()) +
                              " over cycle 1; held in live blocks " + format("%.1f MB", held[i]) + ", growth " +
                              format("%+.1f MB", held[i] - held.front()));
   }
-  platform::Console::print(std::string("goal: from the third cycle on, at most 5 MB growth per cycle; ") +
-                           (holds ? "holds" : "MISSED"));
-  return 0;
+
+  const double highestOverFirst = *std::max_element(resident.begin(), resident.end()) - resident.front();
+  const double settled = *std::max_element(resident.begin() + kSettledFrom, resident.begin() + kCheckedFrom);
+  const double highestOverSettled = *std::max_element(resident.begin() + kCheckedFrom, resident.end()) - settled;
+  const bool overFirstHolds = highestOverFirst <= kOverFirstGoalMb;
+  const bool overSettledHolds = highestOverSettled <= kOverSettledGoalMb;
+  platform::Console::print("goal: every cycle within 50 MB of cycle 1, highest " +
+                           format("%+.1f MB", highestOverFirst) + "; " + (overFirstHolds ? "holds" : "MISSED"));
+  platform::Console::print("goal: cycles 9-16 within 5 MB of the highest of cycles 3-8 (" + format("%.1f MB", settled) +
+                           "), highest " + format("%+.1f MB", highestOverSettled) + "; " +
+                           (overSettledHolds ? "holds" : "MISSED"));
+  if (overFirstHolds && overSettledHolds) return 0;
+  const auto highest = [&](size_t from) {
+    return std::to_string(std::max_element(resident.begin() + static_cast<std::ptrdiff_t>(from), resident.end()) -
+                          resident.begin() + 1);
+  };
+  if (!overFirstHolds) {
+    platform::Console::print("world_restart_rss: cycle " + highest(0) + " is more than 50 MB over cycle 1");
+  }
+  if (!overSettledHolds) {
+    platform::Console::print("world_restart_rss: cycle " + highest(kCheckedFrom) +
+                             " is more than 5 MB over the highest of cycles 3-8");
+  }
+  return 1;
 }
