@@ -76,7 +76,8 @@ void StateKelvara3D::setUpFrameSteps() {
       // After the frame's drawing and its hiding by distance: a little of what the next steps will draw.
       {"DrawAhead.update",
        [](StateKelvara3D& state, double) {
-         if (state.drawFrames && state.renderer) terravox::DrawAhead::update(*state.renderer, state.scene, state.camera);
+         if (state.drawFrames && state.renderer)
+           terravox::DrawAhead::update(*state.renderer, state.scene, state.camera);
        }},
   };
 }
@@ -108,6 +109,8 @@ void StateKelvara3D::animate() {
     return;
   }
   if (!mounted || disposed || !loaded) return;
+  // The draw-ahead's budget follows the frames' own time from here, never the wait between frames.
+  terravox::DrawAhead::frameStarted();
   frameCount += 1;
   frameCount10 += 1;
   double delta = 0;

@@ -1,7 +1,6 @@
 #include "terravox/DrawAhead.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -15,6 +14,8 @@
 #include "terravox/Time.h"
 #include "terravox/engine/cameras/Camera.h"
 #include "terravox/engine/lights/Light.h"
+#include "terravox/engine/math/Euler.h"
+#include "terravox/engine/math/Matrix4.h"
 #include "terravox/engine/math/Quaternion.h"
 #include "terravox/engine/math/Vector3.h"
 #include "terravox/engine/renderers/WebGLRenderer.h"
@@ -24,22 +25,22 @@ namespace terravox {
 namespace {
 
 using Pointer = std::shared_ptr<engine::Object3D>;
+using View = DrawAhead::View;
 
-// One view ahead: the objects whose visibility it sets, and whether its warm-up pass left nothing pending.
-struct View {
-  std::vector<std::pair<Pointer, bool>> visibility;
-  // How far the view is turned from the camera's heading, in radians.
-  double turn = 0;
-  bool done = false;
-};
+// How many of the last frames the budget follows: the median of five is untouched by two slow frames among them.
+constexpr size_t kFramesKept = 5;
 
 struct AheadState {
   std::vector<View> views;
   engine::Vector3 madeAt;
   bool night = false;
-  // The frame's own time (without the warm-up), smoothed, and when the last update ended.
-  double frameMilliseconds = 0;
-  std::optional<std::chrono::steady_clock::time_point> lastEnd;
+  // When the frame under way started, if the frame loop has marked it since the last update.
+  std::optional<double> frameStart;
+  // Whether an update ran since the reset.
+  bool firstFrameSeen = false;
+  // The last frames' own times (without the warm-up), each bounded by `longestFrame`, oldest first.
+  std::vector<double> frames;
+  std::optional<DrawAhead::Pass> lastPass;
 };
 
 AheadState& state() {
@@ -111,22 +112,75 @@ std::vector<View> makeViews(const engine::Vector3& player) {
   return views;
 }
 
-// Runs the renderer's warm-up pass for `view` within the budget, putting every toggled object and the camera's turn
-// back on every way out, and marks the view done when the pass left nothing pending.
+// The camera's turn and the matrices of the camera and everything it carries, as a warm-up pass finds them; put
+// back when it ends. The pass updates the world matrices from the turned camera, and until the next frame's drawing
+// refreshes them, a tap's ray (cast from the camera's world matrix) and whatever reads the avatar's place would see
+// the turned view.
+class CameraRestore {
+ public:
+  explicit CameraRestore(const std::shared_ptr<engine::Camera>& camera)
+      : camera_(*camera), quaternion_(camera->quaternion), rotation_(camera->rotation) {
+    save(camera);
+  }
+  CameraRestore(const CameraRestore&) = delete;
+  CameraRestore& operator=(const CameraRestore&) = delete;
+  ~CameraRestore() {
+    // Either side of the turn may be the one the game set last, the other derived from it. Setting the angles
+    // gives back the very quaternion only if it was derived from them; otherwise the quaternion is the one set,
+    // and setting it derives the same angles again.
+    engine::Quaternion fromAngles;
+    fromAngles.setFromEuler(rotation_, false);
+    if (fromAngles.x() == quaternion_.x() && fromAngles.y() == quaternion_.y() && fromAngles.z() == quaternion_.z() &&
+        fromAngles.w() == quaternion_.w()) {
+      camera_.rotation = rotation_;
+    } else {
+      camera_.quaternion = quaternion_;
+    }
+    for (Node& node : nodes_) {
+      node.object->matrix = node.matrix;
+      node.object->matrixWorld = node.matrixWorld;
+      node.object->matrixWorldNeedsUpdate = node.matrixWorldNeedsUpdate;
+      if (auto* camera = dynamic_cast<engine::Camera*>(node.object.get())) camera->matrixWorldInverse = node.view;
+    }
+  }
+
+ private:
+  struct Node {
+    Pointer object;
+    engine::Matrix4 matrix;
+    engine::Matrix4 matrixWorld;
+    engine::Matrix4 view;
+    bool matrixWorldNeedsUpdate;
+  };
+
+  void save(const Pointer& object) {
+    const auto* camera = dynamic_cast<const engine::Camera*>(object.get());
+    nodes_.push_back({object, object->matrix, object->matrixWorld,
+                      camera ? camera->matrixWorldInverse : engine::Matrix4(), object->matrixWorldNeedsUpdate});
+    for (const Pointer& child : object->children()) {
+      if (child) save(child);
+    }
+  }
+
+  engine::Camera& camera_;
+  engine::Quaternion quaternion_;
+  engine::Euler rotation_;
+  std::vector<Node> nodes_;
+};
+
+// Runs the renderer's warm-up pass for `view` within the budget, putting every toggled object and the camera back
+// on every way out, and marks the view done when the pass left nothing pending.
 void runView(View& view, engine::WebGLRenderer& renderer, const Pointer& scene,
              const std::shared_ptr<engine::Camera>& camera, double budgetMilliseconds) {
-  struct Restore {
+  struct RestoreVisibility {
     std::vector<std::pair<Pointer, bool>> saved;
-    engine::Camera& camera;
-    engine::Quaternion orientation;
-    ~Restore() {
+    ~RestoreVisibility() {
       for (auto it = saved.rbegin(); it != saved.rend(); ++it) it->first->visible = it->second;
-      camera.quaternion.copy(orientation);
-      if (camera.parent() == nullptr) camera.updateMatrixWorld();
     }
-  } restore{{}, *camera, camera->quaternion};
+  } restoreVisibility;
+  const CameraRestore restoreCamera(camera);
   for (const auto& [object, visible] : view.visibility) {
-    restore.saved.emplace_back(object, object->visible);
+    restoreVisibility.saved.emplace_back(object, object->visible);
     object->visible = visible;
   }
   if (view.turn != 0) {
@@ -151,25 +205,36 @@ void refreshViews(AheadState& ahead, const engine::Vector3& player) {
 
 }  // namespace
 
+void DrawAhead::frameStarted() {
+  state().frameStart = clock();
+}
+
 void DrawAhead::update(engine::WebGLRenderer& renderer, const Pointer& scene,
                        const std::shared_ptr<engine::Camera>& camera) {
-  if (!scene || !camera) return;
-  using Clock = std::chrono::steady_clock;
   AheadState& ahead = state();
-  const Clock::time_point start = Clock::now();
-  struct MarkEnd {
-    AheadState& ahead;
-    ~MarkEnd() { ahead.lastEnd = Clock::now(); }
-  } markEnd{ahead};
-  // Nothing is readied before a frame's own time is known: the first frame shown builds nothing more than it draws.
-  if (!ahead.lastEnd) return;
-  const double frame = std::chrono::duration<double, std::milli>(start - *ahead.lastEnd).count();
-  ahead.frameMilliseconds = ahead.frameMilliseconds > 0 ? 0.8 * ahead.frameMilliseconds + 0.2 * frame : frame;
+  ahead.lastPass.reset();
+  // Taken once: an update without a frame start of its own (no frame ran) adds no time.
+  const std::optional<double> start = std::exchange(ahead.frameStart, std::nullopt);
+  if (!scene || !camera) return;
+  // The first frame shown builds nothing more than it draws; its own time, mostly that building, is no pace either.
+  if (!std::exchange(ahead.firstFrameSeen, true)) return;
+  if (start) {
+    if (ahead.frames.size() == kFramesKept) ahead.frames.erase(ahead.frames.begin());
+    ahead.frames.push_back(std::clamp(clock() - *start, 0.0, longestFrame));
+  }
+  // Nothing is readied before a frame's own time is known.
+  if (ahead.frames.empty()) return;
+  // The lower median: one slow frame among them never raises it.
+  std::vector<double> sorted = ahead.frames;
+  std::sort(sorted.begin(), sorted.end());
+  const double frame = sorted[(sorted.size() - 1) / 2];
 
   refreshViews(ahead, Space::localToWorldObj(*camera));
-  for (View& view : ahead.views) {
-    if (view.done) continue;
-    runView(view, renderer, scene, camera, std::max(minimumShare, share * ahead.frameMilliseconds));
+  for (size_t i = 0; i < ahead.views.size(); ++i) {
+    if (ahead.views[i].done) continue;
+    const double budget = std::max(minimumShare, share * frame);
+    ahead.lastPass = Pass{i, budget};
+    runView(ahead.views[i], renderer, scene, camera, budget);
     return;
   }
 }
@@ -181,6 +246,14 @@ bool DrawAhead::pending() {
 
 void DrawAhead::reset() {
   state() = AheadState{};
+}
+
+const std::vector<DrawAhead::View>& DrawAhead::views() {
+  return state().views;
+}
+
+std::optional<DrawAhead::Pass> DrawAhead::lastPass() {
+  return state().lastPass;
 }
 
 }  // namespace terravox
