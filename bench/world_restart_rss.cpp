@@ -9,10 +9,12 @@
 // Goal, on the resident set: every cycle stays within 50 MB of the first, and cycles 9 to 16 stay within 5 MB of the
 // highest of cycles 3 to 8. The first bound catches a large loss at any point; the second lets the caches that a few
 // worlds fill (glibc's heaps, Mesa's programs) settle over the first eight cycles, and fails a leak that goes on
-// growing. With rasteriser threads, llvmpipe keeps a drawn scene, with the buffers and textures it drew with, until it
-// reuses that scene's slot; a slot that only a busy stretch reaches can keep a left world's render target (about
-// 10 MB here) for a few cycles, at any cycle, and that alone can miss the second bound. The program exits with
-// status 1 and names the bound it missed and the cycle. The game layer's clock is the virtual one: the second of
+// growing. The program exits with status 1 and names the bound it missed and the cycle.
+//
+// llvmpipe runs here without rasteriser threads (LP_NUM_THREADS=0 unless set): with them it keeps each drawn scene,
+// with the buffers and textures it drew with, until it reuses that scene's slot, and a slot that only a busy stretch
+// reaches keeps a left world's render target (about 10 MB here) for a few cycles at random, which says nothing of
+// what the game itself keeps. Without them every scene is drawn and let go on the thread that flushes it. The game layer's clock is the virtual one: the second of
 // frames is 25 frame steps run at once.
 #include <malloc.h>
 
@@ -133,6 +135,7 @@ class Game : public terravox_bench::HeadlessGame {
 
 int main() {
   setenv("ALSOFT_DRIVERS", "null", 0);
+  setenv("LP_NUM_THREADS", "0", 0);
   kelvara3d::applyStartUpSettings();
   std::vector<double> resident;
   std::vector<double> held;
