@@ -15,9 +15,10 @@ namespace kelvara3d {
 
 // The game's start-up on a running shell: wait for the window manager, ask it to wait for the window to be ready
 // (without waiting here), run `MyApp`, and once the window is ready set the title "Marenta 1522" (awaited), then
-// the size 1440 x 900 and the centring (not awaited). Completes when the application runs; the window's title,
-// size and place follow later. Failures of the window requests are printed. `appState` receives the application's
-// state, which the caller keeps. UI thread only.
+// the size 1440 x 900 (or the largest of its proportions that the display's usable area holds) and the centring
+// (not awaited). Completes when the application runs; the window's title, size and place follow later. Failures
+// of the window requests are printed. `appState` receives the application's state, which the caller keeps. UI
+// thread only.
 platform::Future<void> main(platform::ui::UiShell& shell, platform::ui::WindowManager& windowManager,
                             std::unique_ptr<MyAppState>& appState);
 

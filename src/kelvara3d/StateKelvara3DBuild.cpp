@@ -581,6 +581,9 @@ void StateKelvara3D::buildStrip(platform::ui::UiShell& shell) {
   const std::vector<BarRow> rows = wrapBar(sizes, room, spacing);
   float layerWidth = std::min(kRightLayerWidth, room);
   for (const BarRow& row : rows) layerWidth = std::max(layerWidth, row.width);
+  // ImGui gives a window a whole number of pixels, rounding its size down and placing it by the rounded size: the
+  // rows, placed against the width asked for, would end past the window's right edge by the fraction.
+  layerWidth = std::ceil(layerWidth);
   ImGui::SetNextWindowSizeConstraints(ImVec2(layerWidth, 0), ImVec2(layerWidth, height));
   if (beginLayer("##right", ImVec2(width, 0), ImVec2(1, 0))) {
     for (const BarRow& row : rows) {

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/ui/WindowPlacement.h"
+
 namespace terravox_gl_plugin {
 
 namespace {
@@ -26,13 +28,32 @@ std::unique_ptr<WindowBackend> WindowBackend::create(int width, int height) {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  // Hidden until it has its place: the display it opens on decides its size.
   SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                        SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+                                        SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (window == nullptr) {
     const std::string reason = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw std::runtime_error("window back end: creating the window failed: " + reason);
   }
+  const auto place = [window, width, height] {
+    SDL_Rect area;
+    platform::ui::WindowFrame frame;
+    if (!platform::ui::usableAreaFor(window, -1, area, frame)) return;
+    const platform::ui::WindowPlacement placement = platform::ui::fittedInto(width, height, area, frame);
+    SDL_SetWindowSize(window, placement.width, placement.height);
+    SDL_SetWindowPosition(window, placement.x, placement.y);
+  };
+  place();
+  SDL_ShowWindow(window);
+  // A window manager frames the window as it maps it; SDL learns the frame from the X events that come with the
+  // map (they stay queued for the UI shell), and the window is placed again so that its frame fits as well.
+  SDL_PumpEvents();
+  int top = 0;
+  int left = 0;
+  int bottom = 0;
+  int right = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0) place();
   // Creating the context makes it current; the plug-in's callers restore what they had.
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (context == nullptr) {

@@ -13,7 +13,9 @@ namespace terravox_gl_plugin {
 // The UI shell pumps the window's events; the plug-in only draws.
 class WindowBackend : public GlBackend {
  public:
-  // A window of width x height (logical pixels), centred; throws std::runtime_error with SDL's reason.
+  // A window of width x height (logical pixels), or the largest of the same proportions that the usable area of
+  // its display holds, centred there (see platform::ui::WindowPlacement); throws std::runtime_error with SDL's
+  // reason.
   static std::unique_ptr<WindowBackend> create(int width, int height);
   ~WindowBackend() override;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -223,6 +224,79 @@ TEST(GameWindowTest, TheWindowIsTitledSizedAndCentredAndShowsTheRenderedFrame) {
     // Near the lower-left corner of the view, away from the square.
     EXPECT_TRUE(pixelNear(*shot, 40, 40, {51, 102, 153, 255}, 2));
     EXPECT_TRUE(pixelNear(*shot, 720, 450, {255, 0, 0, 255}, 2));
+    shell.navigator().pop();
+    loop.cancelTimer(ticks);
+    terravox::Camera::reset();
+    window.tick();
+    loop.runUntilIdle();
+  }
+}
+
+// The window fits the screen it opens on: 1440 x 900 where the screen holds it, else the largest window of the
+// same proportions, centred. A window wider than its screen would hide its right part, with "Exit game" and "Info",
+// and a window manager lets no one shrink it. The game page takes the window's size for its view and its top bar.
+TEST(GameWindowTest, TheWindowFitsTheScreenItOpensOnAndTheTopBarLiesInsideIt) {
+  struct Case {
+    const char* screen;
+    int screenWidth;
+    int screenHeight;
+    int width;
+    int height;
+  };
+  for (const Case& c : {Case{"1024x768x24", 1024, 768, 1024, 640}, Case{"1366x768x24", 1366, 768, 1228, 768},
+                        Case{"1920x1200x24", 1920, 1200, 1440, 900}}) {
+    SCOPED_TRACE(c.screen);
+    terravox_test::XvfbServer xvfb(c.screen);
+    if (!xvfb.available()) GTEST_SKIP() << xvfb.reason();
+    platform::EventLoop loop;
+    terravox_gl::MethodChannelTerravoxGl::registerNativePlugin();
+    const platform::ui::PluginHooks hooks = loadPluginHooks();
+    std::unique_ptr<MyAppState> app;
+    platform::ui::WindowShell window(hooks);
+    platform::ui::UiShell& shell = window.open(windowWidth, windowHeight);
+    auto* sdlWindow = static_cast<SDL_Window*>(hooks.window());
+    platform::ui::SdlWindowManager windowManager([hooks] { return static_cast<SDL_Window*>(hooks.window()); });
+    main(shell, windowManager, app);
+    const auto ticks = loop.startPeriodicTimer(platform::ui::WindowShell::tickInterval, [&] { window.tick(); });
+    // Once titled, the start-up has asked for the game's size and the centring as well.
+    int x = -1;
+    int y = -1;
+    EXPECT_TRUE(terravox_test::runLoopUntil(loop,
+                                            [&] {
+                                              SDL_GetWindowPosition(sdlWindow, &x, &y);
+                                              return std::string(SDL_GetWindowTitle(sdlWindow)) == "Marenta 1522" &&
+                                                     x == (c.screenWidth - c.width) / 2 &&
+                                                     y == (c.screenHeight - c.height) / 2;
+                                            }))
+        << "the window lies at " << x << ", " << y;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(sdlWindow, &width, &height);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    EXPECT_GE(x, 0);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(x + width, c.screenWidth);
+    EXPECT_LE(y + height, c.screenHeight);
+
+    auto page = std::make_shared<SmallWorldPage>();
+    shell.navigator().push(page);
+    ASSERT_TRUE(terravox_test::runLoopUntil(loop, [&] { return page->state->loaded && page->state->frameCount > 3; }));
+    EXPECT_EQ(page->state->width, c.width);
+    EXPECT_EQ(page->state->height, c.height);
+    for (const char* control : {"Exit game", "Info"}) {
+      SCOPED_TRACE(control);
+      const auto& widgets = shell.widgets();
+      const auto found = std::find_if(widgets.begin(), widgets.end(), [&](const platform::ui::WidgetRecord& record) {
+        return record.label == control || record.tooltip == control;
+      });
+      ASSERT_NE(found, widgets.end());
+      EXPECT_GE(found->box.left, 0);
+      EXPECT_GE(found->box.top, 0);
+      EXPECT_LE(found->box.left + found->box.width, width);
+      EXPECT_LE(found->box.top + found->box.height, height);
+    }
+    if (::testing::Test::HasFailure()) terravox_test::writePngAlways(*windowOnScreen(sdlWindow), "fitted-window");
     shell.navigator().pop();
     loop.cancelTimer(ticks);
     terravox::Camera::reset();

@@ -333,8 +333,7 @@ TEST(HeadsUpDisplayTest, TheTopBarGrowsSoThatExitGameAndInfoStayOnScreenInItsWid
       const auto record = rig.driver.find(control);
       ASSERT_TRUE(record) << control;
       EXPECT_GE(record->box.left, 0) << control;
-      // Within a pixel: the layer's size is whole pixels while text widths in the bar are not.
-      EXPECT_LE(record->box.left + record->box.width, 1441) << control;
+      EXPECT_LE(record->box.left + record->box.width, 1440) << control;
     }
     // Left to right as the bar lists them: the last button ends the bar at the window's right edge.
     EXPECT_LT(rig.driver.find("Info")->box.left, rig.driver.find("Exit game")->box.left);
@@ -385,9 +384,8 @@ TEST(HeadsUpDisplayTest, InSmallerWindowsNoTwoControlsOverlapAndExitAndInfoStayA
         const std::string name = shown[i].label.empty() ? shown[i].tooltip : shown[i].label;
         EXPECT_GE(a.left, 0) << name;
         EXPECT_GE(a.top, 0) << name;
-        // Within a pixel: the layers' sizes are whole pixels while text widths are not.
-        EXPECT_LE(a.left + a.width, size.width + 1) << name;
-        EXPECT_LE(a.top + a.height, size.height + 1) << name;
+        EXPECT_LE(a.left + a.width, size.width) << name;
+        EXPECT_LE(a.top + a.height, size.height) << name;
         for (size_t j = i + 1; j < shown.size(); ++j) {
           const platform::Rect& b = shown[j].box;
           const bool apart = a.left + a.width <= b.left + 0.5 || b.left + b.width <= a.left + 0.5 ||

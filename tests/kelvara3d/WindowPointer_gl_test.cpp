@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <functional>
@@ -36,12 +33,12 @@
 // Xlib's macros clash with names in the headers above, so it comes last (and the file compiles alone).
 #include "support/WindowScreenshot.h"
 
-extern char** environ;
-
 namespace kelvara3d {
 namespace {
 
 using terravox_test::pixelNear;
+using terravox_test::xdotool;
+using terravox_test::Xdotool;
 
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
@@ -76,53 +73,11 @@ class PointerPage : public platform::ui::Page {
   std::shared_ptr<PointerState> state = std::make_shared<PointerState>();
 };
 
-// An xdotool run against the test's X server, started without waiting for it.
-class Xdotool {
- public:
-  explicit Xdotool(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "xdotool");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    if (posix_spawnp(&pid_, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-  }
-  ~Xdotool() {
-    if (pid_ <= 0 || exited_) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  Xdotool(const Xdotool&) = delete;
-  Xdotool& operator=(const Xdotool&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  // Whether it has finished; its exit status in `status`.
-  bool exited() {
-    if (pid_ <= 0 || exited_) return true;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
-    exited_ = true;
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return true;
-  }
-  int status() const { return pid_ > 0 ? status_ : -1; }
-  // Waits for it to finish; its exit status.
-  int wait() {
-    if (pid_ > 0 && !exited_) {
-      int status = 0;
-      exited_ = true;
-      status_ = waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return status();
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  int status_ = -1;
-};
-
-int runXdotool(std::vector<std::string> arguments) {
-  return Xdotool(std::move(arguments)).wait();
+// The X window of an SDL window, as xdotool names it; empty when SDL cannot tell.
+std::string xWindowOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  return SDL_GetWindowWMInfo(window, &info) ? std::to_string(info.info.x11.window) : std::string();
 }
 
 // Whether the view's tap test ran: it says how many rays it casts.
@@ -137,17 +92,13 @@ class WindowPointerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!xvfb.available()) GTEST_SKIP() << xvfb.reason();
-    // A press right after the window takes the focus is otherwise dropped by SDL's X11 driver.
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     terravox_gl::MethodChannelTerravoxGl::registerNativePlugin();
     const platform::ui::PluginHooks hooks = loadPluginHooks();
     window = std::make_unique<platform::ui::WindowShell>(hooks);
     shell = &window->open(kWidth, kHeight);
     sdlWindow = static_cast<SDL_Window*>(hooks.window());
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    ASSERT_TRUE(SDL_GetWindowWMInfo(sdlWindow, &info));
-    xWindow = std::to_string(info.info.x11.window);
+    xWindow = xWindowOf(sdlWindow);
+    ASSERT_FALSE(xWindow.empty()) << SDL_GetError();
 
     // A box 3 m ahead of the camera fills the middle of the view.
     auto& state = *page->state;
@@ -164,7 +115,7 @@ class WindowPointerTest : public ::testing::Test {
     state.scene->updateMatrixWorld();
     terravox::BaseObject::setTouchTrigger(*box);
     terravox::BaseObject::getTouchTrigger(*box)->addEventListener("trigger",
-                                                                   [this](terravox::engine::Event&) { ++taps; });
+                                                                  [this](terravox::engine::Event&) { ++taps; });
 
     // Over a root page, as the game's pages lie over its splash page, so it can be popped again.
     shell->navigator().push(std::make_shared<BlankPage>());
@@ -175,7 +126,7 @@ class WindowPointerTest : public ::testing::Test {
     }));
     state.addViewHandlers(*StateKelvara3D::_globalKey().currentState());
     // Xvfb runs no window manager, so the test hands the window the keyboard focus itself.
-    ASSERT_EQ(runXdotool({"windowfocus", "--sync", xWindow}), 0) << "xdotool failed (scripts/deps installs it)";
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", xWindow}), 0) << "xdotool failed (scripts/deps installs it)";
     ASSERT_TRUE(framesUntil([&] { return find("Settings").has_value(); }));
     const auto button = *find("Settings");
     buttonX = static_cast<int>(button.box.left + button.box.width / 2);
@@ -213,14 +164,17 @@ class WindowPointerTest : public ::testing::Test {
     }
   }
 
-  // Waits, building no frame, until SDL has read an event of that type from the X server, so the next frame
-  // handles it with everything before it.
-  bool queuedWithoutFrames(uint32_t type) {
+  // Waits, building no frame, until SDL has read an event of that type (one that `wanted` accepts) from the X
+  // server, so the next frame handles it with everything before it.
+  bool queuedWithoutFrames(uint32_t type, const std::function<bool(const SDL_Event&)>& wanted = {}) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
       SDL_PumpEvents();
-      SDL_Event events[16];
-      if (SDL_PeepEvents(events, 16, SDL_PEEKEVENT, type, type) > 0) return true;
+      SDL_Event events[64];
+      const int queued = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, type, type);
+      for (int i = 0; i < queued; ++i) {
+        if (!wanted || wanted(events[i])) return true;
+      }
       if (std::chrono::steady_clock::now() > deadline) return false;
     }
   }
@@ -278,14 +232,14 @@ TEST_F(WindowPointerTest, HoverTooltipAndPressFollowThePointersOwnEvents) {
                         Case{"moved in the frame of the press, 300 ms press", false, 300},
                         Case{"moved in the frame of the press, 700 ms press", false, 700}}) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(runXdotool(moveTo(awayX, awayY)), 0);
+    ASSERT_EQ(xdotool(moveTo(awayX, awayY)), 0);
     ASSERT_TRUE(framesUntil([&] { return showsAtRest(); }));
     page->state->clicks = 0;
     platform::Console::Capture console;
     std::unique_ptr<Xdotool> run;
     if (c.moveInEarlierFrame) {
       // Resting on the button shows its tooltip and hovered colour, without any press.
-      ASSERT_EQ(runXdotool(moveTo(buttonX, buttonY)), 0);
+      ASSERT_EQ(xdotool(moveTo(buttonX, buttonY)), 0);
       EXPECT_TRUE(framesUntil([&] { return showsHovered(); })) << "no hover after a move onto the button";
       run = std::make_unique<Xdotool>(press(c.pressMilliseconds));
     } else {
@@ -301,10 +255,37 @@ TEST_F(WindowPointerTest, HoverTooltipAndPressFollowThePointersOwnEvents) {
     EXPECT_TRUE(framesUntil([&] { return showsHovered(); }));
 
     // Moved away, the tooltip and the hovered colour go.
-    ASSERT_EQ(runXdotool(moveTo(awayX, awayY)), 0);
+    ASSERT_EQ(xdotool(moveTo(awayX, awayY)), 0);
     EXPECT_TRUE(framesUntil([&] { return showsAtRest(); })) << "the hover stayed after the pointer left";
     if (HasFailure()) terravox_test::writePngAlways(*terravox_test::windowOnScreen(sdlWindow), "pointer");
   }
+}
+
+// A player clicking a button of the game's window while another window has the focus means that click: the
+// game's window lets the press that brings it the focus through, where SDL's X11 driver would drop a press within
+// 10 ms of the focus as the click that only focused the window.
+TEST_F(WindowPointerTest, AClickThatBringsTheWindowTheFocusPressesTheButtonUnderIt) {
+  ASSERT_EQ(xdotool(moveTo(awayX, awayY)), 0);
+  // Another program's window, away from the game's, takes the focus.
+  std::unique_ptr<SDL_Window, void (*)(SDL_Window*)> other(SDL_CreateWindow("other", 0, 0, 32, 32, SDL_WINDOW_SHOWN),
+                                                           SDL_DestroyWindow);
+  ASSERT_NE(other, nullptr) << SDL_GetError();
+  ASSERT_EQ(xdotool({"windowfocus", "--sync", xWindowOf(other.get())}), 0);
+  ASSERT_TRUE(framesUntil([&] { return SDL_GetKeyboardFocus() == other.get(); })) << "the other window has no focus";
+  page->state->clicks = 0;
+
+  // The focus and the click reach SDL together: no frame takes events while xdotool gives them. A move by a pixel
+  // after the click, still over the button, marks the end of what it gave.
+  ASSERT_EQ(xdotool(joined(joined(moveTo(buttonX, buttonY), {"windowfocus", xWindow, "click", "1"}),
+                           moveTo(buttonX + 1, buttonY))),
+            0);
+  const uint32_t gameId = SDL_GetWindowID(sdlWindow);
+  ASSERT_TRUE(queuedWithoutFrames(SDL_MOUSEMOTION, [&](const SDL_Event& event) {
+    return event.motion.windowID == gameId && event.motion.x == buttonX + 1 && event.motion.y == buttonY;
+  }));
+  EXPECT_TRUE(framesUntil([&] { return page->state->clicks > 0; })) << "the click that brought the focus was dropped";
+  EXPECT_EQ(page->state->clicks, 1);
+  EXPECT_EQ(SDL_GetKeyboardFocus(), sdlWindow);
 }
 
 TEST_F(WindowPointerTest, APressOnTheViewIsATapByTheTimesOfItsEvents) {
@@ -315,12 +296,12 @@ TEST_F(WindowPointerTest, APressOnTheViewIsATapByTheTimesOfItsEvents) {
     bool oneFrame;
     int taps;
   };
-  for (const Case& c : {Case{"a 50 ms press, frames running", 50, false, 0},
-                        Case{"a 300 ms press, frames running", 300, false, 1},
-                        Case{"a 50 ms press, down and up in one frame", 50, true, 0},
-                        Case{"a 300 ms press, down and up in one frame", 300, true, 1}}) {
+  for (const Case& c :
+       {Case{"a 50 ms press, frames running", 50, false, 0}, Case{"a 300 ms press, frames running", 300, false, 1},
+        Case{"a 50 ms press, down and up in one frame", 50, true, 0},
+        Case{"a 300 ms press, down and up in one frame", 300, true, 1}}) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(runXdotool(moveTo(kWidth / 2, kHeight / 2)), 0);
+    ASSERT_EQ(xdotool(moveTo(kWidth / 2, kHeight / 2)), 0);
     ASSERT_TRUE(framesUntil([] { return true; }));
     taps = 0;
     platform::Console::Capture console;

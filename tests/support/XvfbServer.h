@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -111,19 +112,64 @@ class XvfbServer {
   std::string reason_;
 };
 
-// Runs xdotool with `arguments` against the X server of DISPLAY, as a user's input would reach the windows there;
-// its exit status, or -1 when it could not be started.
-inline int xdotool(const std::vector<std::string>& arguments) {
-  std::vector<std::string> all = {"xdotool"};
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : all) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+// An xdotool run against the X server of DISPLAY, as a user's input would reach the windows there. It starts at
+// once and runs beside the test, which can go on building frames while it acts (a press held for a while); it is
+// stopped when dropped unfinished.
+class Xdotool {
+ public:
+  explicit Xdotool(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "xdotool");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&pid_, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+  }
+  ~Xdotool() {
+    if (pid_ <= 0 || exited_) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  Xdotool(const Xdotool&) = delete;
+  Xdotool& operator=(const Xdotool&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // Whether it has finished (or never started), without waiting.
+  bool exited() {
+    if (pid_ <= 0 || exited_) return true;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    finish(status);
+    return true;
+  }
+  // Its exit status once it has finished; -1 when it could not be started or did not end by itself.
+  int status() const { return status_; }
+  // Waits for it to finish; its exit status.
+  int wait() {
+    if (pid_ > 0 && !exited_) {
+      int status = 0;
+      if (waitpid(pid_, &status, 0) == pid_) {
+        finish(status);
+      } else {
+        exited_ = true;
+      }
+    }
+    return status_;
+  }
+
+ private:
+  void finish(int status) {
+    exited_ = true;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int status_ = -1;
+};
+
+// Runs xdotool with `arguments` to its end (see Xdotool); its exit status, or -1 when it could not be started.
+inline int xdotool(std::vector<std::string> arguments) {
+  return Xdotool(std::move(arguments)).wait();
 }
 
 }  // namespace terravox_test

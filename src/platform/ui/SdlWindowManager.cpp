@@ -7,6 +7,7 @@
 
 #include "platform/EventLoop.h"
 #include "platform/Promise.h"
+#include "platform/ui/WindowPlacement.h"
 
 namespace platform::ui {
 
@@ -70,7 +71,19 @@ Future<void> SdlWindowManager::setTitle(std::string title) {
 }
 
 Future<void> SdlWindowManager::setSize(double width, double height) {
-  return run([&] { SDL_SetWindowSize(requireWindow("setSize"), static_cast<int>(width), static_cast<int>(height)); });
+  return run([&] {
+    SDL_Window* window = requireWindow("setSize");
+    int fittedWidth = static_cast<int>(width);
+    int fittedHeight = static_cast<int>(height);
+    SDL_Rect area;
+    WindowFrame frame;
+    if (usableAreaFor(window, -1, area, frame)) {
+      const WindowPlacement placement = fittedInto(fittedWidth, fittedHeight, area, frame);
+      fittedWidth = placement.width;
+      fittedHeight = placement.height;
+    }
+    SDL_SetWindowSize(window, fittedWidth, fittedHeight);
+  });
 }
 
 Future<void> SdlWindowManager::center() {
@@ -90,7 +103,17 @@ Future<void> SdlWindowManager::center() {
         break;
       }
     }
-    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    SDL_Rect area;
+    WindowFrame frame;
+    if (!usableAreaFor(window, display, area, frame)) {
+      SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+      return;
+    }
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    const WindowPlacement placement = centredIn(width, height, area, frame);
+    SDL_SetWindowPosition(window, placement.x, placement.y);
   });
 }
 
