@@ -246,15 +246,15 @@ TEST_F(WaterGLTest, AWarmUpPassReadiesTheWaterPassesAndLeavesTheirImagesToTheSho
     EXPECT_EQ(image->width, kImageSize);
     EXPECT_EQ(image->height, kImageSize);
   }
-  EXPECT_EQ(read(*images[0]).rgba, mirror.rgba);
-  EXPECT_EQ(read(*images[1]).rgba, refraction.rgba);
+  EXPECT_TRUE(read(*images[0]).rgba == mirror.rgba) << "the mirror image changed";
+  EXPECT_TRUE(read(*images[1]).rgba == refraction.rgba) << "the refraction image changed";
 
   renderer->render(scene, camera);
   EXPECT_EQ(renderer->firstDraws(), 0);
   const Image shown = read(*page);
-  EXPECT_NE(read(*images[1]).rgba, refraction.rgba) << "the shown frame draws the new square into the refraction";
+  EXPECT_TRUE(read(*images[1]).rgba != refraction.rgba) << "the shown frame draws the new square into the refraction";
   renderer->render(scene, camera);
-  EXPECT_EQ(read(*page).rgba, shown.rgba);
+  EXPECT_TRUE(read(*page).rgba == shown.rgba) << "the next frame differs";
   terravox_test::writePngOnFailure(shown, "sea-after-warm-up");
   EXPECT_EQ(drainErrors(), 0u);
 }

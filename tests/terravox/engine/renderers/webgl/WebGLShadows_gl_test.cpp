@@ -236,7 +236,8 @@ TEST_F(ShadowsGLTest, AWarmUpPassReadiesTheShadowPassAndLeavesTheMapsToTheShownF
     renderer->warmUp(scene, camera, 60000);
     EXPECT_TRUE(renderer->shadowMap.needsUpdate);
     EXPECT_EQ(renderer->getRenderTarget(), target);
-    EXPECT_EQ(terravox_test::readPixels(mapFramebuffer, 0, 0, map.width, map.height).rgba, drawnMap.rgba);
+    EXPECT_TRUE(terravox_test::readPixels(mapFramebuffer, 0, 0, map.width, map.height).rgba == drawnMap.rgba)
+        << "the warm-up changed the map";
 
     image = draw(camera);
     EXPECT_FALSE(renderer->shadowMap.needsUpdate);
