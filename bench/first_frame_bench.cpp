@@ -6,7 +6,9 @@
 // through the town (ten frames at each point, so that hiding by distance catches up) reports its slowest frame
 // beside the ordinary one and the walk's median frame, the programs built on the way and the draws of shown frames
 // that used a program, material and target formats for the first time (where a driver finishes a program for its
-// state: the stalls a player meets). Each start-up figure is the median of three fresh pages.
+// state: the stalls a player meets), and the whole time of the warm-up passes the frames' reading ahead ran on the way
+// (median, 95th percentile and slowest; each finished with glFinish on both sides, so that it holds the pass's own
+// drawing and nothing of the shown frame's). Each start-up figure is the median of three fresh pages.
 //
 // Run it as LP_NUM_THREADS=2 taskset -c 0,1 first_frame_bench; the program sets both itself when they are unset.
 // Each start runs in a process of its own with an empty shader cache of its own (MESA_SHADER_CACHE_DIR), so every
@@ -100,6 +102,40 @@ void recordFrames(BenchPage& page, StartRecord& record) {
   }
 }
 
+// Wraps the page's reading-ahead step so that, while `recording`, the whole time of every call that ran a warm-up
+// pass (it made at least one render call) is kept: the GL work queued before it is finished before the timed span,
+// the pass's own within it.
+struct PassRecord {
+  bool recording = false;
+  std::vector<double> times;
+};
+void recordPasses(BenchPage& page, PassRecord& record) {
+  for (auto& step : page.state->renderUpdates) {
+    if (step.name != "DrawAhead.update") continue;
+    step.run = [&record, update = step.run](kelvara3d::StateKelvara3D& state, double delta) {
+      if (!record.recording || !state.renderer) {
+        update(state, delta);
+        return;
+      }
+      glFinishNow();
+      const int64_t rendersBefore = state.renderer->info.render.frame;
+      const auto start = Clock::now();
+      update(state, delta);
+      glFinishNow();
+      const auto end = Clock::now();
+      if (state.renderer->info.render.frame != rendersBefore) record.times.push_back(milliseconds(end - start));
+    };
+  }
+}
+
+// The value below which the share `fraction` of the values lie (nearest rank); 0 for none.
+double percentileOf(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const auto rank = static_cast<size_t>(std::ceil(fraction * static_cast<double>(values.size())));
+  return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
+}
+
 // Runs frames until the first frame of the real scene has been shown (or 50 frames have passed).
 void showUntilReal(BenchPage& page, const StartRecord& record) {
   for (int i = 0; i < 50 && record.realSceneMs < 0; ++i) page.frame();
@@ -112,7 +148,6 @@ double ordinaryFrame(BenchPage& page) {
   page.frame();
   return page.timedFrame();
 }
-
 
 // What one start measured; the start's process writes it to its parent as text.
 struct StartFigures {
@@ -129,13 +164,17 @@ struct StartFigures {
   std::vector<bool> walkFirstDrawn;
   double walkPrograms = 0;
   double walkFirstDraws = 0;
+  // The whole time of each warm-up pass run during the walk.
+  std::vector<double> walkPasses;
 
   std::string write() const {
     std::ostringstream out;
     out.precision(17);
     out << loaded << ' ' << firstFrame << ' ' << firstFrameOwn << ' ' << realScene << ' ' << firstPrograms << ' '
-        << ordinary << ' ' << walkPrograms << ' ' << walkFirstDraws << ' ' << walkTimes.size() << '\n';
+        << ordinary << ' ' << walkPrograms << ' ' << walkFirstDraws << ' ' << walkTimes.size() << ' '
+        << walkPasses.size() << '\n';
     for (size_t i = 0; i < walkTimes.size(); ++i) out << walkTimes[i] << ' ' << walkFirstDrawn[i] << '\n';
+    for (const double pass : walkPasses) out << pass << '\n';
     for (const auto& line : failures) out << line << '\n';
     return out.str();
   }
@@ -143,14 +182,20 @@ struct StartFigures {
     std::istringstream in(text);
     StartFigures figures;
     size_t walkFrames = 0;
-    in >> figures.loaded >> figures.firstFrame >> figures.firstFrameOwn >> figures.realScene >>
-        figures.firstPrograms >> figures.ordinary >> figures.walkPrograms >> figures.walkFirstDraws >> walkFrames;
+    size_t walkPasses = 0;
+    in >> figures.loaded >> figures.firstFrame >> figures.firstFrameOwn >> figures.realScene >> figures.firstPrograms >>
+        figures.ordinary >> figures.walkPrograms >> figures.walkFirstDraws >> walkFrames >> walkPasses;
     for (size_t i = 0; i < walkFrames; ++i) {
       double time = 0;
       bool first = false;
       in >> time >> first;
       figures.walkTimes.push_back(time);
       figures.walkFirstDrawn.push_back(first);
+    }
+    for (size_t i = 0; i < walkPasses; ++i) {
+      double time = 0;
+      in >> time;
+      figures.walkPasses.push_back(time);
     }
     std::string line;
     std::getline(in, line);
@@ -164,6 +209,8 @@ StartFigures measureStart(bool walk) {
   BenchPage page(kWidth, kHeight);
   StartRecord record;
   recordFrames(page, record);
+  PassRecord passes;
+  recordPasses(page, passes);
   page.start();
   record.loadedMs = milliseconds(Clock::now() - page.begun);
   showUntilReal(page, record);
@@ -183,6 +230,7 @@ StartFigures measureStart(bool walk) {
   const size_t programsBefore = programCount(*page.state);
   const int64_t firstDrawsBefore = page.state->renderer->firstDraws();
   const std::vector<Place>& places = route();
+  passes.recording = true;
   for (size_t leg = 0; leg + 1 < places.size(); ++leg) {
     const Place& from = places[leg];
     const Place& to = places[leg + 1];
@@ -201,6 +249,8 @@ StartFigures measureStart(bool walk) {
       }
     }
   }
+  passes.recording = false;
+  figures.walkPasses = passes.times;
   figures.walkPrograms = static_cast<double>(programCount(*page.state) - programsBefore);
   figures.walkFirstDraws = static_cast<double>(page.state->renderer->firstDraws() - firstDrawsBefore);
   // The reference of this start, back at its first view once the walk is done.
@@ -303,8 +353,13 @@ int main() {
                  " ordinary frames), median " + format("%.0f ms", medianOf(walkTimes)) + " (slowest " +
                  format("%.1f", slowestWalkFrame / medianOf(walkTimes)) + " times), " +
                  format("%.0f", walked.walkPrograms) + " programs built, " + format("%.0f", walked.walkFirstDraws) +
-                 " draws of shown frames with a program, material and target not drawn before; " + std::to_string(slow) +
-                 " frames slower than 3 ordinary frames, " + std::to_string(slowFirstDrawn) +
+                 " draws of shown frames with a program, material and target not drawn before; " +
+                 std::to_string(slow) + " frames slower than 3 ordinary frames, " + std::to_string(slowFirstDrawn) +
                  " of them with such a draw");
+  const std::vector<double>& passes = walked.walkPasses;
+  Console::print("  warm-up passes on the walk: " + std::to_string(passes.size()) + ", each whole (its nested passes " +
+                 "and shadow maps included): median " + format("%.1f ms", medianOf(passes)) + ", 95th percentile " +
+                 format("%.1f ms", percentileOf(passes, 0.95)) + ", slowest " +
+                 format("%.1f ms", passes.empty() ? 0 : *std::max_element(passes.begin(), passes.end())));
   return 0;
 }

@@ -191,5 +191,73 @@ TEST_F(WaterGLTest, AReflectingWaterWithAFlowMapInFogBuildsItsShaderAndRunsBothP
   EXPECT_EQ(drainErrors(), 0u);
 }
 
+// A warm-up pass draws the water's mirror and refraction passes into the renderer's small stand-ins: it readies
+// their combinations, so the shown frames draw nothing new, while the water's own images keep what the last shown
+// frame drew, at their own size.
+TEST_F(WaterGLTest, AWarmUpPassReadiesTheWaterPassesAndLeavesTheirImagesToTheShownFrames) {
+  constexpr int kImageSize = 32;
+  auto scene = std::make_shared<engine::Scene>();
+  const auto square = [&](double shade, const engine::Vector3& at, double size) {
+    auto material = std::make_shared<engine::MeshBasicMaterial>();
+    material->color->setRGB(shade, shade, shade);
+    material->side = engine::DoubleSide;
+    auto mesh = std::make_shared<engine::Mesh>(std::make_shared<engine::PlaneGeometry>(size, size), material);
+    mesh->rotation.setX(-std::numbers::pi / 2);
+    mesh->position.copy(at);
+    scene->add(mesh);
+  };
+  // A floor of a white and a black half below the water, seen through it, and a grey square above, seen in it.
+  square(1, engine::Vector3(-5, -1, 0), 10);
+  square(0, engine::Vector3(5, -1, 0), 10);
+  square(0.5, engine::Vector3(1, 2, -1), 2);
+  auto camera = std::make_shared<engine::PerspectiveCamera>(50, 1, 0.1, 100);
+  camera->position.set(0, 6, 4);
+  camera->lookAt(engine::Vector3(0, 0, 0));
+  camera->updateMatrixWorld();
+  platform::ValueMap options{{"reflectivity", 0.5},
+                             {"textureWidth", kImageSize},
+                             {"textureHeight", kImageSize},
+                             {"normalMap0", platform::Value(flatNormalMap())},
+                             {"normalMap1", platform::Value(flatNormalMap())}};
+  auto water = std::make_shared<Water>(std::make_shared<engine::PlaneGeometry>(20, 20), options);
+  water->rotation.setX(-std::numbers::pi / 2);
+  scene->add(water);
+  auto page = std::make_shared<engine::WebGLRenderTarget>(kSize, kSize);
+  renderer->setRenderTarget(page);
+  const std::shared_ptr<engine::WebGLRenderTarget> images[] = {water->reflector->getRenderTarget(),
+                                                               water->refractor->getRenderTarget()};
+
+  // The page, the mirror and the refraction formats: everything the frame draws is readied.
+  const engine::WebGLRenderer::WarmUp first = renderer->warmUp(scene, camera, 60000);
+  EXPECT_EQ(first.pending, 0);
+  EXPECT_GT(first.drawn, 0);
+  renderer->render(scene, camera);
+  EXPECT_EQ(renderer->firstDraws(), 0);
+  const Image mirror = read(*images[0]);
+  const Image refraction = read(*images[1]);
+
+  // A new material below the water: new in the frame's draws and in the refraction's.
+  square(0.25, engine::Vector3(0, -0.5, 2), 1);
+  const engine::WebGLRenderer::WarmUp second = renderer->warmUp(scene, camera, 60000);
+  EXPECT_EQ(second.drawn, 2);
+  EXPECT_EQ(second.pending, 0);
+  EXPECT_EQ(renderer->getRenderTarget(), page);
+  for (const auto& image : images) {
+    EXPECT_EQ(image->width, kImageSize);
+    EXPECT_EQ(image->height, kImageSize);
+  }
+  EXPECT_TRUE(read(*images[0]).rgba == mirror.rgba) << "the mirror image changed";
+  EXPECT_TRUE(read(*images[1]).rgba == refraction.rgba) << "the refraction image changed";
+
+  renderer->render(scene, camera);
+  EXPECT_EQ(renderer->firstDraws(), 0);
+  const Image shown = read(*page);
+  EXPECT_TRUE(read(*images[1]).rgba != refraction.rgba) << "the shown frame draws the new square into the refraction";
+  renderer->render(scene, camera);
+  EXPECT_TRUE(read(*page).rgba == shown.rgba) << "the next frame differs";
+  terravox_test::writePngOnFailure(shown, "sea-after-warm-up");
+  EXPECT_EQ(drainErrors(), 0u);
+}
+
 }  // namespace
 }  // namespace terravox

@@ -39,8 +39,8 @@
 #include "terravox/engine/renderers/webgl/WebGLProgram.h"
 #include "terravox/engine/renderers/webgl/WebGLUniforms.h"
 #include "terravox/engine/scenes/Fog.h"
-#include "terravox/engine/textures/DataTexture.h"
 #include "terravox/engine/scenes/Scene.h"
+#include "terravox/engine/textures/DataTexture.h"
 #include "terravox_gl/openGL/OpenGLContextDesktop.h"
 
 namespace terravox::engine {
@@ -63,7 +63,8 @@ double requiredNumber(const platform::ValueMap& parameters, const char* key) {
 bool optionalBool(const platform::ValueMap& parameters, const char* key, bool fallback) {
   const platform::Value* value = parameters.find(key);
   if (value == nullptr || value->isNull()) return fallback;
-  if (!value->isBool()) throw std::invalid_argument(std::string("ENGINE.WebGLRenderer: \"") + key + "\" must be a boolean");
+  if (!value->isBool())
+    throw std::invalid_argument(std::string("ENGINE.WebGLRenderer: \"") + key + "\" must be a boolean");
   return value->asBool();
 }
 
@@ -76,10 +77,10 @@ void requireStringIfPresent(const platform::ValueMap& parameters, const char* ke
 
 const std::vector<std::string>& lightUniformNames() {
   static const std::vector<std::string> names = {
-      "ambientLightColor", "lightProbe",       "directionalLights", "directionalLightShadows",
-      "pointLights",       "pointLightShadows", "spotLights",        "spotLightShadows",
-      "rectAreaLights",    "hemisphereLights", "directionalShadowMap", "directionalShadowMatrix",
-      "spotShadowMap",     "spotShadowMatrix", "pointShadowMap",    "pointShadowMatrix"};
+      "ambientLightColor", "lightProbe",        "directionalLights",    "directionalLightShadows",
+      "pointLights",       "pointLightShadows", "spotLights",           "spotLightShadows",
+      "rectAreaLights",    "hemisphereLights",  "directionalShadowMap", "directionalShadowMatrix",
+      "spotShadowMap",     "spotShadowMatrix",  "pointShadowMap",       "pointShadowMatrix"};
   return names;
 }
 
@@ -100,8 +101,8 @@ bool mirrored(const Matrix4& matrix) {
     const double n11 = e[0], n12 = e[4], n13 = e[8];
     const double n21 = e[1], n22 = e[5], n23 = e[9];
     const double n31 = e[2], n32 = e[6], n33 = e[10];
-    const double d = n11 * n22 * n33 - n11 * n23 * n32 - n12 * n21 * n33 + n12 * n23 * n31 + n13 * n21 * n32 -
-                     n13 * n22 * n31;
+    const double d =
+        n11 * n22 * n33 - n11 * n23 * n32 - n12 * n21 * n33 + n12 * n23 * n31 + n13 * n21 * n32 - n13 * n22 * n31;
     const double translation = static_cast<double>(e[12]) + e[13] + e[14];
     if (std::isfinite(d) && std::isfinite(translation)) return d < 0;
   }
@@ -160,9 +161,8 @@ WebGLRenderer::WebGLRenderer(terravox_gl::OpenGLContextDesktop& gl, const platfo
     : glOwner_(gl.weak_from_this().lock()),
       gl_(gl),
       parameters(options),
-      alpha((requiredNumber(options, "width"), requiredNumber(options, "height"),
-             optionalBool(options, "depth", true), optionalBool(options, "stencil", true),
-             optionalBool(options, "alpha", false))),
+      alpha((requiredNumber(options, "width"), requiredNumber(options, "height"), optionalBool(options, "depth", true),
+             optionalBool(options, "stencil", true), optionalBool(options, "alpha", false))),
       antialias(optionalBool(options, "antialias", false)),
       premultipliedAlpha(optionalBool(options, "premultipliedAlpha", true)),
       extensions(gl),
@@ -268,8 +268,9 @@ void WebGLRenderer::setRenderTarget(std::shared_ptr<RenderTarget> target, int ac
 uint32_t WebGLRenderer::getRenderTargetGLTexture(const RenderTarget& renderTarget) {
   const auto texture = renderTarget.texture ? textures.glTexture(*renderTarget.texture) : std::nullopt;
   if (!texture) {
-    throw std::logic_error("ENGINE.WebGLRenderer: getRenderTargetGLTexture: the target has no GL texture yet; make "
-                           "it current with setRenderTarget first");
+    throw std::logic_error(
+        "ENGINE.WebGLRenderer: getRenderTargetGLTexture: the target has no GL texture yet; make "
+        "it current with setRenderTarget first");
   }
   return *texture;
 }
@@ -290,7 +291,8 @@ Scene& WebGLRenderer::sceneOrEmpty(Object3D* scene) {
   return *emptyScene_;
 }
 
-void WebGLRenderer::render(const std::shared_ptr<Object3D>& scenePointer, const std::shared_ptr<Camera>& cameraPointer) {
+void WebGLRenderer::render(const std::shared_ptr<Object3D>& scenePointer,
+                           const std::shared_ptr<Camera>& cameraPointer) {
   Object3D& scene = *scenePointer;
   Camera& camera = *cameraPointer;
   auto* asScene = dynamic_cast<Scene*>(&scene);
@@ -315,8 +317,7 @@ void WebGLRenderer::render(const std::shared_ptr<Object3D>& scenePointer, const 
     size_t lists;
     ~StackGuard() {
       renderer.renderStateStack_.pop_back();
-      renderer.currentRenderState_ =
-          renderer.renderStateStack_.empty() ? nullptr : renderer.renderStateStack_.back();
+      renderer.currentRenderState_ = renderer.renderStateStack_.empty() ? nullptr : renderer.renderStateStack_.back();
       renderer.renderListStack_.resize(lists);
       renderer.currentRenderList_ = renderer.renderListStack_.empty() ? nullptr : renderer.renderListStack_.back();
     }
@@ -413,8 +414,7 @@ void WebGLRenderer::projectObject(const std::shared_ptr<Object3D>& objectPointer
   for (const auto& child : object.children()) projectObject(child, camera);
 }
 
-void WebGLRenderer::renderScene(WebGLRenderList& renderList, Object3D& scene, Camera& camera,
-                                uint64_t listCallbacks) {
+void WebGLRenderer::renderScene(WebGLRenderList& renderList, Object3D& scene, Camera& camera, uint64_t listCallbacks) {
   currentRenderState_->setupLightsView(camera);
   if (!renderList.transmissive().empty()) {
     renderTransmissionPass(renderList.opaque(), scene, camera, listCallbacks);
@@ -443,15 +443,17 @@ void WebGLRenderer::renderTransmissionPass(const std::vector<RenderItem*>& opaqu
   transmissionRenderTarget_->setSize(static_cast<int>(tempSize_.x), static_cast<int>(tempSize_.y));
 
   std::shared_ptr<RenderTarget> previous = currentRenderTarget_;
-  setRenderTarget(transmissionRenderTarget_);
+  // A warm-up pass draws into a stand-in; the transmissive materials still sample the full-size target.
+  const std::shared_ptr<RenderTarget> drawnInto = warmStandIn(transmissionRenderTarget_);
+  setRenderTarget(drawnInto);
   clear();
   // The transmissive materials sample this picture as lit scene colour, which tone mapping would distort.
   const int savedToneMapping = toneMapping;
   toneMapping = NoToneMapping;
   renderObjects(opaque, scene, camera, listCallbacks);
   toneMapping = savedToneMapping;
-  textures.updateMultisampleRenderTarget(*transmissionRenderTarget_);
-  textures.updateRenderTargetMipmap(*transmissionRenderTarget_);
+  textures.updateMultisampleRenderTarget(*drawnInto);
+  textures.updateRenderTargetMipmap(*drawnInto);
   setRenderTarget(std::move(previous));
 }
 
@@ -493,10 +495,10 @@ void WebGLRenderer::renderObject(Object3D& object, Object3D& scene, Camera& came
     // The object holds its geometry and materials, so handles that share its ownership keep them alive.
     values["geometry"] = platform::Value(std::shared_ptr<BufferGeometry>(owner, &geometry));
     values["material"] = platform::Value(std::shared_ptr<Material>(owner, &material));
-    values["group"] = group ? platform::Value(platform::ValueMap{{"start", group->start},
-                                                                 {"count", group->count},
-                                                                 {"materialIndex", group->materialIndex}})
-                            : platform::Value();
+    values["group"] =
+        group ? platform::Value(platform::ValueMap{
+                    {"start", group->start}, {"count", group->count}, {"materialIndex", group->materialIndex}})
+              : platform::Value();
     object.onBeforeRender(values);
   }
   object.modelViewMatrix.multiplyMatrices(camera.matrixWorldInverse, object.matrixWorld);
@@ -758,9 +760,9 @@ WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument,
            (material.fog && mp.fog.get() != static_cast<const void*>(fog.get())) ||
            (mp.numClippingPlanes &&
             (*mp.numClippingPlanes != clipping.numPlanes || mp.numIntersection != clipping.numIntersection)) ||
-           mp.vertexAlphas != vertexAlphas || mp.vertexTangents != vertexTangents ||
-           mp.morphTargets != morphTargets || mp.morphNormals != morphNormals || mp.morphColors != morphColors ||
-           mp.toneMapping != 0 || mp.morphTargetsCount != morphTargetsCount;
+           mp.vertexAlphas != vertexAlphas || mp.vertexTangents != vertexTangents || mp.morphTargets != morphTargets ||
+           mp.morphNormals != morphNormals || mp.morphColors != morphColors || mp.toneMapping != 0 ||
+           mp.morphTargetsCount != morphTargetsCount;
   };
   bool needsProgramChange = false;
   if (!mp.version || *mp.version != material.version) {
@@ -830,11 +832,13 @@ WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument,
     if (const std::shared_ptr<Skeleton>& skeleton = skinned.skeleton) {
       if (capabilities.floatVertexTextures) {
         if (!skeleton->boneTexture) skeleton->computeBoneTexture();
-        pUniforms.setValue("boneTexture", UniformValue(std::static_pointer_cast<Texture>(skeleton->boneTexture)), &textures);
+        pUniforms.setValue("boneTexture", UniformValue(std::static_pointer_cast<Texture>(skeleton->boneTexture)),
+                           &textures);
         pUniforms.setValue("boneTextureSize", skeleton->boneTextureSize);
       } else {
-        platform::Console::print("ENGINE.WebGLRenderer: SkinnedMesh can only be used with WebGL 2. With WebGL 1 "
-                                 "OES_texture_float and vertex textures support is required.");
+        platform::Console::print(
+            "ENGINE.WebGLRenderer: SkinnedMesh can only be used with WebGL 2. With WebGL 1 "
+            "OES_texture_float and vertex textures support is required.");
       }
     }
   }
@@ -872,27 +876,24 @@ WebGLProgram* WebGLRenderer::setProgram(Camera& camera, Object3D* sceneArgument,
   return program;
 }
 
-std::shared_ptr<WebGLProgram> WebGLRenderer::getProgram(Material& material, Object3D* sceneArgument,
-                                                        Object3D& object) {
+std::shared_ptr<WebGLProgram> WebGLRenderer::getProgram(Material& material, Object3D* sceneArgument, Object3D& object) {
   Scene& scene = sceneOrEmpty(sceneArgument);
   MaterialProperties& mp = materialProperties(material);
   WebGLRenderState& currentState = renderState();
   const LightState& lightState = currentState.lights.state;
   const WebGLPrograms::LightCounts counts{
-      static_cast<int>(lightState.directional->size()), static_cast<int>(lightState.point->size()),
-      static_cast<int>(lightState.spot->size()), static_cast<int>(lightState.rectArea->size()),
-      static_cast<int>(lightState.hemi->size()), static_cast<int>(lightState.directionalShadowMap->size()),
+      static_cast<int>(lightState.directional->size()),    static_cast<int>(lightState.point->size()),
+      static_cast<int>(lightState.spot->size()),           static_cast<int>(lightState.rectArea->size()),
+      static_cast<int>(lightState.hemi->size()),           static_cast<int>(lightState.directionalShadowMap->size()),
       static_cast<int>(lightState.pointShadowMap->size()), static_cast<int>(lightState.spotShadowMap->size())};
-  auto parameters = programCache.getParameters(material, counts, currentState.shadowsArray.size(), &scene,
-                                               object);
+  auto parameters = programCache.getParameters(material, counts, currentState.shadowsArray.size(), &scene, object);
   const std::string cacheKey = programCache.getProgramCacheKey(*parameters);
   if (warming_) {
     // A warm-up pass builds a new program only while its budget lasts; the material looks its program up again
     // at its next draw.
     const auto& held = programCache.programs;
-    const bool built = std::any_of(held.begin(), held.end(), [&](const auto& program) {
-      return program->cacheKey == cacheKey;
-    });
+    const bool built =
+        std::any_of(held.begin(), held.end(), [&](const auto& program) { return program->cacheKey == cacheKey; });
     if (!built) {
       if (!warmBudgetLeft(false)) {
         ++warming_->pending;
@@ -906,11 +907,10 @@ std::shared_ptr<WebGLProgram> WebGLRenderer::getProgram(Material& material, Obje
   mp.fog = scene.fog;
   const std::shared_ptr<Texture> materialEnvMap = material.envMap();
   const MaterialKinds materialKinds = materialKinds_.of(material);
-  mp.envMap = materialEnvMap
-                  ? (materialKinds.standard ? cubeuvmaps.get(materialEnvMap) : cubemaps.get(materialEnvMap))
-                  : nullptr;
-  properties.get(material).set("envMap", mp.envMap ? platform::Value(std::make_shared<TextureProperty>(mp.envMap))
-                                                    : platform::Value());
+  mp.envMap = materialEnvMap ? (materialKinds.standard ? cubeuvmaps.get(materialEnvMap) : cubemaps.get(materialEnvMap))
+                             : nullptr;
+  properties.get(material).set(
+      "envMap", mp.envMap ? platform::Value(std::make_shared<TextureProperty>(mp.envMap)) : platform::Value());
 
   if (!mp.programs) {
     mp.programs = std::make_shared<std::vector<std::pair<std::string, std::shared_ptr<WebGLProgram>>>>();
@@ -945,8 +945,8 @@ std::shared_ptr<WebGLProgram> WebGLRenderer::getProgram(Material& material, Obje
     uniforms.set("clippingPlanes", clipping.uniform);
   }
   updateCommonMaterialProperties(mp, *parameters);
-  mp.needsLights = materialKinds.standard || materialKinds.phong ||
-                   (materialKinds.shader && material.lights.value_or(false));
+  mp.needsLights =
+      materialKinds.standard || materialKinds.phong || (materialKinds.shader && material.lights.value_or(false));
   mp.lightsStateVersion = lightState.version;
 
   if (mp.needsLights) {
@@ -981,11 +981,11 @@ std::shared_ptr<WebGLProgram> WebGLRenderer::getProgram(Material& material, Obje
   if (program->usable()) {
     const WebGLUniforms& programUniforms = *program->getUniforms();
     mp.uniformsList = WebGLUniforms::seqWithValue(programUniforms.seq, uniforms);
-    mp.drawUniforms = DrawUniforms{programUniforms.find("projectionMatrix"),  programUniforms.find("logDepthBufFC"),
-                                   programUniforms.find("cameraPosition"),    programUniforms.find("isOrthographic"),
-                                   programUniforms.find("viewMatrix"),        programUniforms.find("receiveShadow"),
+    mp.drawUniforms = DrawUniforms{programUniforms.find("projectionMatrix"),    programUniforms.find("logDepthBufFC"),
+                                   programUniforms.find("cameraPosition"),      programUniforms.find("isOrthographic"),
+                                   programUniforms.find("viewMatrix"),          programUniforms.find("receiveShadow"),
                                    programUniforms.find("toneMappingExposure"), programUniforms.find("center"),
-                                   programUniforms.find("modelViewMatrix"),   programUniforms.find("normalMatrix"),
+                                   programUniforms.find("modelViewMatrix"),     programUniforms.find("normalMatrix"),
                                    programUniforms.find("modelMatrix")};
     mp.drawUniforms.modelViewMatrixLeaf = dynamic_cast<SingleUniform*>(mp.drawUniforms.modelViewMatrix);
     mp.drawUniforms.normalMatrixLeaf = dynamic_cast<SingleUniform*>(mp.drawUniforms.normalMatrix);
@@ -1049,9 +1049,9 @@ void WebGLRenderer::compile(const std::shared_ptr<Object3D>& scene, const Camera
   currentRenderState_ = renderStateStack_.empty() ? nullptr : renderStateStack_.back();
 }
 
-int64_t WebGLRenderer::targetFormats() const {
-  if (!currentRenderTarget_) return 0;
-  const RenderTarget& target = *currentRenderTarget_;
+int64_t WebGLRenderer::formatsOf(const RenderTarget* renderTarget) {
+  if (renderTarget == nullptr) return 0;
+  const RenderTarget& target = *renderTarget;
   int64_t formats = 1;
   formats |= (target.samples & 0xFF) << 1;
   formats |= int64_t{target.depthBuffer} << 9;
@@ -1086,19 +1086,27 @@ bool WebGLRenderer::warmBudgetLeft(bool forDraw) const {
   return first || std::chrono::steady_clock::now() < warmDeadline_;
 }
 
-WebGLRenderer::WarmUp WebGLRenderer::warmUp(const std::shared_ptr<Object3D>& scene,
-                                            const std::shared_ptr<Camera>& camera, double budgetMilliseconds) {
+std::shared_ptr<RenderTarget> WebGLRenderer::warmStandIn(const std::shared_ptr<RenderTarget>& target) {
   // Small, as only the formats matter to what gets readied, not the size.
   constexpr int kWarmSize = 16;
-  auto* shown = dynamic_cast<WebGLRenderTarget*>(currentRenderTarget_.get());
-  if (shown == nullptr || warming_) return {};
-  const int64_t formats = targetFormats();
-  if (!warmTarget_ || warmTargetFormats_ != formats) {
-    if (warmTarget_) warmTarget_->dispose();
-    warmTarget_ = shown->clone();
-    warmTarget_->setSize(kWarmSize, kWarmSize);
-    warmTargetFormats_ = formats;
+  auto* original = dynamic_cast<WebGLRenderTarget*>(target.get());
+  if (!warming_ || original == nullptr || original->isWebGLCubeRenderTarget) return target;
+  // A target no pass has drawn into yet gets its GL objects as its first pass would make them: draws that sample
+  // its texture then see the texture they will see in the shown frames.
+  if (!properties.get(*original).contains("__webglFramebuffer")) textures.setupRenderTarget(*original);
+  const int64_t formats = formatsOf(original);
+  for (const auto& [kept, standIn] : warmTargets_) {
+    if (kept == formats) return standIn;
   }
+  std::shared_ptr<WebGLRenderTarget> standIn = original->clone();
+  standIn->setSize(kWarmSize, kWarmSize);
+  warmTargets_.emplace_back(formats, standIn);
+  return standIn;
+}
+
+WebGLRenderer::WarmUp WebGLRenderer::warmUp(const std::shared_ptr<Object3D>& scene,
+                                            const std::shared_ptr<Camera>& camera, double budgetMilliseconds) {
+  if (dynamic_cast<WebGLRenderTarget*>(currentRenderTarget_.get()) == nullptr || warming_) return {};
   // The shown target is current again on every way out, and the next draw checks everything again.
   struct Restore {
     WebGLRenderer& renderer;
@@ -1111,10 +1119,9 @@ WebGLRenderer::WarmUp WebGLRenderer::warmUp(const std::shared_ptr<Object3D>& sce
     }
   } restore{*this, currentRenderTarget_, currentActiveCubeFace_};
   warming_ = WarmUp{};
-  warmDeadline_ = std::chrono::steady_clock::now() +
-                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                      std::chrono::duration<double, std::milli>(budgetMilliseconds));
-  setRenderTarget(warmTarget_);
+  warmDeadline_ = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                         std::chrono::duration<double, std::milli>(budgetMilliseconds));
+  setRenderTarget(warmStandIn(currentRenderTarget_));
   render(scene, camera);
   return *warming_;
 }
@@ -1122,10 +1129,7 @@ WebGLRenderer::WarmUp WebGLRenderer::warmUp(const std::shared_ptr<Object3D>& sce
 void WebGLRenderer::dispose() {
   repeatable_.valid = false;
   drawn_.clear();
-  if (warmTarget_) {
-    warmTarget_->dispose();
-    warmTarget_.reset();
-  }
+  for (const auto& [formats, standIn] : std::exchange(warmTargets_, {})) standIn->dispose();
   renderLists.dispose();
   renderStates.dispose();
   cubemaps.dispose();

@@ -162,6 +162,15 @@ class WebGLRenderer : public Renderer,
   // warm-up, it does nothing.
   WarmUp warmUp(const std::shared_ptr<Object3D>& scene, const std::shared_ptr<Camera>& camera,
                 double budgetMilliseconds);
+  // Whether a warm-up pass is under way.
+  bool warming() const { return warming_.has_value(); }
+  // The target a pass meant for `target` draws into: during a warm-up pass, a small stand-in with the same formats
+  // and samples (one per kind of target, kept), so that the pass readies the same combinations without clearing,
+  // drawing or resolving the full-size target, which keeps what the shown frames drew into it; outside a warm-up
+  // pass, and for a cube target, `target` itself. A target no pass has drawn into yet gets its GL objects first, so
+  // that draws sampling its texture see the texture they will see in the shown frames. The transmission pass, the
+  // shadow pass and the planar reflection and refraction draw through it.
+  std::shared_ptr<RenderTarget> warmStandIn(const std::shared_ptr<RenderTarget>& target);
   // How many draws outside warm-up passes used a combination of program, material and target formats that no draw
   // had used before; for tests and profiling.
   int64_t firstDraws() const { return firstDraws_; }
@@ -346,7 +355,8 @@ class WebGLRenderer : public Renderer,
   };
 
   // The current render target's formats, samples and buffers in one number; 0 for none.
-  int64_t targetFormats() const;
+  int64_t targetFormats() const { return formatsOf(currentRenderTarget_.get()); }
+  static int64_t formatsOf(const RenderTarget* target);
   // Whether a draw with the program and material goes ahead: always outside a warm-up pass (counting a first
   // draw); in one, only a combination not drawn before, while the budget lasts.
   bool admitDraw(const WebGLProgram& program, const Material& material);
@@ -419,8 +429,8 @@ class WebGLRenderer : public Renderer,
   // Set while a warm-up pass runs: what it found so far, and how many new draws it may still make.
   std::optional<WarmUp> warming_;
   std::chrono::steady_clock::time_point warmDeadline_;
-  std::shared_ptr<WebGLRenderTarget> warmTarget_;
-  int64_t warmTargetFormats_ = 0;
+  // The warm-up stand-ins by the formats they stand in for.
+  std::vector<std::pair<int64_t, std::shared_ptr<WebGLRenderTarget>>> warmTargets_;
   detail::KindTable<Object3D, ObjectKinds> objectKinds_{&classifyObject};
   // The same answers for the scene argument of a draw, asked beside every node's: a table of its own keeps both
   // tables' previous answer right.

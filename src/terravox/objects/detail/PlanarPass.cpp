@@ -84,7 +84,8 @@ void renderIntoTarget(engine::WebGLRenderer& renderer, const std::shared_ptr<eng
   } saved{renderer};
   renderer.xr.enabled = false;
   renderer.shadowMap.autoUpdate = false;
-  renderer.setRenderTarget(target);
+  // During a warm-up pass, into a small stand-in: `target` keeps the image the shown frame drew.
+  renderer.setRenderTarget(renderer.warmStandIn(target));
   if (writableDepth) renderer.state.buffers().depth.setMask(true);
   if (!renderer.autoClear()) renderer.clear();
   renderer.render(scene, camera);

@@ -42,7 +42,8 @@ BeforeRenderArguments beforeRenderArguments(const platform::ValueMap& values);
 // Renders `scene` with `camera` into `target` with XR and the shadow map's auto-update off, then puts the XR flag,
 // the auto-update flag and the previous render target back (whose own viewport the renderer then sets again),
 // also when the render throws. `writableDepth` makes the depth buffer writable first; the target is cleared first
-// when the renderer does not clear by itself.
+// when the renderer does not clear by itself. During the renderer's warm-up pass the render goes to the renderer's
+// small stand-in for the target instead, and the target keeps its image.
 void renderIntoTarget(engine::WebGLRenderer& renderer, const std::shared_ptr<engine::Object3D>& scene,
                       const std::shared_ptr<engine::Camera>& camera,
                       const std::shared_ptr<engine::RenderTarget>& target, bool writableDepth);

@@ -42,6 +42,9 @@ int WebGLShadowMap::shadowSide(int side) {
 
 void WebGLShadowMap::render(const std::vector<std::shared_ptr<Light>>& lights, Object3D& scene, Camera& camera) {
   if (!enabled || (!autoUpdate && !needsUpdate) || lights.empty()) return;
+  // A warm-up pass draws each map's new combinations into a small stand-in: the maps keep what the shown frames
+  // drew, and the update flags stay for the next shown frame.
+  const bool warming = renderer_.warming();
 
   const std::shared_ptr<RenderTarget> previousTarget = renderer_.getRenderTarget();
   const int previousCubeFace = renderer_.getActiveCubeFace();
@@ -84,23 +87,29 @@ void WebGLShadowMap::render(const std::vector<std::shared_ptr<Light>>& lights, O
       shadow.camera->updateProjectionMatrix();
     }
 
-    renderer_.setRenderTarget(shadow.map);
+    renderer_.setRenderTarget(renderer_.warmStandIn(shadow.map));
     renderer_.clear();
 
     for (int v = 0; v < shadow.viewportCount && v < static_cast<int>(shadow.viewports.size()); ++v) {
       const Vector4& cell = shadow.viewports[static_cast<size_t>(v)];
-      viewport_.set(viewportSize_.x * cell.x, viewportSize_.y * cell.y, viewportSize_.x * cell.z,
-                    viewportSize_.y * cell.w);
+      if (warming) {
+        // Every cell's draws cover the whole stand-in.
+        const RenderTarget& standIn = *renderer_.getRenderTarget();
+        viewport_.set(0, 0, standIn.width, standIn.height);
+      } else {
+        viewport_.set(viewportSize_.x * cell.x, viewportSize_.y * cell.y, viewportSize_.x * cell.z,
+                      viewportSize_.y * cell.w);
+      }
       state.viewport(viewport_);
       shadow.updateMatrices(*light, v);
       shadowFrustum_ = &shadow.frustum;
       renderObject(scene, camera, *shadow.camera, *light);
     }
     shadowFrustum_ = nullptr;
-    shadow.needsUpdate = false;
+    if (!warming) shadow.needsUpdate = false;
   }
 
-  needsUpdate = false;
+  if (!warming) needsUpdate = false;
   renderer_.setRenderTarget(previousTarget, previousCubeFace, 0);
 }
 
@@ -109,8 +118,7 @@ void WebGLShadowMap::renderObject(Object3D& object, const Camera& camera, Camera
 
   const bool caster = dynamic_cast<Mesh*>(&object) != nullptr || dynamic_cast<Line*>(&object) != nullptr ||
                       dynamic_cast<Points*>(&object) != nullptr;
-  if (caster && object.castShadow && object.layers.test(camera.layers) &&
-      shadowFrustum_->intersectsObject(object)) {
+  if (caster && object.castShadow && object.layers.test(camera.layers) && shadowFrustum_->intersectsObject(object)) {
     object.modelViewMatrix.multiplyMatrices(shadowCamera.matrixWorldInverse, object.matrixWorld);
     BufferGeometry& geometry = objects_.update(object);
     const double near = shadowCamera.near ? shadowCamera.near->toDouble() : 0.1;

@@ -40,7 +40,9 @@ class WebGLShadowMap {
 
   // `lights` are the render call's shadow casters, `scene` its root and `camera` its camera. Does nothing (not even
   // a GL call) when disabled, when neither `autoUpdate` nor `needsUpdate` asks for a pass, or without lights;
-  // `needsUpdate` is cleared by every pass. Leaves the renderer's render target as it found it.
+  // `needsUpdate` (the renderer's and each light shadow's) is cleared by every pass but a warm-up pass's, which draws
+  // into the renderer's small stand-ins and leaves the maps as they were (see WebGLRenderer::warmStandIn). Leaves
+  // the renderer's render target as it found it.
   void render(const std::vector<std::shared_ptr<Light>>& lights, Object3D& scene, Camera& camera);
 
   bool enabled = false;

@@ -25,11 +25,11 @@
 #include "terravox/engine/renderers/WebGLRenderTarget.h"
 #include "terravox/engine/renderers/WebGLRenderTargetOptions.h"
 #include "terravox/engine/renderers/WebGLRenderer.h"
-#include "terravox/engine/renderers/webgl/WebGLProgram.h"
 #include "terravox/engine/renderers/shaders/UniformEntry.h"
 #include "terravox/engine/renderers/shaders/UniformsLib.h"
 #include "terravox/engine/renderers/shaders/UniformsMap.h"
 #include "terravox/engine/renderers/shaders/UniformsUtils.h"
+#include "terravox/engine/renderers/webgl/WebGLProgram.h"
 #include "terravox/engine/scenes/Scene.h"
 #include "terravox/engine/textures/DataTexture.h"
 #include "terravox_gl/native_array/Float32Array.h"
@@ -98,7 +98,7 @@ std::shared_ptr<ShaderMaterial> receiver(const Color& colour = Color(1, 1, 1),
 std::shared_ptr<Texture> colourTexture(double r, double g, double b) {
   auto texture = std::make_shared<DataTexture>(
       std::make_shared<terravox_gl::Float32Array>(terravox_gl::Float32Array::from({r, g, b, 1.0})), 1, 1, RGBAFormat,
-                                               FloatType);
+      FloatType);
   texture->setNeedsUpdate(true);
   return texture;
 }
@@ -197,6 +197,58 @@ TEST_F(ShadowsGLTest, ABoxShadowsTheFloorUnderDirectionalAndSpotLights) {
   }
 }
 
+// A warm-up pass draws the shadow pass into the renderer's small stand-ins: it readies the depth and distance
+// draws, so the shown frames draw nothing new, while each map keeps what the last shown frame drew and a pending
+// update of the maps stays for the next shown frame, which then shows the shadow where the caster now stands.
+TEST_F(ShadowsGLTest, AWarmUpPassReadiesTheShadowPassAndLeavesTheMapsToTheShownFrames) {
+  struct Case {
+    const char* name;
+    std::shared_ptr<Light> light;
+  };
+  const Case cases[] = {{"directional", std::make_shared<DirectionalLight>(0xffffff)},
+                        {"point", std::make_shared<PointLight>(0xffffff)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    renderer->shadowMap.autoUpdate = true;
+    scene = std::make_shared<Scene>();
+    auto box = floorAndBox();
+    c.light->position.set(-4, 5, 0);
+    c.light->castShadow = true;
+    scene->add(c.light);
+    auto camera = overhead();
+    const auto shaded = pixelOf(Vector3(1.0, 0, 0), *camera);
+    const auto open = pixelOf(Vector3(-1.5, 0, 0), *camera);
+
+    const WebGLRenderer::WarmUp found = renderer->warmUp(scene, camera, 60000);
+    EXPECT_EQ(found.pending, 0);
+    Image image = draw(camera);
+    EXPECT_EQ(renderer->firstDraws(), 0) << "the warm-up readied every draw of the frame, the shadow pass's too";
+    EXPECT_LE(brightness(image, shaded), brightness(image, open) * 7 / 10);
+
+    // The maps are drawn on request only; the caster moves out of the light, and the next frame is to show that.
+    const RenderTarget& map = *c.light->shadow->map;
+    const auto mapFramebuffer =
+        static_cast<uint32_t>(renderer->properties.get(map).find("__webglFramebuffer")->asInt());
+    const Image drawnMap = terravox_test::readPixels(mapFramebuffer, 0, 0, map.width, map.height);
+    renderer->shadowMap.autoUpdate = false;
+    renderer->shadowMap.needsUpdate = true;
+    box->position.set(0, 0.5, 3);
+    renderer->warmUp(scene, camera, 60000);
+    EXPECT_TRUE(renderer->shadowMap.needsUpdate);
+    EXPECT_EQ(renderer->getRenderTarget(), target);
+    EXPECT_TRUE(terravox_test::readPixels(mapFramebuffer, 0, 0, map.width, map.height).rgba == drawnMap.rgba)
+        << "the warm-up changed the map";
+
+    image = draw(camera);
+    EXPECT_FALSE(renderer->shadowMap.needsUpdate);
+    EXPECT_EQ(brightness(image, shaded), brightness(image, open));
+    EXPECT_LE(brightness(image, pixelOf(Vector3(1.0, 0, 3), *camera)), brightness(image, open) * 7 / 10);
+    EXPECT_EQ(renderer->firstDraws(), 0);
+    EXPECT_EQ(drainErrors(), 0u);
+    terravox_test::writePngOnFailure(image, std::string(c.name) + "-after-warm-up");
+  }
+}
+
 // A point light in the middle of a closed room. Towards each wall hang two small quads facing the wall: the light
 // sees their backs, which the shadow pass draws, while the camera at the light sees nothing of them (front faces
 // only). One sits on the axis, the other off it by (1/2, 1/4) along the wall's two directions, so its shadow falls
@@ -216,12 +268,13 @@ TEST_F(ShadowsGLTest, APointLightShadowsEveryWallInItsOwnCellAndOrientation) {
     Vector3 axis, along, across;
   };
   const Wall walls[] = {
-      {"+x", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {"-x", {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-      {"+y", {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {"-y", {0, -1, 0}, {0, 0, 1}, {1, 0, 0}},
-      {"+z", {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {"-z", {0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+      {"+x", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {"-x", {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+      {"+y", {0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {"-y", {0, -1, 0}, {0, 0, 1}, {1, 0, 0}},
+      {"+z", {0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {"-z", {0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
   };
   const auto quad = [&](double size, const Vector3& at, const Vector3& facing) {
-    auto mesh = std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(size, size), std::make_shared<MeshBasicMaterial>());
+    auto mesh =
+        std::make_shared<Mesh>(std::make_shared<PlaneGeometry>(size, size), std::make_shared<MeshBasicMaterial>());
     mesh->position.copy(at);
     // A node looks along its -z, so a quad (+z face) looking back at the light faces away from it.
     if (facing.y != 0) mesh->up.set(0, 0, 1);
@@ -243,8 +296,8 @@ TEST_F(ShadowsGLTest, APointLightShadowsEveryWallInItsOwnCellAndOrientation) {
     const Image image = draw(camera);
     // A point of the wall at (a, b) along its two directions.
     const auto at = [&](double a, double b) {
-      return pixelOf(Vector3(wall.axis).multiplyScalar(2).addScaledVector(wall.along, a).addScaledVector(wall.across, b),
-                     *camera);
+      return pixelOf(
+          Vector3(wall.axis).multiplyScalar(2).addScaledVector(wall.along, a).addScaledVector(wall.across, b), *camera);
     };
     const auto expectShade = [&](double a, double b, bool dark) {
       SCOPED_TRACE(std::to_string(a) + ", " + std::to_string(b));
@@ -311,12 +364,14 @@ TEST_F(ShadowsGLTest, TwoMaterialsSharingAProgramKeepTheirMapsAndTheShadow) {
   renderer->setRenderTarget(target);
   enum class Frame { kPlain, kMipmapsBetween, kTransmissive };
   for (const Frame frame : {Frame::kPlain, Frame::kMipmapsBetween, Frame::kTransmissive}) {
-    const char* name = frame == Frame::kPlain           ? "plain"
+    const char* name = frame == Frame::kPlain            ? "plain"
                        : frame == Frame::kMipmapsBetween ? "mipmaps-between"
                                                          : "transmissive";
     SCOPED_TRACE(name);
     if (frame == Frame::kMipmapsBetween) {
-      right->onBeforeRender = [&](const platform::ValueMap&) { renderer->textures.updateRenderTargetMipmap(*mipmapped); };
+      right->onBeforeRender = [&](const platform::ValueMap&) {
+        renderer->textures.updateRenderTargetMipmap(*mipmapped);
+      };
     }
     if (frame == Frame::kTransmissive) {
       right->onBeforeRender = nullptr;
