@@ -528,6 +528,9 @@ class StateKelvara3D : public std::enable_shared_from_this<StateKelvara3D> {
   // ---- The player's attack (StateKelvara3DAttack.cpp) ----------------------------------------------------------
   // The attack button: the swing, its sound, and a blow to the nearest living character in front.
   void playerAttack();
+  // Who a blow struck now would land on: the nearest living registered character within reach in front of the
+  // player, or null when none is.
+  std::shared_ptr<terravox::engine::Object3D> blowTarget() const;
   static double getYouDamage();
   // Knocks the character 0.15 back along the player's heading and returns it 0.1 s later.
   void actorStruck(const std::shared_ptr<terravox::engine::Object3D>& npc);

@@ -37,12 +37,8 @@ void StateKelvara3D::actorStruck(const std::shared_ptr<Object3D>& npc) {
   Space::objMoveAngleSurfaceLerp(npc, terravox::Camera::turn, -0.15, 0.1);
 }
 
-void StateKelvara3D::playerAttack() {
-  if (!canAttack) return;
-  if (me) terravox::Actor::playActionThen(me, "slash", "idle", {.duration = 1, .durationthen = 2});
-  terravox::Sound::play(weapon.empty() ? "sounds/punch.mp3" : "sounds/slash.mp3", 1);
-  const double damage = getYouDamage();
-
+std::shared_ptr<Object3D> StateKelvara3D::blowTarget() const {
+  if (!camera) return nullptr;
   const auto eye = Space::localToWorldObj(*camera);
   std::shared_ptr<Object3D> victim;
   double best = kNoVictim;
@@ -57,6 +53,16 @@ void StateKelvara3D::playerAttack() {
       victim = npc;
     }
   }
+  return victim;
+}
+
+void StateKelvara3D::playerAttack() {
+  if (!canAttack) return;
+  if (me) terravox::Actor::playActionThen(me, "slash", "idle", {.duration = 1, .durationthen = 2});
+  terravox::Sound::play(weapon.empty() ? "sounds/punch.mp3" : "sounds/slash.mp3", 1);
+  const double damage = getYouDamage();
+
+  const std::shared_ptr<Object3D> victim = blowTarget();
   if (!victim) return;
 
   actorStruck(victim);

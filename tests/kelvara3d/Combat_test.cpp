@@ -67,6 +67,7 @@ TEST_F(CombatTest, TheNearestLivingCharacterInReachInFrontTakesTheBlow) {
       placed.push_back(target(t.distance, t.degrees, t.dead));
       state().addnpc(placed.back(), "", false);
     }
+    EXPECT_EQ(state().blowTarget(), c.victim < 0 ? nullptr : placed[static_cast<size_t>(c.victim)]);
     state().playerAttack();
     for (size_t i = 0; i < placed.size(); ++i) {
       EXPECT_EQ(struck(placed[i]), static_cast<int>(i) == c.victim) << "target " << i;

@@ -243,7 +243,9 @@ bool wallWithin(const Vector3& from, double dx, double dz, double distance) {
   return hit >= 0 && hit < distance;
 }
 
-bool roofAbove(const Vector3& at) { return Space::roofInteresectDistance(at.x, at.y, at.z) >= 0; }
+bool roofAbove(const Vector3& at) {
+  return Space::roofInteresectDistance(at.x, at.y, at.z) >= 0;
+}
 
 // The nearest wall around the point, over sixteen horizontal directions (-1 when none is hit).
 double nearestWall(const Vector3& at) {
@@ -442,30 +444,21 @@ TEST_F(WholeTownTest, AKilledCreaturesBodyKeepsItsPlacePoseAndHeadingAndSaysNoth
     auto at = Space::localToWorldObj(*creature);
     ASSERT_GT(std::hypot(at.x - awayX, at.y - awayY), 100.0);
     arriveAt(town, at.x, at.y - 1);
-    // A creature on the move may have stepped out of reach by the blow: the player follows and strikes again.
-    for (int blow = 0; blow < 5 && !StateKelvara3D::actorIsDead(*creature); ++blow) {
-      // A blow lands on the nearest character in reach, and a peaceful citizen struck knocks the player out: the
-      // player strikes from a side of the creature where no one else stands as near.
+    // A blow lands on the nearest character in reach in front, and a peaceful citizen struck knocks the player out:
+    // the player stands beside the creature on the first side, of eight, from which the blow would land on it, and
+    // strikes from there at once. A creature on the move is followed to each side.
+    bool aimed = false;
+    for (int side = 0; side < 8 && !aimed; ++side) {
+      const double angle = side * std::numbers::pi / 4;
       at = Space::localToWorldObj(*creature);
-      std::pair stand{at.x, at.y - 0.2};
-      for (const auto& [dx, dy] : {std::pair{0.0, -0.2}, {0.0, 0.2}, {-0.2, 0.0}, {0.2, 0.0}}) {
-        const Vector3 eye(at.x + dx, at.y + dy, at.z + terravox::Camera::cameraoffset);
-        const double reach = eye.distanceTo(at);
-        const bool alone = std::none_of(state.npcs.begin(), state.npcs.end(), [&](const Pointer& other) {
-          return other != creature && !StateKelvara3D::actorIsDead(*other) &&
-                 eye.distanceTo(Space::localToWorldObj(*other)) <= reach + 0.1;
-        });
-        if (alone) {
-          stand = {at.x + dx, at.y + dy};
-          break;
-        }
-      }
-      town.walkTo(stand.first, stand.second);
+      town.walkTo(at.x - 0.2 * std::sin(angle), at.y - 0.2 * std::cos(angle));
       body.struckFrom = terravox::You::getWorldPos();
-      at = Space::localToWorldObj(*creature);
-      terravox::Camera::setTurn(terravox::Math::getAngleBetweenPoints(body.struckFrom, at));
-      state.playerAttack();
+      terravox::Camera::setTurn(
+          terravox::Math::getAngleBetweenPoints(body.struckFrom, Space::localToWorldObj(*creature)));
+      aimed = state.blowTarget() == creature;
     }
+    ASSERT_TRUE(aimed) << "every side's blow lands on someone else or no one";
+    state.playerAttack();
     ASSERT_TRUE(StateKelvara3D::actorIsDead(*creature)) << "can attack: " << state.canAttack;
     spoken.erase(creature.get());
     // The knock-back, then "die" and the death pose.
