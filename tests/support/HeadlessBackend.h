@@ -26,9 +26,10 @@ inline void startHeadlessBackend(GameWorld& game) {
 }
 
 // Builds a UI frame (a page's first build starts its plug-in set-up), waits out the set-up's timers and runs the
-// world start until its one-second timer exists; answers whether it got there within `limit`.
+// world start until its one-second timer exists; answers whether it got there within `limit`. The limit only
+// guards against a start that hangs: the sanitizer build's world start takes over a minute on two busy cores.
 inline bool waitForWorldStart(GameWorld& game, UiDriver& driver, const kelvara3d::StateKelvara3D& state,
-                              std::chrono::seconds limit = std::chrono::seconds(60)) {
+                              std::chrono::seconds limit = std::chrono::minutes(5)) {
   driver.frames();
   // The set-up waits 100 ms before it asks for the context, which itself waits for the context.
   game.settle([&] { return state.renderer != nullptr || state.disposed; }, std::chrono::milliseconds(100), limit);
