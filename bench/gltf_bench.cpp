@@ -148,9 +148,8 @@ std::vector<uint8_t> gridGlb() {
   while (json.size() % 4 != 0) json += ' ';
   while (bin.size() % 4 != 0) bin.push_back(0);
 
-  std::vector<uint8_t> out;
+  std::vector<uint8_t> out{'g', 'l', 'T', 'F'};
   out.reserve(28 + json.size() + bin.size());
-  out.insert(out.end(), {'g', 'l', 'T', 'F'});
   appendValue<uint32_t>(out, 2);
   appendValue<uint32_t>(out, static_cast<uint32_t>(28 + json.size() + bin.size()));
   appendValue<uint32_t>(out, static_cast<uint32_t>(json.size()));
