@@ -127,7 +127,8 @@ std::vector<uint8_t> gridGlb() {
   for (int row = 0; row < rowCount; ++row) {
     std::string children;
     for (int k = 0; k < meshesPerRow; ++k) {
-      children += (k ? "," : "") + std::to_string(rowCount + row * meshesPerRow + k);
+      if (k > 0) children += ',';
+      children += std::to_string(rowCount + row * meshesPerRow + k);
     }
     rowNodes += (row ? "," : "") + std::string(R"({"name":"row_)") + std::to_string(row) + R"(","children":[)" +
                 children + "]}";
