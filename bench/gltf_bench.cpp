@@ -127,7 +127,8 @@ std::vector<uint8_t> gridGlb() {
   for (int row = 0; row < rowCount; ++row) {
     std::string children;
     for (int k = 0; k < meshesPerRow; ++k) {
-      children += (k ? "," : "") + std::to_string(rowCount + row * meshesPerRow + k);
+      if (k > 0) children += ',';
+      children += std::to_string(rowCount + row * meshesPerRow + k);
     }
     rowNodes += (row ? "," : "") + std::string(R"({"name":"row_)") + std::to_string(row) + R"(","children":[)" +
                 children + "]}";
@@ -148,9 +149,8 @@ std::vector<uint8_t> gridGlb() {
   while (json.size() % 4 != 0) json += ' ';
   while (bin.size() % 4 != 0) bin.push_back(0);
 
-  std::vector<uint8_t> out;
+  std::vector<uint8_t> out{'g', 'l', 'T', 'F'};
   out.reserve(28 + json.size() + bin.size());
-  out.insert(out.end(), {'g', 'l', 'T', 'F'});
   appendValue<uint32_t>(out, 2);
   appendValue<uint32_t>(out, static_cast<uint32_t>(28 + json.size() + bin.size()));
   appendValue<uint32_t>(out, static_cast<uint32_t>(json.size()));

@@ -261,7 +261,10 @@ std::string re2Unroll(const std::string& text) {
     out.append(copied, whole.data());
     for (int i = start; i < end; ++i) {
       std::string copy = body;
-      RE2::GlobalReplace(&copy, indexPattern, "[" + std::to_string(i) + "]");
+      std::string index = "[";
+      index += std::to_string(i);
+      index += ']';
+      RE2::GlobalReplace(&copy, indexPattern, index);
       RE2::GlobalReplace(&copy, "UNROLLED_LOOP_INDEX", std::to_string(i));
       out += copy;
     }

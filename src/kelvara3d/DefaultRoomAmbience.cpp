@@ -23,7 +23,9 @@ namespace kelvara3d {
 using platform::Console;
 using platform::formatDouble;
 
-namespace {
+// Named rather than anonymous: a unity batch includes this file like a header, and there GCC warns when a
+// coroutine frame or lambda holds a type of an anonymous namespace, or a local type (which has no linkage).
+namespace default_room_ambience_detail {
 
 struct Choice {
   std::string path;
@@ -38,7 +40,8 @@ bool inBattery(double x, double y) {
   return x > 427 && x < 518 && y > 288 && y < 354;
 }
 
-}  // namespace
+}  // namespace default_room_ambience_detail
+using namespace default_room_ambience_detail;
 
 DefaultRoomAmbience::DefaultRoomAmbience(std::weak_ptr<StateKelvara3D> state,
                                          std::shared_ptr<terravox::engine::Object3D> room)

@@ -39,7 +39,9 @@ using terravox::OnlineReply;
 using terravox::PositionReport;
 using terravox::Session;
 
-namespace {
+// Named rather than anonymous: a unity batch includes this file like a header, and there GCC warns when a
+// coroutine frame or lambda holds a type of an anonymous namespace, or a local type (which has no linkage).
+namespace state_online_detail {
 
 std::string twoDecimals(double value) {
   char text[64];
@@ -62,7 +64,19 @@ platform::Future<void> play(const std::shared_ptr<terravox::engine::Object3D>& a
   return terravox::Actor::playAction(actor, clip, {.duration = 1.0, .stopallactions = true});
 }
 
-}  // namespace
+// Holds the 3D view's pointer lock back while a dialog takes the keyboard, or gives it back.
+void suspendFocus(bool suspend) {
+  if (auto* adapter = StateKelvara3D::_globalKey().currentState()) adapter->suspendFocus = suspend;
+}
+
+// Lets the next tick post again however the exchange that holds it ends.
+struct IdleAgain {
+  StateKelvara3D& state;
+  ~IdleAgain() { state.requestIdle = true; }
+};
+
+}  // namespace state_online_detail
+using namespace state_online_detail;
 
 terravox::Session& StateKelvara3D::session() {
   if (!_session) _session = std::make_shared<Session>();
@@ -88,9 +102,6 @@ platform::Future<void> StateKelvara3D::getName() {
   }
   const std::shared_ptr<StateKelvara3D> self = shared_from_this();
   const uint64_t generation = onlineGeneration;
-  const auto suspendFocus = [](bool suspend) {
-    if (auto* adapter = _globalKey().currentState()) adapter->suspendFocus = suspend;
-  };
   setState([&] {
     onlineState = 1;
     suspendFocus(true);
@@ -132,10 +143,7 @@ platform::Future<void> StateKelvara3D::clientInterval() {
   // The exchange runs over several event turns; the page stays alive until it ends, and however it ends (a reply
   // applied, a failure, an error anywhere) the next tick may post again.
   const std::shared_ptr<StateKelvara3D> self = shared_from_this();
-  struct IdleAgain {
-    StateKelvara3D& state;
-    ~IdleAgain() { state.requestIdle = true; }
-  } idleAgain{*this};
+  const IdleAgain idleAgain{*this};
   const terravox::engine::Vector3 p = terravox::Space::localToWorldObj(*camera);
   // The weather levels that are up, each after its letter.
   std::string weatherLevels;

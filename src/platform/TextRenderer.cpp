@@ -16,7 +16,9 @@
 
 namespace platform {
 
-namespace {
+// Named rather than anonymous: a unity batch includes this file like a header, and there GCC warns when a
+// coroutine frame or lambda holds a type of an anonymous namespace, or a local type (which has no linkage).
+namespace text_renderer_detail {
 
 // Outlines only, hinted and grey-scale rendered: embedded bitmaps would change the look with the size.
 constexpr FT_Int32 kLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP;
@@ -89,7 +91,8 @@ struct Line {
   long width = 0;
 };
 
-}  // namespace
+}  // namespace text_renderer_detail
+using namespace text_renderer_detail;
 
 // FreeType's library and faces and fontconfig's configuration; made on first use and used only by the worker.
 struct TextRenderer::Fonts {

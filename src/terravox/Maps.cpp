@@ -12,7 +12,9 @@
 
 namespace terravox {
 
-namespace {
+// Named rather than anonymous: a unity batch includes this file like a header, and there GCC warns when a
+// coroutine frame or lambda holds a type of an anonymous namespace, or a local type (which has no linkage).
+namespace maps_detail {
 
 struct PictureSize {
   int width = 0;
@@ -33,7 +35,8 @@ platform::Future<PictureSize> readPictureSize(const std::string& filename) {
   }
 }
 
-}  // namespace
+}  // namespace maps_detail
+using namespace maps_detail;
 
 platform::Future<void> Maps::init(std::vector<std::shared_ptr<MapItem>> items) {
   maplist = items;

@@ -241,7 +241,9 @@ TEST_F(PageLifecycle, SoundOnAfterAMutedStartPlaysWhatThePlayersPlacePlaysNow) {
     EXPECT_EQ(playingCount(players), 2);
     EXPECT_EQ(playingCount(c.inTavern ? defaultPlayers() : roomPlayers()), 0);
     for (const auto& player : players) {
-      if (terravox::Sound::isPlaying(player)) EXPECT_EQ(RecordingAudio::of(player).source, c.loop);
+      if (terravox::Sound::isPlaying(player)) {
+        EXPECT_EQ(RecordingAudio::of(player).source, c.loop);
+      }
     }
     // A focus change afterwards brings back the same pair, and no second one.
     app.didChangeAppLifecycleState(AppLifecycleState::inactive);

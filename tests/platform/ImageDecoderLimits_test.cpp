@@ -88,9 +88,9 @@ Bytes smallPng() {
 Bytes pngClaimingChunk(const std::string& type, uint32_t declared) {
   const Bytes png = smallPng();
   Bytes file(png.begin(), png.begin() + kAfterHeader);
-  Bytes header(8);
+  Bytes header(4);
   putBigEndian32(header.data(), declared);
-  std::copy(type.begin(), type.end(), header.begin() + 4);
+  header.insert(header.end(), type.begin(), type.end());
   file.insert(file.end(), header.begin(), header.end());
   file.insert(file.end(), 100, 'x');
   return file;

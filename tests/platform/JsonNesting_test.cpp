@@ -30,7 +30,9 @@ TEST(JsonNesting, CountsListsAndObjectsButNotBracketsInsideStrings) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(JsonNesting::depth(c.text), c.depth);
     EXPECT_TRUE(JsonNesting::within(c.text, c.depth));
-    if (c.depth > 0) EXPECT_FALSE(JsonNesting::within(c.text, c.depth - 1));
+    if (c.depth > 0) {
+      EXPECT_FALSE(JsonNesting::within(c.text, c.depth - 1));
+    }
   }
 }
 

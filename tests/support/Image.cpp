@@ -40,8 +40,12 @@ Image readPixels(uint32_t framebuffer, int x, int y, int width, int height) {
   for (int channel = 0; channel < 4; ++channel) {
     if (std::abs(int(actual[channel]) - int(expected[channel])) > tolerance) {
       const auto text = [](const Rgba& c) {
-        return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ", " +
-               std::to_string(c[3]) + ")";
+        std::string out = "(";
+        for (int k = 0; k < 4; ++k) {
+          if (k > 0) out += ", ";
+          out += std::to_string(c[k]);
+        }
+        return out + ")";
       };
       return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << text(actual) << ", expected "
                                            << text(expected) << " within " << tolerance;

@@ -21,7 +21,9 @@ namespace kelvara3d {
 using platform::Console;
 using terravox::Space;
 
-namespace {
+// Named rather than anonymous: a unity batch includes this file like a header, and there GCC warns when a
+// coroutine frame or lambda holds a type of an anonymous namespace, or a local type (which has no linkage).
+namespace state_scenery_detail {
 
 struct Point {
   double x;
@@ -80,17 +82,26 @@ void reportKind(const std::string& kind, const std::exception_ptr& failure) {
   }
 }
 
-}  // namespace
+// Whether the scenery still belongs to its start: its world neither closed nor gone, its scene the one shown.
+struct StillCurrent {
+  std::weak_ptr<World> world;
+  std::shared_ptr<terravox::engine::Scene> target;
+
+  bool operator()() const {
+    const auto owner = world.lock();
+    return owner && !owner->closed && target && Space::scene() == target;
+  }
+};
+
+}  // namespace state_scenery_detail
+using namespace state_scenery_detail;
 
 // Every awaited future is made before its co_await, outside the awaiting expression.
 platform::Future<void> StateKelvara3D::hotload() {
   // The scenery belongs to the world and scene of this start: a close or a newer start in between stops it.
   const std::weak_ptr<World> weakWorld = world;
   const std::shared_ptr<terravox::engine::Scene> target = scene;
-  const auto current = [weakWorld, target] {
-    const auto owner = weakWorld.lock();
-    return owner && !owner->closed && target && Space::scene() == target;
-  };
+  const StillCurrent current{weakWorld, target};
   Console::print("hotload");
 
   // Each kind on its own: one that fails is reported and the next still loads.

@@ -81,7 +81,9 @@ using terravox::engine::MeshStandardMaterial;
 using terravox::engine::PlaneGeometry;
 namespace saved = detail::saved;
 
-namespace {
+// Named rather than anonymous: a unity batch includes this file like a header, and there GCC warns when a
+// coroutine frame or lambda holds a type of an anonymous namespace, or a local type (which has no linkage).
+namespace state_start_up_detail {
 
 constexpr double kDefaultX = 379.08;
 constexpr double kDefaultY = 338.82;
@@ -608,7 +610,8 @@ std::vector<StartUpStep> startUpSteps(size_t districts) {
   return steps;
 }
 
-}  // namespace
+}  // namespace state_start_up_detail
+using namespace state_start_up_detail;
 
 Future<void> StateKelvara3D::initPage() {
   // The routine keeps the page state while it runs; it stops between steps when the page goes or a close (or a

@@ -10,7 +10,9 @@
 
 namespace terravox {
 
-namespace {
+// Named rather than anonymous: a unity batch includes this file like a header, and there GCC warns when a
+// coroutine frame or lambda holds a type of an anonymous namespace, or a local type (which has no linkage).
+namespace flares_detail {
 
 enum class Kind { A, B, AR, BR };
 
@@ -35,7 +37,8 @@ constexpr Flare flareTable[] = {
 constexpr double unit = 0.02;
 constexpr double pixelsPerSize = 128;
 
-}  // namespace
+}  // namespace flares_detail
+using namespace flares_detail;
 
 platform::Future<std::shared_ptr<engine::Group>> Flares::createFlares() {
   const auto glow = co_await detail::loadEffectTexture(glowPath, "Flares");

@@ -174,8 +174,12 @@ TEST(OnlineReplyTest, IntegerAndIntegerTextsAreAccepted) {
 
 TEST(OnlineReplyTest, UsersNamesAndChatAreCapped) {
   std::string users;
-  for (int i = 0; i < 40; ++i)
-    users += (i ? "," : "") + user(std::to_string(100 + i), "P" + std::to_string(i), "1", "1");
+  for (int i = 0; i < 40; ++i) {
+    if (i > 0) users += ',';
+    std::string name = "P";
+    name += std::to_string(i);
+    users += user(std::to_string(100 + i), name, "1", "1");
+  }
   const OnlineReply many = OnlineReply::read(reply(users, ""));
   ASSERT_EQ(many.users.size(), OnlineReply::maxUsers);
   EXPECT_EQ(many.users.back().id, "131");

@@ -72,7 +72,9 @@ TEST(SceneConfig, placesNothingAtTheTownsOwnSigns) {
   }
   for (const Value& definition : config.at("objects").asList()) {
     for (const Value& part : definition.at("object").asList()) {
-      if (part.contains("texture")) EXPECT_NE(part.at("texture").asString(), "assets/textures/armourer.png");
+      if (part.contains("texture")) {
+        EXPECT_NE(part.at("texture").asString(), "assets/textures/armourer.png");
+      }
     }
   }
 }

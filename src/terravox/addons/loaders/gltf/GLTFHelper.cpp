@@ -67,7 +67,9 @@ const std::map<std::string, std::string> ATTRIBUTES = {
     {"TEXCOORD_1", "uv2"},    {"COLOR_0", "color"},     {"WEIGHTS_0", "skinWeight"}, {"JOINTS_0", "skinIndex"},
 };
 
-namespace {
+// Named rather than anonymous: a unity batch includes this file like a header, and there GCC warns when a
+// coroutine frame or lambda holds a type of an anonymous namespace, or a local type (which has no linkage).
+namespace gltf_helper_detail {
 
 constexpr const char* kMissingMinMax = "ENGINE.GLTFLoader: Missing min/max properties for accessor POSITION.";
 
@@ -140,7 +142,16 @@ void checkIndexRange(const engine::BaseBufferAttribute& index, const engine::Buf
   }
 }
 
-}  // namespace
+// A kind of morph attribute (position, normal or colour): whether any target gives it, and each target's data.
+struct MorphKind {
+  const char* gltfName;
+  const char* engineName;
+  bool used = false;
+  std::vector<engine::BufferGeometry::AttributePointer> list;
+};
+
+}  // namespace gltf_helper_detail
+using namespace gltf_helper_detail;
 
 double GLTFHelper::getNormalizedComponentScale(int64_t componentType) {
   switch (componentType) {
@@ -213,12 +224,6 @@ void GLTFHelper::computeBounds(engine::BufferGeometry& geometry, const Value& pr
 
 platform::Future<std::shared_ptr<engine::BufferGeometry>> GLTFHelper::addMorphTargets(
     std::shared_ptr<engine::BufferGeometry> geometry, Value targets, GLTFParser& parser) {
-  struct MorphKind {
-    const char* gltfName;
-    const char* engineName;
-    bool used = false;
-    std::vector<engine::BufferGeometry::AttributePointer> list;
-  };
   MorphKind kinds[] = {{"POSITION", "position", false, {}}, {"NORMAL", "normal", false, {}}, {"COLOR_0", "color", false, {}}};
   const platform::ValueList empty;
   const platform::ValueList& targetList = targets.isList() ? targets.asList() : empty;

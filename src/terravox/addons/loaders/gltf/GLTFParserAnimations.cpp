@@ -21,7 +21,9 @@ namespace terravox::addons {
 
 using platform::Value;
 
-namespace {
+// Named rather than anonymous: a unity batch includes this file like a header, and there GCC warns when a
+// coroutine frame or lambda holds a type of an anonymous namespace, or a local type (which has no linkage).
+namespace gltf_parser_animations_detail {
 
 struct Channel {
   const Value* sampler;
@@ -103,7 +105,8 @@ void useCubicSpline(engine::KeyframeTrack& track, bool rotation) {
       "GLTFParser.loadAnimation isInterpolantFactoryMethodGLTFCubicSpline TODO ?? how to handle this case ??? ");
 }
 
-}  // namespace
+}  // namespace gltf_parser_animations_detail
+using namespace gltf_parser_animations_detail;
 
 platform::Future<std::shared_ptr<engine::AnimationClip>> GLTFParser::loadAnimation(size_t animationIndex) {
   const Value animationDef = definition("animations", animationIndex);

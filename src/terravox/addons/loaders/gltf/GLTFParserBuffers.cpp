@@ -18,7 +18,9 @@ namespace terravox::addons {
 
 using platform::Value;
 
-namespace {
+// Named rather than anonymous: a unity batch includes this file like a header, and there GCC warns when a
+// coroutine frame or lambda holds a type of an anonymous namespace, or a local type (which has no linkage).
+namespace gltf_parser_buffers_detail {
 
 // A sparse accessor without a buffer view has no bytes its count could be checked against.
 constexpr uint64_t kMaximumSparseOnlyElements = uint64_t{1} << 24;
@@ -62,7 +64,8 @@ std::shared_ptr<engine::BufferAttribute> plainCopyOf(const engine::BaseBufferAtt
   return GLTypeData::createBufferAttribute(std::move(array), itemSize, source.normalized);
 }
 
-}  // namespace
+}  // namespace gltf_parser_buffers_detail
+using namespace gltf_parser_buffers_detail;
 
 platform::Future<GLTFByteBuffer> GLTFParser::loadBuffer(size_t bufferIndex) {
   const Value bufferDefinition = definition("buffers", bufferIndex);

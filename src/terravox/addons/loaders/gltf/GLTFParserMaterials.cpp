@@ -18,6 +18,17 @@ namespace {
 
 constexpr int kSRGBEncoding = 3001;
 
+// The extension a material names, which the file must list among those it uses. A function rather than a lambda
+// in loadMaterial: a lambda kept in a coroutine frame has no linkage, which GCC reports in a unity batch.
+GLTFExtension* handler(const std::unordered_map<std::string, std::shared_ptr<GLTFExtension>>& extensions,
+                       const std::string& name, const std::string& where) {
+  const auto found = extensions.find(name);
+  if (found == extensions.end() || !found->second) {
+    throw detail::gltfError(where + " uses " + name + ", which the file does not list in \"extensionsUsed\".");
+  }
+  return found->second.get();
+}
+
 // The parameters `Material::setValues` does not take but some kinds have fields for; the loader sets them itself.
 bool setOptionalParameter(engine::Material& material, const std::string& key, const Value& value) {
   auto number = [&] { return value.asDouble(); };
@@ -100,23 +111,15 @@ platform::Future<std::shared_ptr<engine::Material>> GLTFParser::loadMaterial(siz
   GLTFExtension::MaterialType materialType;
   GLTFMaterialsPbrSpecularGlossinessExtension* specularGlossiness = nullptr;
 
-  auto handler = [&](const std::string& name) -> GLTFExtension* {
-    const auto found = extensions.find(name);
-    if (found == extensions.end() || !found->second) {
-      throw detail::gltfError(where + " uses " + name + ", which the file does not list in \"extensionsUsed\".");
-    }
-    return found->second.get();
-  };
-
   const std::string sgName = EXTENSIONS.at("KHR_MATERIALS_PBR_SPECULAR_GLOSSINESS");
   const std::string unlitName = EXTENSIONS.at("KHR_MATERIALS_UNLIT");
   if (extensionsDef.contains(sgName)) {
-    specularGlossiness = dynamic_cast<GLTFMaterialsPbrSpecularGlossinessExtension*>(handler(sgName));
+    specularGlossiness = dynamic_cast<GLTFMaterialsPbrSpecularGlossinessExtension*>(handler(extensions, sgName, where));
     if (!specularGlossiness) throw detail::gltfError(where + ": no handler for " + sgName + ".");
     materialType = GLTFMaterialsPbrSpecularGlossinessExtension::materialType();
     pending.push_back(specularGlossiness->extendParams(materialParams, materialDef));
   } else if (extensionsDef.contains(unlitName)) {
-    auto* unlit = dynamic_cast<GLTFMaterialsUnlitExtension*>(handler(unlitName));
+    auto* unlit = dynamic_cast<GLTFMaterialsUnlitExtension*>(handler(extensions, unlitName, where));
     if (!unlit) throw detail::gltfError(where + ": no handler for " + unlitName + ".");
     materialType = GLTFMaterialsUnlitExtension::materialType();
     pending.push_back(unlit->extendParams(materialParams, materialDef));

@@ -1,31 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "GLTFTestSupport.h"
+#include "LargestAllocation.h"
 #include "terravox/addons/loaders/gltf/GLTFExtensions.h"
 #include "terravox/engine/core/Uint16BufferAttribute.h"
-
-// Records the largest single allocation, so that a test can show a hostile length allocates nothing beyond the
-// size of its input.
-namespace {
-std::atomic<size_t> largestAllocation{0};
-}  // namespace
-
-void* operator new(size_t size) {
-  size_t seen = largestAllocation.load(std::memory_order_relaxed);
-  while (size > seen && !largestAllocation.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
-  }
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
 
 namespace terravox::addons::gltf_test {
 namespace {
@@ -157,7 +140,7 @@ TEST_F(GLTFBinaryExtensionTest, BrokenContainersFailBeforeAllocatingBeyondTheirS
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const GLTFByteBuffer data(shared(c.file));
-    largestAllocation = 0;
+    resetLargestAllocation();
     try {
       GLTFBinaryExtension container(data);
       ADD_FAILURE() << "accepted";
@@ -166,7 +149,7 @@ TEST_F(GLTFBinaryExtensionTest, BrokenContainersFailBeforeAllocatingBeyondTheirS
       EXPECT_THAT(e.what(), HasSubstr(c.message));
     }
     // Messages and the exception itself are small; nothing sized by a declared length.
-    EXPECT_LE(largestAllocation.load(), std::max<size_t>(c.file.size(), 512));
+    EXPECT_LE(largestAllocation(), std::max<size_t>(c.file.size(), 512));
   }
 }
 

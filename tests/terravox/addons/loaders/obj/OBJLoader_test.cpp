@@ -177,7 +177,10 @@ std::string describe(const Group& group) {
     for (const char* name : {"position", "normal", "uv", "color"}) {
       if (!hasAttribute(*child, name)) continue;
       text += std::string("  ") + name + ":";
-      for (const float value : valuesOf(*child, name)) text += " " + std::to_string(value);
+      for (const float value : valuesOf(*child, name)) {
+        text += ' ';
+        text += std::to_string(value);
+      }
       text += "\n";
     }
   }
