@@ -185,51 +185,75 @@ TEST_F(GamePageHeadlessTest, DrawingTheUiBetweenTwoRendersLeavesTheRenderedPixel
   loop.runUntilIdle();
 }
 
-TEST(GameWindowTest, TheWindowIsTitledSizedAndCentredAndShowsTheRenderedFrame) {
-  terravox_test::XvfbServer xvfb("1920x1080x24");
-  if (!xvfb.available()) GTEST_SKIP() << xvfb.reason();
-  platform::EventLoop loop;
+// The plug-in registered with the platform channel and its hooks loaded, as the game's start does.
+platform::ui::PluginHooks registeredPluginHooks() {
   terravox_gl::MethodChannelTerravoxGl::registerNativePlugin();
-  const platform::ui::PluginHooks hooks = loadPluginHooks();
-  std::unique_ptr<MyAppState> app;
-  {
-    platform::ui::WindowShell window(hooks);
-    platform::ui::UiShell& shell = window.open(windowWidth, windowHeight);
-    auto* sdlWindow = static_cast<SDL_Window*>(hooks.window());
-    platform::ui::SdlWindowManager windowManager([hooks] { return static_cast<SDL_Window*>(hooks.window()); });
-    main(shell, windowManager, app);
-    const auto ticks = loop.startPeriodicTimer(platform::ui::WindowShell::tickInterval, [&] { window.tick(); });
-    ASSERT_TRUE(terravox_test::runLoopUntil(loop, [&] {
-      int x = 0;
-      int y = 0;
-      SDL_GetWindowPosition(sdlWindow, &x, &y);
-      return std::string(SDL_GetWindowTitle(sdlWindow)) == "Marenta 1522" && x == 240 && y == 90;
-    })) << SDL_GetWindowTitle(sdlWindow);
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(sdlWindow, &width, &height);
-    EXPECT_EQ(width, 1440);
-    EXPECT_EQ(height, 900);
+  return loadPluginHooks();
+}
 
-    ASSERT_TRUE(terravox_test::runLoopUntil(loop, [&] { return shell.frameCount() > 5; }));
-    terravox_test::writePngAlways(*windowOnScreen(sdlWindow), "splash");
-
-    // A world whose frame is cleared to a known colour: the view area shows it under the page's controls.
-    auto page = std::make_shared<SmallWorldPage>();
-    shell.navigator().push(page);
-    ASSERT_TRUE(terravox_test::runLoopUntil(loop, [&] { return page->state->loaded && page->state->frameCount > 3; }));
-    const auto shot = windowOnScreen(sdlWindow);
-    ASSERT_TRUE(shot.has_value());
-    terravox_test::writePngAlways(*shot, "window");
-    // Near the lower-left corner of the view, away from the square.
-    EXPECT_TRUE(pixelNear(*shot, 40, 40, {51, 102, 153, 255}, 2));
-    EXPECT_TRUE(pixelNear(*shot, 720, 450, {255, 0, 0, 255}, 2));
-    shell.navigator().pop();
+// The game's window opened and started as the game's `main` does, with its ticks on `loop`. Made on a private X
+// screen that is already up; on leaving, the ticks stop and the window closes.
+struct GameWindow {
+  GameWindow() : shell(window.open(windowWidth, windowHeight)) { main(shell, windowManager, app); }
+  ~GameWindow() {
     loop.cancelTimer(ticks);
     terravox::Camera::reset();
     window.tick();
     loop.runUntilIdle();
   }
+
+  // Runs the loop until the start-up has titled the window and moved it to `x`, `y`; the title comes with the
+  // game's size and place asked for.
+  bool titledAt(int x, int y) {
+    return terravox_test::runLoopUntil(loop, [&] {
+      SDL_GetWindowPosition(sdlWindow, &placedX, &placedY);
+      return std::string(SDL_GetWindowTitle(sdlWindow)) == "Marenta 1522" && placedX == x && placedY == y;
+    });
+  }
+
+  std::pair<int, int> size() const {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(sdlWindow, &width, &height);
+    return {width, height};
+  }
+
+  platform::EventLoop loop;
+  const platform::ui::PluginHooks hooks = registeredPluginHooks();
+  std::unique_ptr<MyAppState> app;
+  platform::ui::WindowShell window{hooks};
+  platform::ui::UiShell& shell;
+  SDL_Window* const sdlWindow = static_cast<SDL_Window*>(hooks.window());
+  platform::ui::SdlWindowManager windowManager{[this] { return static_cast<SDL_Window*>(hooks.window()); }};
+  const platform::EventLoop::TimerId ticks =
+      loop.startPeriodicTimer(platform::ui::WindowShell::tickInterval, [this] { window.tick(); });
+  // Where the window was last seen by `titledAt`.
+  int placedX = -1;
+  int placedY = -1;
+};
+
+TEST(GameWindowTest, TheWindowIsTitledSizedAndCentredAndShowsTheRenderedFrame) {
+  terravox_test::XvfbServer xvfb("1920x1080x24");
+  if (!xvfb.available()) GTEST_SKIP() << xvfb.reason();
+  GameWindow game;
+  ASSERT_TRUE(game.titledAt(240, 90)) << SDL_GetWindowTitle(game.sdlWindow);
+  EXPECT_EQ(game.size(), std::make_pair(1440, 900));
+
+  ASSERT_TRUE(terravox_test::runLoopUntil(game.loop, [&] { return game.shell.frameCount() > 5; }));
+  terravox_test::writePngAlways(*windowOnScreen(game.sdlWindow), "splash");
+
+  // A world whose frame is cleared to a known colour: the view area shows it under the page's controls.
+  auto page = std::make_shared<SmallWorldPage>();
+  game.shell.navigator().push(page);
+  ASSERT_TRUE(
+      terravox_test::runLoopUntil(game.loop, [&] { return page->state->loaded && page->state->frameCount > 3; }));
+  const auto shot = windowOnScreen(game.sdlWindow);
+  ASSERT_TRUE(shot.has_value());
+  terravox_test::writePngAlways(*shot, "window");
+  // Near the lower-left corner of the view, away from the square.
+  EXPECT_TRUE(pixelNear(*shot, 40, 40, {51, 102, 153, 255}, 2));
+  EXPECT_TRUE(pixelNear(*shot, 720, 450, {255, 0, 0, 255}, 2));
+  game.shell.navigator().pop();
 }
 
 // The window fits the screen it opens on: 1440 x 900 where the screen holds it, else the largest window of the
@@ -248,45 +272,26 @@ TEST(GameWindowTest, TheWindowFitsTheScreenItOpensOnAndTheTopBarLiesInsideIt) {
     SCOPED_TRACE(c.screen);
     terravox_test::XvfbServer xvfb(c.screen);
     if (!xvfb.available()) GTEST_SKIP() << xvfb.reason();
-    platform::EventLoop loop;
-    terravox_gl::MethodChannelTerravoxGl::registerNativePlugin();
-    const platform::ui::PluginHooks hooks = loadPluginHooks();
-    std::unique_ptr<MyAppState> app;
-    platform::ui::WindowShell window(hooks);
-    platform::ui::UiShell& shell = window.open(windowWidth, windowHeight);
-    auto* sdlWindow = static_cast<SDL_Window*>(hooks.window());
-    platform::ui::SdlWindowManager windowManager([hooks] { return static_cast<SDL_Window*>(hooks.window()); });
-    main(shell, windowManager, app);
-    const auto ticks = loop.startPeriodicTimer(platform::ui::WindowShell::tickInterval, [&] { window.tick(); });
-    // Once titled, the start-up has asked for the game's size and the centring as well.
-    int x = -1;
-    int y = -1;
-    EXPECT_TRUE(terravox_test::runLoopUntil(loop,
-                                            [&] {
-                                              SDL_GetWindowPosition(sdlWindow, &x, &y);
-                                              return std::string(SDL_GetWindowTitle(sdlWindow)) == "Marenta 1522" &&
-                                                     x == (c.screenWidth - c.width) / 2 &&
-                                                     y == (c.screenHeight - c.height) / 2;
-                                            }))
-        << "the window lies at " << x << ", " << y;
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(sdlWindow, &width, &height);
+    GameWindow game;
+    EXPECT_TRUE(game.titledAt((c.screenWidth - c.width) / 2, (c.screenHeight - c.height) / 2))
+        << "the window lies at " << game.placedX << ", " << game.placedY;
+    const auto [width, height] = game.size();
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(height, c.height);
-    EXPECT_GE(x, 0);
-    EXPECT_GE(y, 0);
-    EXPECT_LE(x + width, c.screenWidth);
-    EXPECT_LE(y + height, c.screenHeight);
+    EXPECT_GE(game.placedX, 0);
+    EXPECT_GE(game.placedY, 0);
+    EXPECT_LE(game.placedX + width, c.screenWidth);
+    EXPECT_LE(game.placedY + height, c.screenHeight);
 
     auto page = std::make_shared<SmallWorldPage>();
-    shell.navigator().push(page);
-    ASSERT_TRUE(terravox_test::runLoopUntil(loop, [&] { return page->state->loaded && page->state->frameCount > 3; }));
+    game.shell.navigator().push(page);
+    ASSERT_TRUE(
+        terravox_test::runLoopUntil(game.loop, [&] { return page->state->loaded && page->state->frameCount > 3; }));
     EXPECT_EQ(page->state->width, c.width);
     EXPECT_EQ(page->state->height, c.height);
     for (const char* control : {"Exit game", "Info"}) {
       SCOPED_TRACE(control);
-      const auto& widgets = shell.widgets();
+      const auto& widgets = game.shell.widgets();
       const auto found = std::find_if(widgets.begin(), widgets.end(), [&](const platform::ui::WidgetRecord& record) {
         return record.label == control || record.tooltip == control;
       });
@@ -296,12 +301,10 @@ TEST(GameWindowTest, TheWindowFitsTheScreenItOpensOnAndTheTopBarLiesInsideIt) {
       EXPECT_LE(found->box.left + found->box.width, width);
       EXPECT_LE(found->box.top + found->box.height, height);
     }
-    if (::testing::Test::HasFailure()) terravox_test::writePngAlways(*windowOnScreen(sdlWindow), "fitted-window");
-    shell.navigator().pop();
-    loop.cancelTimer(ticks);
-    terravox::Camera::reset();
-    window.tick();
-    loop.runUntilIdle();
+    if (::testing::Test::HasFailure()) {
+      terravox_test::writePngAlways(*windowOnScreen(game.sdlWindow), "fitted-window");
+    }
+    game.shell.navigator().pop();
   }
 }
 
@@ -321,69 +324,45 @@ void pushToWindow(SDL_Event event, SDL_Window* window) {
 TEST(GameWindowTest, BeginShowsTheTerrainAndTheUpArrowWalks) {
   terravox_test::XvfbServer xvfb("1920x1080x24");
   if (!xvfb.available()) GTEST_SKIP() << xvfb.reason();
-  platform::EventLoop loop;
-  terravox_gl::MethodChannelTerravoxGl::registerNativePlugin();
-  const platform::ui::PluginHooks hooks = loadPluginHooks();
-  std::unique_ptr<MyAppState> app;
-  {
-    platform::ui::WindowShell window(hooks);
-    platform::ui::UiShell& shell = window.open(windowWidth, windowHeight);
-    auto* sdlWindow = static_cast<SDL_Window*>(hooks.window());
-    platform::ui::SdlWindowManager windowManager([hooks] { return static_cast<SDL_Window*>(hooks.window()); });
-    main(shell, windowManager, app);
-    const auto ticks = loop.startPeriodicTimer(platform::ui::WindowShell::tickInterval, [&] { window.tick(); });
-    // The window in its final place first, so the click lands where the button is.
-    ASSERT_TRUE(terravox_test::runLoopUntil(loop, [&] {
-      int x = 0;
-      int y = 0;
-      SDL_GetWindowPosition(sdlWindow, &x, &y);
-      return std::string(SDL_GetWindowTitle(sdlWindow)) == "Marenta 1522" && x == 240 && y == 90;
-    }));
-    std::optional<platform::ui::WidgetRecord> begin;
-    ASSERT_TRUE(terravox_test::runLoopUntil(loop, [&] {
-      for (const auto& record : shell.widgets()) {
-        if (record.label == "Begin") begin = record;
-      }
-      return begin.has_value();
-    }));
-    // The X server's own pointer: ImGui's SDL back end reads the pointer's place from it.
-    int left = 0;
-    int top = 0;
-    SDL_GetWindowPosition(sdlWindow, &left, &top);
-    const int x = left + static_cast<int>(begin->box.left + begin->box.width / 2);
-    const int y = top + static_cast<int>(begin->box.top + begin->box.height / 2);
-    // ImGui's SDL back end follows the pointer only while the window has the keyboard focus, which no window
-    // manager gives here. The click comes right after the focus, and counts all the same.
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    ASSERT_TRUE(SDL_GetWindowWMInfo(sdlWindow, &info));
-    ASSERT_EQ(terravox_test::xdotool({"windowfocus", "--sync", std::to_string(info.info.x11.window), "mousemove",
-                                      std::to_string(x), std::to_string(y), "click", "1"}),
-              0);
+  GameWindow game;
+  // The window in its final place first, so the click lands where the button is.
+  ASSERT_TRUE(game.titledAt(240, 90));
+  std::optional<platform::ui::WidgetRecord> begin;
+  ASSERT_TRUE(terravox_test::runLoopUntil(game.loop, [&] {
+    for (const auto& record : game.shell.widgets()) {
+      if (record.label == "Begin") begin = record;
+    }
+    return begin.has_value();
+  }));
+  // The X server's own pointer: ImGui's SDL back end reads the pointer's place from it.
+  const int x = game.placedX + static_cast<int>(begin->box.left + begin->box.width / 2);
+  const int y = game.placedY + static_cast<int>(begin->box.top + begin->box.height / 2);
+  // ImGui's SDL back end follows the pointer only while the window has the keyboard focus, which no window
+  // manager gives here. The click comes right after the focus, and counts all the same.
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(game.sdlWindow, &info));
+  ASSERT_EQ(terravox_test::xdotool({"windowfocus", "--sync", std::to_string(info.info.x11.window), "mousemove",
+                                    std::to_string(x), std::to_string(y), "click", "1"}),
+            0);
 
-    StateKelvara3D* state = nullptr;
-    ASSERT_TRUE(terravox_test::runLoopUntil(
-        loop,
-        [&] {
-          auto* page = dynamic_cast<Kelvara3DPage*>(shell.navigator().top());
-          state = page != nullptr ? page->state().get() : nullptr;
-          return state != nullptr && state->loaded && state->frameCount10 > 2;
-        },
-        kWorldStartLimit));
-    terravox_test::writePngAlways(*windowOnScreen(sdlWindow), "terrain");
-    const auto start = terravox::You::getWorldPos();
-    pushToWindow(terravox_test::keyEvent(true, SDLK_UP), sdlWindow);
-    EXPECT_TRUE(terravox_test::runLoopUntil(
-        loop, [&] { return terravox::You::getWorldPos().distanceTo(start) > 0.5; }, kWorldStartLimit));
-    pushToWindow(terravox_test::keyEvent(false, SDLK_UP), sdlWindow);
-    terravox_test::writePngAlways(*windowOnScreen(sdlWindow), "walked");
-
-    state->close(true);
-    loop.cancelTimer(ticks);
-    window.tick();
-    loop.runUntilIdle();
-    terravox::Camera::reset();
-  }
+  StateKelvara3D* state = nullptr;
+  ASSERT_TRUE(terravox_test::runLoopUntil(
+      game.loop,
+      [&] {
+        auto* page = dynamic_cast<Kelvara3DPage*>(game.shell.navigator().top());
+        state = page != nullptr ? page->state().get() : nullptr;
+        return state != nullptr && state->loaded && state->frameCount10 > 2;
+      },
+      kWorldStartLimit));
+  terravox_test::writePngAlways(*windowOnScreen(game.sdlWindow), "terrain");
+  const auto start = terravox::You::getWorldPos();
+  pushToWindow(terravox_test::keyEvent(true, SDLK_UP), game.sdlWindow);
+  EXPECT_TRUE(terravox_test::runLoopUntil(
+      game.loop, [&] { return terravox::You::getWorldPos().distanceTo(start) > 0.5; }, kWorldStartLimit));
+  pushToWindow(terravox_test::keyEvent(false, SDLK_UP), game.sdlWindow);
+  terravox_test::writePngAlways(*windowOnScreen(game.sdlWindow), "walked");
+  state->close(true);
 }
 
 }  // namespace
