@@ -24,6 +24,8 @@
 #include "kelvara3d/world/detail/SavedValues.h"
 #include "platform/AudioPlayer.h"
 #include "platform/Console.h"
+#include "platform/Delay.h"
+#include "platform/EventLoop.h"
 #include "terravox/Actor.h"
 #include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
@@ -88,6 +90,9 @@ namespace state_start_up_detail {
 constexpr double kDefaultX = 379.08;
 constexpr double kDefaultY = 338.82;
 constexpr double kDefaultTurn = 100;
+// How long a warm-up pass before the first frame goes on building programs (the first it needs is always built)
+// before the loading picture gets its next frame.
+constexpr double kFirstFramePassMilliseconds = 40;
 
 // 1. The start time; non-player walks may run.
 Future<void> noteStart(StateKelvara3D&, World& world) {
@@ -490,6 +495,11 @@ Future<void> avatar(StateKelvara3D& state, World&) {
   me->position.set(0, -0.17, 0.02);
 }
 
+// Whether the page still draws its world, with the renderer, scene and camera in place.
+bool canDrawFirstFrame(const StateKelvara3D& state, const World& world) {
+  return state.drawFrames && state.renderer && state.scene && state.camera && !state.disposed && !world.closed;
+}
+
 // While the loading picture still shows, the first frame is made ready: the sun, sky and ambient light take the
 // saved hour (the hour was set before they existed, and the frame's own time step runs after drawing); objects and
 // lights far from the player are hidden and the night-only lights follow the hour, which the frame's own updates
@@ -498,12 +508,21 @@ Future<void> avatar(StateKelvara3D& state, World&) {
 // finished scene at its hour, and the frames after it draw the same objects under the same lights, with the same
 // programs. Only what is in view is made ready: with every light of the town still on, each program would be
 // built for a light set no later frame uses.
-Future<void> prepareFirstFrame(StateKelvara3D& state, World&) {
+//
+// The programs come first, in warm-up passes of a few at a time with the loop run between them: a software driver
+// takes a tenth of a second or more for each, and the loading picture must keep moving meanwhile. The hidden draw
+// after them then finds every program built.
+Future<void> prepareFirstFrame(StateKelvara3D& state, World& world) {
   terravox::Time::setTime(terravox::Time::hour);
-  if (!state.drawFrames || !state.renderer || !state.scene || !state.camera) co_return;
+  if (!canDrawFirstFrame(state, world)) co_return;
   terravox::Space::updateHiding();
   terravox::Light::updateNightOnly();
   state.scene->updateMatrixWorld();
+  while (state.renderer->warmUp(state.scene, state.camera, kFirstFramePassMilliseconds).pending > 0) {
+    auto turn = platform::delay(platform::EventLoop::Duration::zero());
+    co_await turn;
+    if (!canDrawFirstFrame(state, world)) co_return;
+  }
   state.renderer->render(state.scene, state.camera);
 }
 
