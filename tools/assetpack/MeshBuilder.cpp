@@ -40,6 +40,10 @@ void MeshBuilder::triangle(int slot, std::uint16_t a, std::uint16_t b, std::uint
 }
 
 void MeshBuilder::box(Vec3 low, Vec3 high, int slot, UvRect uv, int joint) {
+  box(low, high, slot, BoxSides{uv, uv, uv, uv, uv, uv}, joint);
+}
+
+void MeshBuilder::box(Vec3 low, Vec3 high, int slot, const BoxSides& sides, int joint) {
   // Six faces, each with its own four corners so that normals stay flat; corners listed counter-clockwise seen
   // from outside.
   const Vec3 c[8] = {{low.x, low.y, low.z},  {high.x, low.y, low.z},  {high.x, high.y, low.z},  {low.x, high.y, low.z},
@@ -50,7 +54,9 @@ void MeshBuilder::box(Vec3 low, Vec3 high, int slot, UvRect uv, int joint) {
   };
   const Face faces[6] = {{4, 5, 6, 7, {0, 0, 1}},  {1, 0, 3, 2, {0, 0, -1}}, {5, 1, 2, 6, {1, 0, 0}},
                          {0, 4, 7, 3, {-1, 0, 0}}, {7, 6, 2, 3, {0, 1, 0}},  {0, 1, 5, 4, {0, -1, 0}}};
-  for (const Face& f : faces) {
+  for (std::size_t side = 0; side < 6; ++side) {
+    const Face& f = faces[side];
+    const UvRect& uv = sides[side];
     const std::uint16_t a = vertex(c[f.a], f.normal, uv.u0, uv.v1, joint);
     const std::uint16_t b = vertex(c[f.b], f.normal, uv.u1, uv.v1, joint);
     const std::uint16_t d = vertex(c[f.c], f.normal, uv.u1, uv.v0, joint);

@@ -21,9 +21,15 @@ class MeshBuilder {
  public:
   enum class Axis { x, y, z };
 
+  // The pictures of a box's six sides, in the order front (+z, where the models look), back (-z), left (+x),
+  // right (-x), top (+y) and bottom (-y).
+  using BoxSides = std::array<UvRect, 6>;
+
   explicit MeshBuilder(int slots = 1);
 
+  // A box with the same picture on every side.
   void box(Vec3 low, Vec3 high, int slot = 0, UvRect uv = {}, int joint = 0);
+  void box(Vec3 low, Vec3 high, int slot, const BoxSides& sides, int joint = 0);
   // A cylinder (or a cone or frustum) along the axis, from base to base + length along it.
   void cylinder(Vec3 base, Axis axis, double length, double radiusBottom, double radiusTop, int segments, int slot = 0,
                 UvRect uv = {}, int joint = 0);

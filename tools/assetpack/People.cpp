@@ -2,6 +2,7 @@
 
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 #include "ModelWriter.h"
 
@@ -9,8 +10,21 @@ namespace assetpack {
 
 namespace {
 
-// Atlas cells of the shared texture layout: a 4 x 4 grid of 64-pixel cells.
-enum Cell { skinCell, faceCell, hairCell, shirtCell, sleeveCell, trousersCell, shoesCell, trimCell };
+// Atlas cells of the shared texture layout: a 4 x 4 grid of 64-pixel cells. The face and the shirt's front have
+// plain counterparts for the other sides of the head and the chest: a box that showed its front picture all round
+// would show a person seen from half aside with two faces and two rows of buttons, like two people standing in one.
+enum Cell {
+  skinCell,
+  faceCell,
+  hairCell,
+  shirtCell,
+  sleeveCell,
+  trousersCell,
+  shoesCell,
+  trimCell,
+  headSideCell,
+  shirtBackCell
+};
 
 UvRect cellRect(Cell cell) {
   const int column = cell % 4;
@@ -74,37 +88,50 @@ int boneIndex(const std::string& name) {
   throw std::invalid_argument("no bone " + name);
 }
 
+// The cells a box shows on its front (+z), its back, its left and right sides, and its top and bottom.
+struct Sides {
+  Cell front, back, sides, ends;
+};
+
+constexpr Sides allRound(Cell cell) {
+  return {cell, cell, cell, cell};
+}
+
+// The face in front only, hair behind; the shirt's buttons in front only, its belt all round.
+constexpr Sides kHead{faceCell, hairCell, headSideCell, skinCell};
+constexpr Sides kChest{shirtCell, shirtBackCell, shirtBackCell, sleeveCell};
+
 struct Segment {
   const char* bone;
   Vec3 low, high;
-  Cell cell;
+  Sides cells;
 };
 
 const Segment kSegments[] = {
-    {"Bip01_Pelvis", {-5, -4, -3}, {5, 3, 3}, trousersCell},
-    {"Bip01_Spine", {-5.5, 3, -3.25}, {5.5, 12, 3.25}, shirtCell},
-    {"Bip01_Spine1", {-6, 12, -3.5}, {6, 21, 3.5}, shirtCell},
-    {"Bip01_Neck", {-1.5, 21, -1.5}, {1.5, 23, 1.5}, skinCell},
-    {"Bip01_Head", {-3.5, 23, -3.5}, {3.5, 28.5, 3.5}, faceCell},
-    {"Bip01_Head", {-3.75, 28.5, -3.75}, {3.75, 30, 3.75}, hairCell},
-    {"Bip01_L_Clavicle", {2, 19, -1.5}, {5.5, 21, 1.5}, shirtCell},
-    {"Bip01_L_Arm", {5.5, 10, -1.5}, {8.5, 21, 1.5}, sleeveCell},
-    {"Bip01_L_Forearm", {5.75, 0, -1.25}, {8.25, 10, 1.25}, sleeveCell},
-    {"Bip01_L_Hand", {6, -3, -1}, {8, 0, 1.5}, skinCell},
-    {"Bip01_L_Finger1", {6.2, -5, -0.8}, {7.8, -3, 1.2}, skinCell},
-    {"Bip01_L_Finger11", {6.4, -6, -0.6}, {7.6, -5, 1}, skinCell},
-    {"Bip01_R_Clavicle", {-5.5, 19, -1.5}, {-2, 21, 1.5}, shirtCell},
-    {"Bip01_R_Arm", {-8.5, 10, -1.5}, {-5.5, 21, 1.5}, sleeveCell},
-    {"Bip01_R_Forearm", {-8.25, 0, -1.25}, {-5.75, 10, 1.25}, sleeveCell},
-    {"Bip01_R_Hand", {-8, -3, -1}, {-6, 0, 1.5}, skinCell},
-    {"Bip01_R_Finger1", {-7.8, -5, -0.8}, {-6.2, -3, 1.2}, skinCell},
-    {"Bip01_R_Finger11", {-7.6, -6, -0.6}, {-6.4, -5, 1}, skinCell},
-    {"Bip01_L_Thigh", {1.5, -19, -2.25}, {5.5, -2, 2.25}, trousersCell},
-    {"Bip01_L_Calf", {1.75, -35, -2}, {5.25, -19, 2}, trousersCell},
-    {"Bip01_L_Foot", {1.5, -38, -2}, {5.5, -35, 5}, shoesCell},
-    {"Bip01_R_Thigh", {-5.5, -19, -2.25}, {-1.5, -2, 2.25}, trousersCell},
-    {"Bip01_R_Calf", {-5.25, -35, -2}, {-1.75, -19, 2}, trousersCell},
-    {"Bip01_R_Foot", {-5.5, -38, -2}, {-1.5, -35, 5}, shoesCell},
+    {"Bip01_Pelvis", {-5, -4, -3}, {5, 3, 3}, allRound(trousersCell)},
+    {"Bip01_Spine", {-5.5, 3, -3.25}, {5.5, 12, 3.25}, kChest},
+    {"Bip01_Spine1", {-6, 12, -3.5}, {6, 21, 3.5}, kChest},
+    {"Bip01_Neck", {-1.5, 21, -1.5}, {1.5, 23, 1.5}, allRound(skinCell)},
+    {"Bip01_Head", {-3.5, 23, -3.5}, {3.5, 28.5, 3.5}, kHead},
+    {"Bip01_Head", {-3.75, 28.5, -3.75}, {3.75, 30, 3.75}, allRound(hairCell)},
+    {"Bip01_L_Clavicle", {2, 19, -1.5}, {5.5, 21, 1.5}, allRound(sleeveCell)},
+    {"Bip01_L_Arm", {5.5, 10, -1.5}, {8.5, 21, 1.5}, allRound(sleeveCell)},
+    {"Bip01_L_Forearm", {5.75, 0, -1.25}, {8.25, 10, 1.25}, allRound(sleeveCell)},
+    {"Bip01_L_Hand", {6, -3, -1}, {8, 0, 1.5}, allRound(skinCell)},
+    {"Bip01_L_Finger1", {6.2, -5, -0.8}, {7.8, -3, 1.2}, allRound(skinCell)},
+    {"Bip01_L_Finger11", {6.4, -6, -0.6}, {7.6, -5, 1}, allRound(skinCell)},
+    {"Bip01_R_Clavicle", {-5.5, 19, -1.5}, {-2, 21, 1.5}, allRound(sleeveCell)},
+    {"Bip01_R_Arm", {-8.5, 10, -1.5}, {-5.5, 21, 1.5}, allRound(sleeveCell)},
+    {"Bip01_R_Forearm", {-8.25, 0, -1.25}, {-5.75, 10, 1.25}, allRound(sleeveCell)},
+    {"Bip01_R_Hand", {-8, -3, -1}, {-6, 0, 1.5}, allRound(skinCell)},
+    {"Bip01_R_Finger1", {-7.8, -5, -0.8}, {-6.2, -3, 1.2}, allRound(skinCell)},
+    {"Bip01_R_Finger11", {-7.6, -6, -0.6}, {-6.4, -5, 1}, allRound(skinCell)},
+    {"Bip01_L_Thigh", {1.5, -19, -2.25}, {5.5, -2, 2.25}, allRound(trousersCell)},
+    {"Bip01_L_Calf", {1.75, -35, -2}, {5.25, -19, 2}, allRound(trousersCell)},
+    {"Bip01_L_Foot", {1.5, -38, -2}, {5.5, -35, 5}, allRound(shoesCell)},
+    {"Bip01_R_Thigh", {-5.5, -19, -2.25}, {-1.5, -2, 2.25}, allRound(trousersCell)},
+    {"Bip01_R_Calf", {-5.25, -35, -2}, {-1.75, -19, 2}, allRound(trousersCell)},
+    {"Bip01_R_Foot", {-5.5, -38, -2}, {-1.5, -35, 5}, allRound(shoesCell)},
 };
 
 // A keyframed pose change: bone name, then one Euler rotation (degrees) per key time of its clip.
@@ -213,17 +240,32 @@ Image personTexture(const Outfit& outfit, Random& random) {
       for (int x = 0; x < 64; ++x) image.set(x0 + x, y0 + y, shade(cells[cell], 0.92 + 0.16 * random.uniform()));
     }
   }
-  // Face cell: eyes and mouth, upper half of the box's faces (v0 is the top of each face).
-  const int fx = (faceCell % 4) * 64;
-  const int fy = (faceCell / 4) * 64;
-  image.fillRect(fx, fy, fx + 64, fy + 12, outfit.hair);
+  // The plain sides copy the grain of the face and the shirt: the texture draws no more random numbers than before.
+  const auto cellCorner = [](Cell cell) { return std::pair<int, int>((cell % 4) * 64, (cell / 4) * 64); };
+  const auto copyCell = [&](Cell from, Cell to) {
+    const auto [fromX, fromY] = cellCorner(from);
+    const auto [toX, toY] = cellCorner(to);
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) image.set(toX + x, toY + y, image.get(fromX + x, fromY + y));
+    }
+  };
+  copyCell(faceCell, headSideCell);
+  copyCell(shirtCell, shirtBackCell);
+  // The head: a hair line all round (v0 is the top of each side), the eyes and mouth in front only.
+  for (Cell cell : {faceCell, headSideCell}) {
+    const auto [hx, hy] = cellCorner(cell);
+    image.fillRect(hx, hy, hx + 64, hy + 12, outfit.hair);
+  }
+  const auto [fx, fy] = cellCorner(faceCell);
   image.fillDisc(fx + 20, fy + 26, 4, {0.1, 0.1, 0.15, 1});
   image.fillDisc(fx + 44, fy + 26, 4, {0.1, 0.1, 0.15, 1});
   image.drawLine(fx + 22, fy + 46, fx + 42, fy + 46, 3, {0.55, 0.2, 0.2, 1});
-  // Shirt: a belt and buttons in the trim colour.
-  const int sx = (shirtCell % 4) * 64;
-  const int sy = (shirtCell / 4) * 64;
-  image.fillRect(sx, sy + 54, sx + 64, sy + 62, outfit.trim);
+  // The shirt: a belt all round in the trim colour, buttons in front only.
+  for (Cell cell : {shirtCell, shirtBackCell}) {
+    const auto [bx, by] = cellCorner(cell);
+    image.fillRect(bx, by + 54, bx + 64, by + 62, outfit.trim);
+  }
+  const auto [sx, sy] = cellCorner(shirtCell);
   for (int b = 0; b < 3; ++b) image.fillDisc(sx + 32, sy + 12 + b * 14, 2.5, outfit.trim);
   return image;
 }
@@ -234,7 +276,12 @@ std::vector<std::uint8_t> personModel(const std::string& name, const std::vector
   model.childName = name + "_body";
   model.bones = rig();
   for (const Segment& segment : kSegments) {
-    model.mesh.box(segment.low, segment.high, 0, cellRect(segment.cell), boneIndex(segment.bone));
+    const Sides& cells = segment.cells;
+    const UvRect sides = cellRect(cells.sides);
+    const UvRect ends = cellRect(cells.ends);
+    model.mesh.box(segment.low, segment.high, 0,
+                   MeshBuilder::BoxSides{cellRect(cells.front), cellRect(cells.back), sides, sides, ends, ends},
+                   boneIndex(segment.bone));
   }
   model.materials.push_back({name + "_skin", {1, 1, 1, 1}, textureJpeg, "image/jpeg", false});
   model.clips = personClips();
