@@ -76,6 +76,23 @@ class WaterGLTest : public terravox_test::GLTest {
     return terravox_test::readPixels(static_cast<uint32_t>(framebuffer), 0, 0, target.width, target.height);
   }
 
+  // A camera at x, y, z looking at the origin, where the water lies.
+  static std::shared_ptr<engine::PerspectiveCamera> lookingDownFrom(double x, double y, double z) {
+    auto camera = std::make_shared<engine::PerspectiveCamera>(50, 1, 0.1, 100);
+    camera->position.set(x, y, z);
+    camera->lookAt(engine::Vector3(0, 0, 0));
+    camera->updateMatrixWorld();
+    return camera;
+  }
+
+  // A level water of 20 x 20 at height 0, added to `scene`.
+  static std::shared_ptr<Water> addWater(engine::Scene& scene, const platform::ValueMap& options) {
+    auto water = std::make_shared<Water>(std::make_shared<engine::PlaneGeometry>(20, 20), options);
+    water->rotation.setX(-std::numbers::pi / 2);
+    scene.add(water);
+    return water;
+  }
+
   platform::EventLoop loop;
   std::shared_ptr<engine::WebGLRenderer> renderer;
 };
@@ -94,10 +111,7 @@ TEST_F(WaterGLTest, TheSeaShowsTheChequeredFloorWithItsColourAddedOnTop) {
     square->position.set(i % 2 == 0 ? -5 : 5, -1, i < 2 ? -5 : 5);
     scene->add(square);
   }
-  auto camera = std::make_shared<engine::PerspectiveCamera>(50, 1, 0.1, 100);
-  camera->position.set(0, 6, 1);
-  camera->lookAt(engine::Vector3(0, 0, 0));
-  camera->updateMatrixWorld();
+  auto camera = lookingDownFrom(0, 6, 1);
 
   auto page = std::make_shared<engine::WebGLRenderTarget>(kSize, kSize);
   renderer->setRenderTarget(page);
@@ -114,9 +128,7 @@ TEST_F(WaterGLTest, TheSeaShowsTheChequeredFloorWithItsColourAddedOnTop) {
                              {"reflectivity", 0},
                              {"normalMap0", platform::Value(flatNormalMap())},
                              {"normalMap1", platform::Value(flatNormalMap())}};
-  auto sea = std::make_shared<Water>(std::make_shared<engine::PlaneGeometry>(20, 20), options);
-  sea->rotation.setX(-std::numbers::pi / 2);
-  scene->add(sea);
+  auto sea = addWater(*scene, options);
   sceneRenders = 0;
   renderer->setRenderTarget(page);
   renderer->render(scene, camera);
@@ -166,10 +178,7 @@ TEST_F(WaterGLTest, AReflectingWaterWithAFlowMapInFogBuildsItsShaderAndRunsBothP
   scene->fog = std::make_shared<engine::Fog>(0x808080, 1, 1000);
   int sceneRenders = 0;
   scene->onBeforeRender = [&](const platform::ValueMap&) { ++sceneRenders; };
-  auto camera = std::make_shared<engine::PerspectiveCamera>(50, 1, 0.1, 100);
-  camera->position.set(0, 6, 1);
-  camera->lookAt(engine::Vector3(0, 0, 0));
-  camera->updateMatrixWorld();
+  auto camera = lookingDownFrom(0, 6, 1);
   platform::ValueMap options{{"color", 0x336699},
                              {"reflectivity", 0.5},
                              {"textureWidth", 32},
@@ -177,9 +186,7 @@ TEST_F(WaterGLTest, AReflectingWaterWithAFlowMapInFogBuildsItsShaderAndRunsBothP
                              {"flowMap", platform::Value(flatNormalMap())},
                              {"normalMap0", platform::Value(flatNormalMap())},
                              {"normalMap1", platform::Value(flatNormalMap())}};
-  auto water = std::make_shared<Water>(std::make_shared<engine::PlaneGeometry>(20, 20), options);
-  water->rotation.setX(-std::numbers::pi / 2);
-  scene->add(water);
+  auto water = addWater(*scene, options);
   auto page = std::make_shared<engine::WebGLRenderTarget>(kSize, kSize);
   renderer->setRenderTarget(page);
   platform::Console::Capture capture;
@@ -210,18 +217,13 @@ TEST_F(WaterGLTest, AWarmUpPassReadiesTheWaterPassesAndLeavesTheirImagesToTheSho
   square(1, engine::Vector3(-5, -1, 0), 10);
   square(0, engine::Vector3(5, -1, 0), 10);
   square(0.5, engine::Vector3(1, 2, -1), 2);
-  auto camera = std::make_shared<engine::PerspectiveCamera>(50, 1, 0.1, 100);
-  camera->position.set(0, 6, 4);
-  camera->lookAt(engine::Vector3(0, 0, 0));
-  camera->updateMatrixWorld();
+  auto camera = lookingDownFrom(0, 6, 4);
   platform::ValueMap options{{"reflectivity", 0.5},
                              {"textureWidth", kImageSize},
                              {"textureHeight", kImageSize},
                              {"normalMap0", platform::Value(flatNormalMap())},
                              {"normalMap1", platform::Value(flatNormalMap())}};
-  auto water = std::make_shared<Water>(std::make_shared<engine::PlaneGeometry>(20, 20), options);
-  water->rotation.setX(-std::numbers::pi / 2);
-  scene->add(water);
+  auto water = addWater(*scene, options);
   auto page = std::make_shared<engine::WebGLRenderTarget>(kSize, kSize);
   renderer->setRenderTarget(page);
   const std::shared_ptr<engine::WebGLRenderTarget> images[] = {water->reflector->getRenderTarget(),

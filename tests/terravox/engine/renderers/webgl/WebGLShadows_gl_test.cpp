@@ -158,13 +158,30 @@ class ShadowsGLTest : public terravox_test::GLTest {
     return camera;
   }
 
+  // A fresh scene with the floor and the box, lit by `light` from up and to the -x side and seen from overhead:
+  // the box's shadow falls towards +x, so the floor at x = 1 (`shaded`, outside the box as the camera sees it) lies
+  // in it and the floor at x = -1.5 (`open`) does not.
+  struct ShadowedFloor {
+    std::shared_ptr<Mesh> box;
+    std::shared_ptr<PerspectiveCamera> camera;
+    std::pair<int, int> shaded;
+    std::pair<int, int> open;
+  };
+  ShadowedFloor shadowedFloor(const std::shared_ptr<Light>& light) {
+    scene = std::make_shared<Scene>();
+    auto box = floorAndBox();
+    light->position.set(-4, 5, 0);
+    light->castShadow = true;
+    scene->add(light);
+    auto camera = overhead();
+    return {box, camera, pixelOf(Vector3(1.0, 0, 0), *camera), pixelOf(Vector3(-1.5, 0, 0), *camera)};
+  }
+
   std::unique_ptr<WebGLRenderer> renderer;
   std::shared_ptr<WebGLRenderTarget> target;
   std::shared_ptr<Scene> scene = std::make_shared<Scene>();
 };
 
-// The light stands up and to the -x side, so the box's shadow falls towards +x: the floor at x = 1 lies in it
-// (outside the box as the camera sees it), the floor at x = -1.5 does not.
 TEST_F(ShadowsGLTest, ABoxShadowsTheFloorUnderDirectionalAndSpotLights) {
   struct Case {
     const char* name;
@@ -175,14 +192,7 @@ TEST_F(ShadowsGLTest, ABoxShadowsTheFloorUnderDirectionalAndSpotLights) {
   const Case cases[] = {{"directional", sun}, {"spot", spot}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    scene = std::make_shared<Scene>();
-    auto box = floorAndBox();
-    c.light->position.set(-4, 5, 0);
-    c.light->castShadow = true;
-    scene->add(c.light);
-    auto camera = overhead();
-    const auto shaded = pixelOf(Vector3(1.0, 0, 0), *camera);
-    const auto open = pixelOf(Vector3(-1.5, 0, 0), *camera);
+    const auto [box, camera, shaded, open] = shadowedFloor(c.light);
 
     Image image = draw(camera);
     EXPECT_TRUE(pixelNear(image, open.first, open.second, {255, 255, 255, 255}, 2));
@@ -210,14 +220,7 @@ TEST_F(ShadowsGLTest, AWarmUpPassReadiesTheShadowPassAndLeavesTheMapsToTheShownF
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     renderer->shadowMap.autoUpdate = true;
-    scene = std::make_shared<Scene>();
-    auto box = floorAndBox();
-    c.light->position.set(-4, 5, 0);
-    c.light->castShadow = true;
-    scene->add(c.light);
-    auto camera = overhead();
-    const auto shaded = pixelOf(Vector3(1.0, 0, 0), *camera);
-    const auto open = pixelOf(Vector3(-1.5, 0, 0), *camera);
+    const auto [box, camera, shaded, open] = shadowedFloor(c.light);
 
     const WebGLRenderer::WarmUp found = renderer->warmUp(scene, camera, 60000);
     EXPECT_EQ(found.pending, 0);
