@@ -3,10 +3,21 @@
 // The game layer's test seams in one fixture: a virtual event loop that the game's timers and delays run on, the
 // game's millisecond clock following that loop, scripted random numbers, and every static list of the game layer
 // emptied before and after each test.
+//
+// The game's random generator starts from a fixed seed instead of the system's, so that the draws a test does not
+// script repeat from run to run: 1522, or the number in the environment variable TV_TEST_SEED. A failed test prints
+// the seed, so that its run can be replayed with the same draws.
 
+#include <gtest/gtest.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <iostream>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -37,7 +48,11 @@ class GameWorld {
   // mixes milliseconds and seconds would show it.
   static constexpr int64_t startMilliseconds = 1'700'000'000'000;
 
+  // The seed when the environment names none.
+  static constexpr uint64_t defaultSeed = 1522;
+
   GameWorld() : loop(platform::EventLoop::ClockKind::Virtual) {
+    printSeedOnFailure();
     resetAll();
     terravox::System::setMillisecondsSource([this] { return now(); });
   }
@@ -82,7 +97,7 @@ class GameWorld {
     terravox::Time::reset();
     terravox::Texture::reset();
     terravox::Light::reset();
-    terravox::Math::reset();
+    terravox::Math::seed(seed());
     terravox::System::reset();
     terravox::BaseObject::reset();
     terravox::Mob::reset();
@@ -93,7 +108,38 @@ class GameWorld {
     terravox::Weather::reset();
   }
 
+  // The random generator's seed for this run: TV_TEST_SEED when set, else `defaultSeed`. Throws
+  // std::invalid_argument when TV_TEST_SEED is not a whole number.
+  static uint64_t seed() {
+    const char* text = std::getenv("TV_TEST_SEED");
+    if (text == nullptr || *text == '\0') return defaultSeed;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (*end != '\0' || errno != 0 || *text == '-') {
+      throw std::invalid_argument(std::string("TV_TEST_SEED must be a whole number, not \"") + text + "\"");
+    }
+    return value;
+  }
+
   platform::EventLoop loop;
+
+ private:
+  // Adds, once per test program, a listener that names the seed after every failed test.
+  static void printSeedOnFailure() {
+    static const bool added = [] {
+      class SeedPrinter : public ::testing::EmptyTestEventListener {
+        void OnTestEnd(const ::testing::TestInfo& test) override {
+          if (!test.result()->Failed()) return;
+          std::cout << "Random seed " << seed() << ": TV_TEST_SEED=" << seed()
+                    << " replays the game's random draws of this run." << std::endl;
+        }
+      };
+      ::testing::UnitTest::GetInstance()->listeners().Append(new SeedPrinter);
+      return true;
+    }();
+    (void)added;
+  }
 };
 
 }  // namespace terravox_test

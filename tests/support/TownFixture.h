@@ -316,16 +316,34 @@ class TownFixture {
 
   // A fixture for a whole suite of tests that only read: built and started once, dropped by `release`.
   // `beforeStart` runs once on the new fixture before its start, to watch what the start does.
+  // Each test that takes it begins on the same frame phase and random draws (`beginTest` with the options'
+  // randoms), whichever tests ran on it before.
   static TownFixture& shared(Options options = {}, const std::function<void(TownFixture&)>& beforeStart = nullptr) {
     auto& slot = sharedSlot();
     if (!slot) {
-      slot = std::make_unique<TownFixture>(std::move(options));
+      slot = std::make_unique<TownFixture>(options);
       if (beforeStart) beforeStart(*slot);
       slot->start();
     }
+    slot->beginTest(options.randoms);
     return *slot;
   }
   static void release() { sharedSlot().reset(); }
+
+  // Puts a started town's frame phase and random draws where a test on a fresh town finds them, for a test that
+  // takes a town earlier tests ran on: the frame count starts again from 0, so the steps that run on every tenth
+  // frame (hiding far objects, turning characters to the player, speech, music) fall on the same frames whatever
+  // ran before; the random numbers are `randoms`, or with none the generator from its test seed.
+  void beginTest(const std::vector<double>& randoms = {}) {
+    terravox::Space::framecount = 0;
+    speechFrames_ = 0;
+    musicFrames_ = 0;
+    if (randoms.empty()) {
+      terravox::Math::seed(GameWorld::seed());
+    } else {
+      game.scriptRandoms(randoms);
+    }
+  }
 
   GameWorld game;
   TempFolder storeFolder;
@@ -359,16 +377,19 @@ class TownFixture {
   void takeFrameRandomsOut() {
     for (auto& step : state->frameSteps) {
       if (step.name == "Mob.update") {
-        step.run = [count = 0](kelvara3d::StateKelvara3D&, double) mutable {
-          if (++count % 10 == 0) terravox::Mob::update();
+        step.run = [this](kelvara3d::StateKelvara3D&, double) {
+          if (++speechFrames_ % 10 == 0) terravox::Mob::update();
         };
       } else if (step.name == "Musics.update") {
-        step.run = [count = 0](kelvara3d::StateKelvara3D&, double) mutable {
-          if (++count % 10 == 5) terravox::Musics::update();
+        step.run = [this](kelvara3d::StateKelvara3D&, double) {
+          if (++musicFrames_ % 10 == 5) terravox::Musics::update();
         };
       }
     }
   }
+  // The frames counted by the speech and music steps.
+  int64_t speechFrames_ = 0;
+  int64_t musicFrames_ = 0;
 };
 
 }  // namespace terravox_test

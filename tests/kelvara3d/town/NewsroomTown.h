@@ -249,6 +249,7 @@ class NewsroomSharedTest : public ::testing::Test {
       options.throughStart = true;
       held() = std::make_unique<NewsroomTown>(options);
     }
+    held()->town.beginTest();
     return *held();
   }
   static void TearDownTestSuite() { held().reset(); }

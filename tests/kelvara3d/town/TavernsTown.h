@@ -139,6 +139,7 @@ inline TownFixture& tavernTown() {
     slot = std::make_unique<TownFixture>(townOptions());
     slot->start();
   }
+  slot->beginTest();
   return *slot;
 }
 inline TavernsQuarter& quarterOf(TownFixture& town) {
