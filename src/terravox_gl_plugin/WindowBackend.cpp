@@ -1,5 +1,6 @@
 #include "terravox_gl_plugin/WindowBackend.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -37,10 +38,9 @@ std::unique_ptr<WindowBackend> WindowBackend::create(int width, int height) {
     throw std::runtime_error("window back end: creating the window failed: " + reason);
   }
   const auto place = [window, width, height] {
-    SDL_Rect area;
-    platform::ui::WindowFrame frame;
-    if (!platform::ui::usableAreaFor(window, -1, area, frame)) return;
-    const platform::ui::WindowPlacement placement = platform::ui::fittedInto(width, height, area, frame);
+    const std::optional<platform::ui::DisplayPlacement> placed = platform::ui::placementFor(window, width, height, -1);
+    if (!placed) return;
+    const platform::ui::WindowPlacement& placement = placed->placement;
     SDL_SetWindowSize(window, placement.width, placement.height);
     SDL_SetWindowPosition(window, placement.x, placement.y);
   };

@@ -14,8 +14,8 @@ namespace terravox_gl_plugin {
 class WindowBackend : public GlBackend {
  public:
   // A window of width x height (logical pixels), or the largest of the same proportions that the usable area of
-  // its display holds, centred there (see platform::ui::WindowPlacement); throws std::runtime_error with SDL's
-  // reason.
+  // its display holds, centred there; its display is the one that holds the mouse pointer, else the one SDL opens
+  // it on (see platform::ui::WindowPlacement). Throws std::runtime_error with SDL's reason.
   static std::unique_ptr<WindowBackend> create(int width, int height);
   ~WindowBackend() override;
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -73,46 +74,40 @@ Future<void> SdlWindowManager::setTitle(std::string title) {
 Future<void> SdlWindowManager::setSize(double width, double height) {
   return run([&] {
     SDL_Window* window = requireWindow("setSize");
-    int fittedWidth = static_cast<int>(width);
-    int fittedHeight = static_cast<int>(height);
-    SDL_Rect area;
-    WindowFrame frame;
-    if (usableAreaFor(window, -1, area, frame)) {
-      const WindowPlacement placement = fittedInto(fittedWidth, fittedHeight, area, frame);
-      fittedWidth = placement.width;
-      fittedHeight = placement.height;
+    const int askedWidth = static_cast<int>(width);
+    const int askedHeight = static_cast<int>(height);
+    const std::optional<DisplayPlacement> placed = placementFor(window, askedWidth, askedHeight, -1);
+    if (!placed) {
+      SDL_SetWindowSize(window, askedWidth, askedHeight);
+      return;
     }
-    SDL_SetWindowSize(window, fittedWidth, fittedHeight);
+    // The size is the one that the display the window is to be on holds; where the window at that size would
+    // reach past it from where it stands, it moves to its place there as well.
+    const WindowPlacement& placement = placed->placement;
+    WindowPlacement resized = placement;
+    SDL_GetWindowPosition(window, &resized.x, &resized.y);
+    SDL_SetWindowSize(window, placement.width, placement.height);
+    if (!holds(placed->area, frameOf(window), resized)) SDL_SetWindowPosition(window, placement.x, placement.y);
   });
 }
 
 Future<void> SdlWindowManager::center() {
   return run([&] {
     SDL_Window* window = requireWindow("center");
-    int pointerX = 0;
-    int pointerY = 0;
-    SDL_GetGlobalMouseState(&pointerX, &pointerY);
-    int display = 0;
-    const int displays = SDL_GetNumVideoDisplays();
-    for (int index = 0; index < displays; ++index) {
-      SDL_Rect bounds;
-      if (SDL_GetDisplayBounds(index, &bounds) != 0) continue;
-      const SDL_Point point{pointerX, pointerY};
-      if (SDL_PointInRect(&point, &bounds)) {
-        display = index;
-        break;
-      }
-    }
-    SDL_Rect area;
-    WindowFrame frame;
-    if (!usableAreaFor(window, display, area, frame)) {
-      SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-      return;
-    }
+    // The window keeps its size where the display it moves to holds it, else it takes the largest of the same
+    // proportions that the display holds.
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window, &width, &height);
-    const WindowPlacement placement = centredIn(width, height, area, frame);
+    const std::optional<DisplayPlacement> placed = placementFor(window, width, height, 0);
+    if (!placed) {
+      SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0));
+      return;
+    }
+    const WindowPlacement& placement = placed->placement;
+    if (placement.width != width || placement.height != height) {
+      SDL_SetWindowSize(window, placement.width, placement.height);
+    }
     SDL_SetWindowPosition(window, placement.x, placement.y);
   });
 }

@@ -18,11 +18,13 @@ class WindowManager {
   // Completes once the window exists; a full-screen, maximised or minimised window is brought back to normal.
   virtual Future<void> waitUntilReadyToShow() = 0;
   virtual Future<void> setTitle(std::string title) = 0;
-  // Size of the window's area in logical pixels; where the usable area of the window's display cannot hold it,
-  // the largest size of the same proportions that it holds (see WindowPlacement).
+  // Size of the window's area in logical pixels; where the usable area of the display that holds the mouse
+  // pointer (the window's own when none does) cannot hold it, the largest size of the same proportions that it
+  // holds (see WindowPlacement). A window that would then reach past that area from where it stands is also
+  // moved to its centre.
   virtual Future<void> setSize(double width, double height) = 0;
   // Moves the window to the centre of the usable area of the display that holds the mouse pointer (the primary one
-  // when none does).
+  // when none does), shrunk to the largest size of the same proportions that the area holds where it is larger.
   virtual Future<void> center() = 0;
 };
 
