@@ -18,6 +18,7 @@
 #include "kelvara3d/Kelvara3DSplashPage.h"
 #include "kelvara3d/StateKelvara3D.h"
 #include "kelvara3d/world/World.h"
+#include "platform/WorkerPool.h"
 #include "support/TownFixture.h"
 #include "terravox/ObjectExtra.h"
 #include "terravox/Sound.h"
@@ -192,11 +193,15 @@ TEST_F(RestartedTownTest, EachNewWorldShowsItsSavedWeatherFightsWithFistsAndLeav
       town.driver.frames();
       return town.driver.shell.navigator().depth() == 1;
     }));
-    // On the splash page, with the test's own handles of the left page let go, nothing of the old world lives.
+    // On the splash page, with the test's own handles of the left page let go and the work the old world had
+    // handed to the workers delivered (a model decoding when Exit came holds what it was for until it comes back,
+    // however slow the machine), nothing of the old world lives.
     const std::weak_ptr<StateKelvara3D> leftState = town.state;
     town.page.reset();
     town.state.reset();
     town.driver.frames();
+    ASSERT_TRUE(town.settle([] { return platform::WorkerPool::undeliveredInAll() == 0; }));
+    town.game.loop.runUntilIdle();
     EXPECT_TRUE(leftState.expired());
     EXPECT_EQ(old->alive(), 0u) << old->aliveNames();
     // What a run that ended here saved last.
