@@ -130,7 +130,7 @@ TEST_F(AcropolisResidentsTest, TheTeacherGesturesAtTheEndOfEachPassageEvenWhenLe
   const char* clips[] = {"wave", "point", "nod", "slash", "sit"};
   go(outside);
   const int64_t entered = enter({430.8 + 0.3, 274.1}, "teacher in");
-  EXPECT_EQ(speech(*teacher).size(), 23u);
+  ASSERT_EQ(speech(*teacher).size(), 23u);
   EXPECT_EQ(speech(*teacher).back(), "Phew. I'll sit down for a moment.");
   for (size_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(clips[i]);
@@ -153,6 +153,7 @@ TEST_F(AcropolisResidentsTest, TheFlutePlaysForSevenSecondsInTheHandAndDropsBefo
   take(town(), flute);
   ASSERT_FALSE(state.inventoryNames.empty());
   ASSERT_EQ(state.inventoryNames.back(), "flute");
+  ASSERT_EQ(state.inventoryButtons.size(), state.inventoryNames.size());
   EXPECT_EQ(state.inventoryButtons.back()->iconpath, "icons/flute.png");
 
   const int64_t played = town().game.now();

@@ -247,6 +247,7 @@ TEST_F(ArmourOrderJobTest, WithTheWhistleTheJobGoesFromTheOfferThroughTheNodAndT
   nod();
   EXPECT_FALSE(state.showNod);
   ASSERT_TRUE(carries("card"));
+  ASSERT_FALSE(state.inventoryValues.empty());
   EXPECT_EQ(state.inventoryValues.back(), 0);
   EXPECT_FALSE(saved("card"));
   go(away);

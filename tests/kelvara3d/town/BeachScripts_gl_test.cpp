@@ -124,6 +124,7 @@ TEST_F(BeachScriptsTest, TheArmourMenuListsBothGoodsAndAlwaysTheSellHeader) {
   entries = armourMenu();
   EXPECT_EQ(texts(entries),
             (std::vector<std::string>{"Buy", "Helmet: 96.00", "Hauberk: 96.00", "Sell", "Hauberk: 64.00"}));
+  ASSERT_FALSE(entries.empty());
   EXPECT_EQ(commands(entries).back(), "hauberksell");
 }
 

@@ -175,6 +175,7 @@ TEST(BeachStableSavedHelmetTest, ASavedHelmetIsCarriedFromTheStartAndNoLongerLie
   EXPECT_EQ(std::count(ids.begin(), ids.end(), "helmet"), 1);
   EXPECT_FALSE(inScene(town, templateOf(town, "assets/models/helmet.glb")));
   EXPECT_TRUE(inScene(town, templateOf(town, "assets/models/hauberk.glb")));
+  ASSERT_FALSE(town.state->inventoryValues.empty());
   EXPECT_EQ(town.state->inventoryValues.front(), 80);
 }
 

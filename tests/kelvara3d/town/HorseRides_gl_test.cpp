@@ -92,6 +92,7 @@ class StableTest : public ::testing::Test {
     const auto& stops = HorseRides::stops();
     const auto found = std::find_if(stops.begin(), stops.end(), [&](const auto& s) { return s.name == stop; });
     ASSERT_NE(found, stops.end());
+    ASSERT_FALSE(found->route.empty());
     const auto [x, y] = found->route.front();
     Space::worldToLocalSurfaceObj(town.state->horse2, x, y, 0);
     rides(town)->hiredHorseStop = stop;

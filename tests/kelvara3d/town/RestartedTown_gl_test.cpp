@@ -211,6 +211,7 @@ TEST_F(RestartedTownTest, EachNewWorldShowsItsSavedWeatherFightsWithFistsAndLeav
     }
     town.driver.frames();
     town.driver.click(Kelvara3DSplashPage::beginLabel);
+    ASSERT_FALSE(town.driver.shell.navigator().pages().empty());
     town.page = std::dynamic_pointer_cast<Kelvara3DPage>(town.driver.shell.navigator().pages().back());
     ASSERT_TRUE(town.page);
     town.state = town.page->state();

@@ -144,11 +144,14 @@ TEST_F(ShopTest, TheHardwareStoreListsItsGoodsAndSellsEachOnceThenBuysItBack) {
 
   choose(counter, "torch");
   EXPECT_EQ(state().gold, 94);
-  EXPECT_EQ(carried(), std::vector<std::string>{"torch"});
+  ASSERT_EQ(carried(), std::vector<std::string>{"torch"});
   EXPECT_EQ(state().inventoryValues, std::vector<double>{5});
+  ASSERT_EQ(state().inventoryButtons.size(), 1u);
+  ASSERT_FALSE(quarter().hardwareStore->goods().empty());
   EXPECT_EQ(state().inventoryButtons.front(), quarter().hardwareStore->goods().front().button);
   EXPECT_TRUE(saved("torch"));
   EXPECT_TRUE(handedOver(storeman));
+  ASSERT_FALSE(menu(counter).empty());
   EXPECT_EQ(menu(counter).back(), (Row{"Torch 4.00", "torchsell"}));
 
   silence(storeman);
@@ -202,6 +205,7 @@ TEST_F(ShopTest, ABucketTakenForNothingSellsLikeABoughtOneAndItsIdStaysWhileAnot
   choose(counter, "bucket");
   EXPECT_EQ(said(quarter().storeman), std::vector<std::string>{"You already have one of those"});
   EXPECT_EQ(state().gold, 100);
+  ASSERT_FALSE(menu(counter).empty());
   EXPECT_EQ(menu(counter).back(), (Row{"Bucket 16.00", "bucketsell"}));
   choose(counter, "bucketsell");
   EXPECT_EQ(state().gold, 116);
@@ -240,18 +244,22 @@ TEST_F(ShopTest, TheTradingStoreBuysWhatIsOfValueAndSellsItBackAtItsMarkup) {
   state().setGold(26.0);
   choose(counter, "broom");
   EXPECT_EQ(state().gold, 0);
+  ASSERT_FALSE(carried().empty());
   EXPECT_EQ(carried().back(), "broom");
+  ASSERT_FALSE(state().inventoryObjectIds.empty());
   EXPECT_EQ(state().inventoryObjectIds.back(), "");
   EXPECT_TRUE(quarter().tradingStore->tradeStock.empty());
 }
 
 TEST_F(ShopTest, TheTradingStoreTakesTheVeryBroomItPaidFor) {
   const Pointer counter = quarter().tradingCounter;
+  ASSERT_FALSE(quarter().hardwareStore->goods().empty());
   const auto& shopBroom = quarter().hardwareStore->goods().back();
   ASSERT_EQ(shopBroom.word, "broom");
   choose(quarter().hardwareCounter, "broom");
   take(quarter().leanneBroom);
   ASSERT_EQ(carried(), (std::vector<std::string>{"broom", "broom"}));
+  ASSERT_EQ(state().inventoryButtons.size(), 2u);
   const auto leannes = state().inventoryButtons[1];
   ASSERT_NE(leannes, shopBroom.button);
 
@@ -272,6 +280,7 @@ TEST_F(ShopTest, TheBottleShopSellsOneBottleAtATimeAtItsOwnPrice) {
   choose(sign, "riesling");
   EXPECT_EQ(state().gold, 85);
   EXPECT_EQ(carried(), std::vector<std::string>{"riesling"});
+  ASSERT_EQ(state().inventoryButtons.size(), 1u);
   EXPECT_EQ(state().inventoryButtons.front(), state().bottlebutton);
   EXPECT_TRUE(saved("bottledrink"));
   EXPECT_TRUE(handedOver(owner));
@@ -312,6 +321,7 @@ TEST_F(ShopTest, DrinkingRaisesHealthByTheDrinkAndEmptiesTheBottleButton) {
     EXPECT_DOUBLE_EQ(state().health, c.expected);
     EXPECT_EQ(carried(), std::vector<std::string>{});
     EXPECT_FALSE(saved("bottledrink"));
+    ASSERT_FALSE(town.toasts().empty());
     EXPECT_EQ(town.toasts().back(), "You feel a little tipsy");
   }
 }

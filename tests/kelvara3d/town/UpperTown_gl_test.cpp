@@ -131,8 +131,10 @@ TEST_F(UpperTownTest, TakenRelicsAreCarriedAgainAtTheNextStartButTheOpiumAndTheB
     });
     ASSERT_TRUE(object);
     terravox::BaseObject::getTouchTrigger(*object)->triggermenu(platform::Value());
+    ASSERT_FALSE(town.state->inventoryNames.empty());
     EXPECT_EQ(town.state->inventoryNames.back(), item.name);
   }
+  ASSERT_FALSE(town.state->inventoryButtons.empty());
   EXPECT_EQ(town.state->inventoryButtons.back()->iconpath, "icons/bottle.png");
   const auto& names = town.state->inventoryNames;
   const auto rosary = std::find(names.begin(), names.end(), "rosary") - names.begin();

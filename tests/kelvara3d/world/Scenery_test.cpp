@@ -74,7 +74,7 @@ TEST_F(SceneryTest, ThirtyNineClonesStandAtTheirPointsWithTheirKindsHidingDistan
   load(island);
   const auto nodes = island.scenery();
   ASSERT_EQ(nodes.size(), 39u) << console.text();
-  EXPECT_EQ(Space::hideObjects().size(), 39u);
+  ASSERT_EQ(Space::hideObjects().size(), 39u);
   for (size_t i = 0; i < nodes.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(Space::hideObjects()[i], nodes[i]);
@@ -125,7 +125,7 @@ TEST_F(SceneryTest, TwoWorldsStartedOneAfterTheOtherEachHoldTheWholeScenery) {
   load(second);
   EXPECT_EQ(first.scenery().size(), 39u);
   EXPECT_EQ(second.scenery().size(), 39u);
-  EXPECT_EQ(Space::hideObjects().size(), 39u);
+  ASSERT_EQ(Space::hideObjects().size(), 39u);
 }
 
 TEST_F(SceneryTest, AWorldClosedWhileTheSceneryLoadsGetsNoMore) {
