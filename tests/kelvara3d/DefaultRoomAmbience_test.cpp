@@ -104,6 +104,7 @@ TEST_F(DefaultRoomAmbienceTest, EachPlaceAndHourChoosesItsLoop) {
       EXPECT_DOUBLE_EQ(player->volume(), c.volume);
     }
     // The second copy runs half the loop behind the first.
+    ASSERT_FALSE(rec(pair[1]).seeks.empty());
     EXPECT_EQ(rec(pair[1]).seeks.back(), 2000);
   }
 }
@@ -169,6 +170,7 @@ TEST_F(DefaultRoomAmbienceTest, ALoopOfUnknownLengthStartsItsSecondCopyAtTwoAndA
   page.world.advance(DefaultRoomAmbience::tickMilliseconds);
   const auto pair = ambience->getAudioPlayer();
   EXPECT_TRUE(terravox::Sound::isPlaying(pair[1]));
+  ASSERT_FALSE(rec(pair[1]).seeks.empty());
   EXPECT_EQ(rec(pair[1]).seeks.back(), 2500);
 }
 

@@ -72,7 +72,15 @@ class OnlinePlayTest : public ::testing::Test {
   }
   void tick() { finish(page.state->clientInterval()); }
 
-  nlohmann::ordered_json lastPosition() const { return server.requests().back().position; }
+  // The position the last request carried; null, with a failure, when none came.
+  nlohmann::ordered_json lastPosition() const {
+    const auto requests = server.requests();
+    if (requests.empty()) {
+      ADD_FAILURE() << "the server had no request";
+      return nullptr;
+    }
+    return requests.back().position;
+  }
   std::vector<std::string> chat() const {
     std::vector<std::string> lines;
     for (const auto& line : page.state->chatLines) lines.push_back(line.at("usename") + ": " + line.at("msg"));
@@ -109,6 +117,7 @@ TEST_F(OnlinePlayTest, TheFirstReportConnectsAndTheStatusClearsASecondLater) {
   EXPECT_EQ(lastPosition().dump(),
             R"({"name":"Ann \"the Bold\" & Co","x":"379.08","y":"350.0","z":"0","turn":"0.0","action":"",)"
             R"("msg":[],"commands":["connecting"]})");
+  ASSERT_FALSE(server.requests().empty());
   EXPECT_FALSE(server.requests().back().hasHeader("cookie"));
 
   tick();
@@ -121,6 +130,7 @@ TEST_F(OnlinePlayTest, TheFirstReportConnectsAndTheStatusClearsASecondLater) {
 
   tick();
   EXPECT_EQ(lastPosition()["commands"], nlohmann::ordered_json::array());
+  ASSERT_FALSE(server.requests().empty());
   EXPECT_FALSE(server.requests().back().header("cookie").empty()) << "the live server's cookie comes back";
   EXPECT_TRUE(page.state->showOnlineButtons);
 }
@@ -179,7 +189,7 @@ TEST_F(OnlinePlayTest, ASilentServerEndsTheExchangeAtTheTimeOutAndItsLateReplyIs
   ASSERT_TRUE(terravox_test::waitWithoutLoop([&] { return server.heldCount() > 0; })) << "the reply was never held";
   server.release();
   tick();
-  EXPECT_EQ(server.requestCount(), 2u);
+  ASSERT_EQ(server.requestCount(), 2u);
   EXPECT_FALSE(server.requests().back().hasHeader("cookie"));
   EXPECT_TRUE(page.state->chatLines.empty());
 }

@@ -138,6 +138,7 @@ TEST_F(PageLifecycle, LeavingTheForegroundStopsTheAmbienceAndMutesEverything) {
   EXPECT_TRUE(terravox::Sound::mute);
   EXPECT_TRUE(terravox::Musics::mute);
   EXPECT_EQ(count("weather mute"), 1u);
+  ASSERT_FALSE(console.lines().empty());
   EXPECT_EQ(console.lines().back(), "change state:inactive");
   // The next tick ends itself.
   page.world.advance(DefaultRoomAmbience::tickMilliseconds);
@@ -302,6 +303,7 @@ TEST_F(PageLifecycle, CloseWhileConnectedTellsTheServerStopsThePulseAndPaysWhatW
   const int frames = state->frameCount;
 
   finish(state->close(false));
+  ASSERT_FALSE(server.requests().empty());
   EXPECT_EQ(server.requests().back().position.dump(), R"({"name":"Ada","commands":["disconnect"]})");
   EXPECT_EQ(StateKelvara3D::onlineState, 0);
   EXPECT_FALSE(state->_timer->isActive());
