@@ -24,11 +24,12 @@ class BankTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(placementFailures(town), std::vector<std::string>{});
     ASSERT_NE(bank, nullptr);
-    town.walkTo(377.5, 256.5);
+    freePlayerAt(town, 377.5, 256.5);
     town.advance(0.5);
     state.setGold(100.0);
     state.setBank(0);
-    forgetLines(bank->manager);
+    // A greeting an earlier test's step up to the counter had pending is over.
+    hush(bank->manager);
   }
   void TearDown() override { terravox::Math::reset(); }
 
