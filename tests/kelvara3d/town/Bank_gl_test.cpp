@@ -24,12 +24,13 @@ class BankTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(placementFailures(town), std::vector<std::string>{});
     ASSERT_NE(bank, nullptr);
+    // A greeting an earlier test's step up to the counter had pending is over.
+    hush(bank->manager);
     freePlayerAt(town, 377.5, 256.5);
     town.advance(0.5);
     state.setGold(100.0);
     state.setBank(0);
-    // A greeting an earlier test's step up to the counter had pending is over.
-    hush(bank->manager);
+    forgetLines(bank->manager);
   }
   void TearDown() override { terravox::Math::reset(); }
 

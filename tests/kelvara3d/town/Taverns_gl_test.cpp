@@ -28,14 +28,14 @@ class TavernsTest : public ::testing::Test {
   static void TearDownTestSuite() { releaseTown(); }
   void SetUp() override {
     ASSERT_EQ(placementFailures(town), std::vector<std::string>{});
-    // The player stands clear of every trigger of the quarter, free to walk, with no dish on either table; what
-    // earlier tests had the servers, the soup lady and the postie say is over.
-    freePlayerAt(town, 388.5, 262);
-    town.advance(0.5);
+    // What earlier tests had the servers, the soup lady and the postie say is over; the player stands clear of
+    // every trigger of the quarter, free to walk, with no dish on either table.
     for (const Pointer& character : {taverns.shepherdsBaah.server, taverns.smellyBottle.server, taverns.soupLady,
                                      quarterOf(town).postOffice->postie}) {
       hush(character);
     }
+    freePlayerAt(town, 388.5, 262);
+    town.advance(0.5);
     for (Taverns::Tavern* tavern : {&taverns.shepherdsBaah, &taverns.smellyBottle}) {
       tavern->soupBowl->visible = false;
       tavern->cheese->visible = false;

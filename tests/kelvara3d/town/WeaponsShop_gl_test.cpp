@@ -43,15 +43,16 @@ class WeaponsShopTest : public ::testing::Test {
   static void TearDownTestSuite() { releaseTown(); }
   void SetUp() override {
     ASSERT_EQ(placementFailures(town), std::vector<std::string>{});
-    // Outside, where a sword tried in the shop goes back to its stand; the pitch an earlier test's visit to the
-    // shop had the weaponer give after 5 s is over.
+    // The pitch an earlier test's visit to the shop had the weaponer give after 5 s is over; the player stands
+    // outside, where a sword tried in the shop goes back to its stand.
+    hush(shop.weaponer);
+    hush(smithy.smith);
     freePlayerAt(town, outsideX, outsideY);
     town.advance(0.5);
     dropAll(state, "sword");
     dropAll(state, "battleaxe");
     dropAll(state, "kindling");
-    hush(shop.weaponer);
-    hush(smithy.smith);
+    forgetLines(shop.weaponer);
   }
 
   TownFixture& town = tavernTown();
