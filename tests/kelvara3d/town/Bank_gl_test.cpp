@@ -24,7 +24,9 @@ class BankTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(placementFailures(town), std::vector<std::string>{});
     ASSERT_NE(bank, nullptr);
-    town.walkTo(377.5, 256.5);
+    // A greeting an earlier test's step up to the counter had pending is over.
+    hush(bank->manager);
+    freePlayerAt(town, 377.5, 256.5);
     town.advance(0.5);
     state.setGold(100.0);
     state.setBank(0);

@@ -1,7 +1,9 @@
 // The market quarter's townsfolk on the world started up to the taverns quarter: the dealer's call, the brewer's
 // talk, the chatter of the quarter's people, the rat's scurry, the old lady's and Leanne's talk, the bottle-shop
 // owner's tasting, the knight at the table, the apple pie, Jeremy's home (the visit, bread, bed and the eviction),
-// the exercise yard's loop, and the beggar's blows (last: they kill the player).
+// the exercise yard's loop, and the beggar's blows. Each test runs on a town of its own: nearly every one changes
+// the town for good (a killed rat, a dead player, Jeremy's warning, characters walked off or sat down, scripted
+// random draws in long delays).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,7 +45,6 @@ double distanceTo(const terravox::engine::Vector3& at, double x, double y) {
 
 class MarketTownsfolkTest : public ::testing::Test {
  protected:
-  static void TearDownTestSuite() { releaseTown(); }
   void SetUp() override {
     ASSERT_EQ(placementFailures(town), std::vector<std::string>{});
     town.walkTo(streetX, streetY);
@@ -51,7 +52,10 @@ class MarketTownsfolkTest : public ::testing::Test {
     terravox::You::setImmobile();
     state.setHealth(1);
   }
-  void TearDown() override { terravox::Math::reset(); }
+  void TearDown() override {
+    terravox::Math::reset();
+    releaseTown();
+  }
 
   // Shows the character (a hidden character's box is not tested) from a step east of its box of half-size `box`,
   // then walks to just inside (or just outside) the box's east side; answers the game time of that last step.
@@ -102,12 +106,12 @@ class MarketTownsfolkTest : public ::testing::Test {
     return running && running->isRunningInMixer();
   }
 
-  TownFixture& town = tavernTown();
+  TownFixture& town = ownTavernTown();
   StateKelvara3D& state = *town.state;
   MarketQuarter& quarter = *state.world->marketQuarter;
 };
 
-// First of the suite: the rat's walk is measured from where it stands before anyone came near.
+// The rat's walk is measured from where it stands before anyone came near.
 TEST_F(MarketTownsfolkTest, TheRatScurriesAboutItsPlaceWhileADeadRatLiesStill) {
   const Pointer rat = quarter.rat;
   for (const bool killed : {false, true}) {
@@ -336,6 +340,7 @@ TEST_F(MarketTownsfolkTest, TheBottleShopOwnerBurpsTalksWalksOutAndComesBack) {
   EXPECT_TRUE(chatterOf(owner).empty());
   town.advance(5);
   EXPECT_TRUE(holds(town.sounds(), "sounds/burp2.wav"));
+  ASSERT_FALSE(chatterOf(owner).empty());
   EXPECT_EQ(chatterOf(owner).front(), "I can see two of you.");
   town.advance(10.8);
   EXPECT_LT(distanceTo(Space::localToWorldObj(*owner), homeX, homeY), 0.01);
@@ -387,6 +392,7 @@ TEST_F(MarketTownsfolkTest, BreadAndBedGetThePlayerThrownOutAndASecondTheftAttac
   };
   const auto thrownOut = [&](const std::string& firstLine) {
     EXPECT_TRUE(terravox::You::immobile);
+    ASSERT_FALSE(speechOf(jeremy).empty());
     EXPECT_EQ(speechOf(jeremy).front(), firstLine);
     town.advance(5.4);
     EXPECT_TRUE(terravox::You::immobile);
@@ -473,7 +479,7 @@ TEST_F(MarketTownsfolkTest, TheBeggarHitsEveryFiveSecondsUntilThePlayerLeavesHis
   EXPECT_TRUE(terravox::BaseObject::getTimers(*quarter.beggar).empty());
 }
 
-// Last of the suite: the player dies.
+// The player dies.
 TEST_F(MarketTownsfolkTest, TheSecondBlowAtPointThreeKillsThePlayerAndTheBeggarSitsDownSayingSo) {
   const auto at = Space::localToWorldObj(*quarter.beggar);
   state.setHealth(0.3);

@@ -22,9 +22,12 @@
 #include "support/TownFixture.h"
 #include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
+#include "terravox/Mob.h"
 #include "terravox/ObjectExtra.h"
+#include "terravox/PlainDelays.h"
 #include "terravox/Space.h"
 #include "terravox/TouchTrigger.h"
+#include "terravox/You.h"
 #include "terravox/addons/extra/WebPointerEvent.h"
 
 namespace kelvara3d::tavern_test {
@@ -125,7 +128,7 @@ inline TownFixture::Options townOptions() {
 
 // One started town shared by the tests of a suite (a start costs seconds under the sanitizers); each suite drops it
 // in its teardown (`releaseTown`), since the page allows one town at a time. Tests set up the gold, health,
-// inventory and the player's place they need, and wait out what they start.
+// inventory and the player's place they need; `freePlayerAt` and `hush` end what earlier tests started.
 inline std::unique_ptr<TownFixture>& townSlot() {
   static std::unique_ptr<TownFixture> slot;
   return slot;
@@ -138,9 +141,43 @@ inline TownFixture& tavernTown() {
   if (!slot) {
     slot = std::make_unique<TownFixture>(townOptions());
     slot->start();
+    // The start's last delayed step (the default room's trigger, a second after the load) falls due here, so that
+    // `freePlayerAt` ending every pending delay never ends one of the start's own.
+    slot->advance(1.1);
   }
   slot->beginTest();
   return *slot;
+}
+// A newly started town for this test alone, for a suite whose tests each change the town for good (they kill, move
+// characters about or set flags that stay): the town an earlier test ran on is dropped first.
+inline TownFixture& ownTavernTown() {
+  releaseTown();
+  return tavernTown();
+}
+
+// Ends what earlier tests on a shared town left running for the player and puts him, free to walk, at world (x, y):
+// every pending delayed step (a seat's placement and turn, a delayed unblocking, a delayed sound), his walk (its
+// id, so no further leg starts), the leg and turn under way, and his timers.
+inline void freePlayerAt(TownFixture& town, double x, double y) {
+  terravox::PlainDelays::cancelAll();
+  const auto& camera = town.state->camera;
+  terravox::BaseObject::clearAll(*camera);
+  terravox::Space::objTurn(*camera, terravox::Camera::turn);
+  // A leg along the ground outlives `clearAll`: one of no time to the test's place replaces it and ends at the
+  // next frame.
+  terravox::Space::worldToLocalSurfaceOnlyObjLerp(camera, x, y, terravox::Camera::cameraoffset, 0);
+  town.walkTo(x, y);
+  terravox::You::setImmobile();
+}
+
+// Ends what a character was told to say or do by an earlier test: its pending timers (delayed speech and walks),
+// the speech and chatter under way and their bubbles; what it said last is forgotten.
+inline void hush(const Pointer& character) {
+  terravox::BaseObject::clearTimers(*character);
+  terravox::Mob::pauseSpeech(*character);
+  terravox::Mob::pauseChatter(*character);
+  terravox::Mob::clearText(*character);
+  forgetLines(character);
 }
 inline TavernsQuarter& quarterOf(TownFixture& town) {
   return *TavernsQuarter::of(*town.state->world);

@@ -28,10 +28,14 @@ class TavernsTest : public ::testing::Test {
   static void TearDownTestSuite() { releaseTown(); }
   void SetUp() override {
     ASSERT_EQ(placementFailures(town), std::vector<std::string>{});
-    // The player stands clear of every trigger of the quarter, free to walk, with no dish on either table.
-    town.walkTo(388.5, 262);
+    // What earlier tests had the servers, the soup lady and the postie say is over; the player stands clear of
+    // every trigger of the quarter, free to walk, with no dish on either table.
+    for (const Pointer& character : {taverns.shepherdsBaah.server, taverns.smellyBottle.server, taverns.soupLady,
+                                     quarterOf(town).postOffice->postie}) {
+      hush(character);
+    }
+    freePlayerAt(town, 388.5, 262);
     town.advance(0.5);
-    terravox::You::setImmobile();
     for (Taverns::Tavern* tavern : {&taverns.shepherdsBaah, &taverns.smellyBottle}) {
       tavern->soupBowl->visible = false;
       tavern->cheese->visible = false;
@@ -263,8 +267,10 @@ TEST_F(TavernsTest, TheSoupLadysChatterComesAt95sOnlyToWhoStays) {
   town.advance(4.9);
   EXPECT_TRUE(speechOf(lady).empty());
   town.advance(0.2);
+  ASSERT_FALSE(speechOf(lady).empty());
   EXPECT_EQ(speechOf(lady).front(), "We get a lot of transients here");
   town.advance(90);
+  ASSERT_FALSE(chatterOf(lady).empty());
   EXPECT_EQ(chatterOf(lady).front(), "If you are poor we give out free soup.");
   town.walkTo(388.5, 262);
   town.advance(0.5);
@@ -283,6 +289,7 @@ TEST_F(TavernsTest, TheSecondPostieTalksAfter5sAndHandsOverTheSecondMail) {
   town.advance(4.9);
   EXPECT_TRUE(speechOf(office.postie).empty());
   town.advance(0.2);
+  ASSERT_FALSE(speechOf(office.postie).empty());
   EXPECT_EQ(speechOf(office.postie).front(), "Sorting mail can get boring");
 
   terravox::BaseObject::getTouchTrigger(*office.bag)->trigger(platform::Value());

@@ -43,7 +43,11 @@ class WeaponsShopTest : public ::testing::Test {
   static void TearDownTestSuite() { releaseTown(); }
   void SetUp() override {
     ASSERT_EQ(placementFailures(town), std::vector<std::string>{});
-    town.walkTo(outsideX, outsideY);
+    // The pitch an earlier test's visit to the shop had the weaponer give after 5 s is over; the player stands
+    // outside, where a sword tried in the shop goes back to its stand.
+    hush(shop.weaponer);
+    hush(smithy.smith);
+    freePlayerAt(town, outsideX, outsideY);
     town.advance(0.5);
     dropAll(state, "sword");
     dropAll(state, "battleaxe");
@@ -66,6 +70,7 @@ TEST_F(WeaponsShopTest, TheSignSellsBothWeaponsAt120AndBuysBackWhatIsHeldAt80) {
   town.choose("Sword: 120.00");
   EXPECT_EQ(state.gold, 0);
   ASSERT_TRUE(carries(state, "sword"));
+  ASSERT_EQ(state.inventoryValues.size(), state.inventoryNames.size());
   EXPECT_EQ(state.inventoryValues.back(), 100);
   EXPECT_EQ(town.store->get("sword"), std::optional<platform::KeyValueStore::StoredValue>(true));
 
@@ -179,6 +184,7 @@ TEST(WeaponsShopNextStartTest, ATakenBattleaxeIsCarriedAgainAtTheNextStart) {
   const StateKelvara3D& state = *town.state;
   ASSERT_EQ(state.inventoryNames, std::vector<std::string>{"battleaxe"});
   EXPECT_EQ(state.inventoryValues, std::vector<double>{100});
+  ASSERT_EQ(state.inventoryButtons.size(), 1u);
   EXPECT_EQ(state.inventoryButtons.front(), quarter->weaponsShop->battleaxeButton);
   EXPECT_EQ(quarter->weaponsShop->battleaxe->parent(), nullptr);
 }
