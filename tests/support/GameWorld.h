@@ -5,17 +5,15 @@
 // emptied before and after each test.
 //
 // The game's random generator starts from a fixed seed instead of the system's, so that the draws a test does not
-// script repeat from run to run: 1522, or the number in the environment variable TV_TEST_SEED. A failed test prints
-// the seed, so that its run can be replayed with the same draws.
-
-#include <gtest/gtest.h>
+// script repeat from run to run: 1522, or the number in the environment variable TV_TEST_SEED. In a test program
+// that links terravox_test_game, a failed test prints the seed (SeedPrinter.cpp), so that its run can be replayed
+// with the same draws.
 
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
-#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -52,7 +50,7 @@ class GameWorld {
   static constexpr uint64_t defaultSeed = 1522;
 
   GameWorld() : loop(platform::EventLoop::ClockKind::Virtual) {
-    printSeedOnFailure();
+    seeded = true;
     resetAll();
     terravox::System::setMillisecondsSource([this] { return now(); });
   }
@@ -122,24 +120,10 @@ class GameWorld {
     return value;
   }
 
-  platform::EventLoop loop;
+  // Whether a GameWorld was made in this process, so that the seed has been in use.
+  static inline bool seeded = false;
 
- private:
-  // Adds, once per test program, a listener that names the seed after every failed test.
-  static void printSeedOnFailure() {
-    static const bool added = [] {
-      class SeedPrinter : public ::testing::EmptyTestEventListener {
-        void OnTestEnd(const ::testing::TestInfo& test) override {
-          if (!test.result()->Failed()) return;
-          std::cout << "Random seed " << seed() << ": TV_TEST_SEED=" << seed()
-                    << " replays the game's random draws of this run." << std::endl;
-        }
-      };
-      ::testing::UnitTest::GetInstance()->listeners().Append(new SeedPrinter);
-      return true;
-    }();
-    (void)added;
-  }
+  platform::EventLoop loop;
 };
 
 }  // namespace terravox_test

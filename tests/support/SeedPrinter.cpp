@@ -1,0 +1,26 @@
+// Compiled into every test program that links terravox_test_game: after a failed test of a program that made a
+// GameWorld, names the seed the game's random generator started from, so that the run can be replayed.
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "support/GameWorld.h"
+
+namespace terravox_test::seed_printer {
+
+class SeedPrinter : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo& test) override {
+    if (!GameWorld::seeded || !test.result()->Failed()) return;
+    const uint64_t seed = GameWorld::seed();
+    std::cout << "Random seed " << seed << ": TV_TEST_SEED=" << seed << " replays the game's random draws of this run."
+              << std::endl;
+  }
+};
+
+// gtest's listener list takes the listener over.
+const bool added = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new SeedPrinter);
+  return true;
+}();
+
+}  // namespace terravox_test::seed_printer
