@@ -239,7 +239,13 @@ TEST(PicturesWindowTest, APictureShowsItsOwnPixelsInEachOfTwoWindowsOpenedOneAft
   terravox_test::TempFolder pack;
   std::filesystem::create_directories(pack.path() / "assets");
   terravox_test::writePng((pack.path() / "assets/quadrants.png").string(), picture);
-  platform::AssetBundle::setShared(std::make_shared<platform::AssetBundle>(pack.path()));
+  // The pack is the bundle until the test ends, however it ends.
+  struct SharedPack {
+    explicit SharedPack(const std::filesystem::path& root) {
+      platform::AssetBundle::setShared(std::make_shared<platform::AssetBundle>(root));
+    }
+    ~SharedPack() { platform::AssetBundle::setShared(nullptr); }
+  } shared(pack.path());
 
   platform::EventLoop loop;
   const platform::ui::PluginHooks hooks = pluginHooks();
@@ -264,7 +270,6 @@ TEST(PicturesWindowTest, APictureShowsItsOwnPixelsInEachOfTwoWindowsOpenedOneAft
     }
     terravox_test::writePngOnFailure(*shot, window);
   }
-  platform::AssetBundle::setShared(nullptr);
 }
 
 }  // namespace
