@@ -249,8 +249,8 @@ class DrawAheadOfThePage : public ::testing::Test {
   // draw-ahead's margin, so its views have something to ready.
   static std::unique_ptr<PageWorld> world(terravox_test::RecordingGl& gl) {
     auto made = std::make_unique<PageWorld>();
-    made->state->renderer = std::make_unique<terravox::engine::WebGLRenderer>(
-        gl, platform::ValueMap{{"width", 160.0}, {"height", 100.0}});
+    made->state->renderer =
+        std::make_unique<terravox::engine::WebGLRenderer>(gl, platform::ValueMap{{"width", 160.0}, {"height", 100.0}});
     auto box = std::make_shared<terravox::engine::Mesh>(std::make_shared<terravox::engine::BoxGeometry>(1, 1, 1),
                                                         std::make_shared<terravox::engine::MeshBasicMaterial>());
     box->position.set(0, 1, -20);

@@ -224,10 +224,8 @@ TEST(PicturesWindowTest, APictureShowsItsOwnPixelsInEachOfTwoWindowsOpenedOneAft
     int y;
     terravox_test::Rgba colour;
   };
-  const std::vector<Quadrant> quadrants{{0, 0, {255, 0, 0, 255}},
-                                        {1, 0, {0, 255, 0, 255}},
-                                        {0, 1, {0, 0, 255, 255}},
-                                        {1, 1, {255, 255, 0, 255}}};
+  const std::vector<Quadrant> quadrants{
+      {0, 0, {255, 0, 0, 255}}, {1, 0, {0, 255, 0, 255}}, {0, 1, {0, 0, 255, 255}}, {1, 1, {255, 255, 0, 255}}};
   constexpr int kSide = 32;
   Image picture{2 * kSide, 2 * kSide, std::vector<uint8_t>(4 * kSide * kSide * 4)};
   for (int y = 0; y < picture.height; ++y) {
