@@ -584,7 +584,14 @@ void StateKelvara3D::buildStrip(platform::ui::UiShell& shell) {
   // ImGui gives a window a whole number of pixels, rounding its size down and placing it by the rounded size: the
   // rows, placed against the width asked for, would end past the window's right edge by the fraction.
   layerWidth = std::ceil(layerWidth);
-  ImGui::SetNextWindowSizeConstraints(ImVec2(layerWidth, 0), ImVec2(layerWidth, height));
+  // ImGui fits a window that sizes itself to what it held the frame before: on the first frame after the loading
+  // picture (an empty layer) the bar would be cut at the least height of a window. The rows and the status line
+  // are measured before they are drawn, so the layer is at least that high from the frame they first show on; the
+  // online rows and the chat below them, wrapped by ImGui, still take their height from the frame before.
+  float knownHeight = rows.empty() ? 0.0f : rows.back().top + rows.back().height + spacing.y;
+  if (!statusText.empty()) knownHeight += textSize(statusText, 17, true).y + spacing.y;
+  knownHeight = std::min(std::ceil(knownHeight), height);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(layerWidth, knownHeight), ImVec2(layerWidth, height));
   if (beginLayer("##right", ImVec2(width, 0), ImVec2(1, 0))) {
     for (const BarRow& row : rows) {
       float x = layerWidth - row.width;

@@ -168,6 +168,9 @@ void StateKelvara3D::dispose() {
   mounted = false;
   cancelFrame();
   removeViewHandlers();
+  // The draw-ahead's views hold the world's objects and lights, and its frame times are this page's pace: a page
+  // disposed without a close (the window shut while the world ran) leaves neither to the next.
+  terravox::DrawAhead::reset();
   // Frees the shared key of the input adapter for the next game page.
   listenable_.reset();
   // The plug-in's context outlives the page: what the renderer made on it for this page goes now, while the

@@ -56,7 +56,7 @@ class DrawAhead {
                      const std::shared_ptr<engine::Camera>& camera);
   // Whether a view of the player's place is still to be readied (or none has been made yet).
   static bool pending();
-  // Forgets the views and the frames' times (the page's close).
+  // Forgets the views and the frames' times (the page's close and its disposal).
   static void reset();
 
   // For tests and profiling: the views of the player's place in order, and the pass the last update ran (none

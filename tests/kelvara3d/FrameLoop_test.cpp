@@ -1,22 +1,32 @@
 // The game page's frame loop and render step on a small world without GL: timing, idling, the order of the
-// frame's steps, failing steps, and what a move over the ground does (wall, speed, boat, horse).
+// frame's steps, failing steps, what a move over the ground does (wall, speed, boat, horse), and the frames'
+// reading ahead forgotten with the page.
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "PageWorld.h"
 #include "platform/Console.h"
+#include "support/RecordingGl.h"
 #include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
+#include "terravox/DrawAhead.h"
+#include "terravox/ObjectExtra.h"
 #include "terravox/System.h"
 #include "terravox/VirtualJoystick.h"
 #include "terravox/You.h"
+#include "terravox/engine/geometries/BoxGeometry.h"
+#include "terravox/engine/materials/MeshBasicMaterial.h"
+#include "terravox/engine/objects/Mesh.h"
+#include "terravox/engine/renderers/WebGLRenderer.h"
 
 namespace kelvara3d {
 namespace {
@@ -221,6 +231,69 @@ TEST_F(FrameLoopTest, ACameraHeightOfExactlyPointTwoEndsRidingAndAboveItTheHorse
     EXPECT_EQ(horse->parent() == nullptr, dismounted);
     EXPECT_EQ(horse->visible, !dismounted);
   }
+}
+
+// The frames' reading ahead on a page world drawn with a recording gl object, on a clock of the test's own.
+class DrawAheadOfThePage : public ::testing::Test {
+ protected:
+  DrawAheadOfThePage() {
+    terravox::DrawAhead::reset();
+    terravox::DrawAhead::clock = [this] { return now; };
+  }
+  ~DrawAheadOfThePage() override {
+    terravox::DrawAhead::reset();
+    terravox::DrawAhead::clock = savedClock;
+  }
+
+  // A page world with a renderer and a box 20 units north, shown within 10: the player reaches it within the
+  // draw-ahead's margin, so its views have something to ready.
+  static std::unique_ptr<PageWorld> world(terravox_test::RecordingGl& gl) {
+    auto made = std::make_unique<PageWorld>();
+    made->state->renderer =
+        std::make_unique<terravox::engine::WebGLRenderer>(gl, platform::ValueMap{{"width", 160.0}, {"height", 100.0}});
+    auto box = std::make_shared<terravox::engine::Mesh>(std::make_shared<terravox::engine::BoxGeometry>(1, 1, 1),
+                                                        std::make_shared<terravox::engine::MeshBasicMaterial>());
+    box->position.set(0, 1, -20);
+    terravox::ObjectExtra::setNumber(*box, terravox::ObjectExtra::cameraDist, 10);
+    terravox::Space::readdObjFromHide(box);
+    made->state->scene->add(box);
+    terravox::Space::updateHiding();
+    return made;
+  }
+
+  // A frame as the page's loop runs it: marked, its own time passes, it draws, then the draw-ahead runs.
+  void frame(PageWorld& page, double ownMilliseconds) {
+    terravox::DrawAhead::frameStarted();
+    now += ownMilliseconds;
+    page.state->renderer->render(page.state->scene, page.state->camera);
+    terravox::DrawAhead::update(*page.state->renderer, page.state->scene, page.state->camera);
+  }
+
+  const std::function<double()> savedClock = terravox::DrawAhead::clock;
+  double now = 1000;
+  terravox_test::RecordingGl gl;
+};
+
+// The draw-ahead's views hold the world's objects, and its frame times are the page's pace. A page disposed
+// without a close (its window shut while the world ran) leaves neither behind: the next page's first frame readies
+// nothing, and its passes get a share of its own frames' times only.
+TEST_F(DrawAheadOfThePage, DisposingThePageForgetsTheViewsAndTheFrameTimes) {
+  {
+    const auto page = world(gl);
+    frame(*page, 200);
+    frame(*page, 200);
+    ASSERT_TRUE(terravox::DrawAhead::lastPass().has_value()) << "the page's frames read nothing ahead";
+    ASSERT_FALSE(terravox::DrawAhead::views().empty());
+    page->state->dispose();
+    EXPECT_TRUE(terravox::DrawAhead::views().empty());
+  }
+  const auto next = world(gl);
+  frame(*next, 200);
+  EXPECT_FALSE(terravox::DrawAhead::lastPass().has_value()) << "the next page's first frame read ahead";
+  frame(*next, 10);
+  const std::optional<terravox::DrawAhead::Pass> pass = terravox::DrawAhead::lastPass();
+  ASSERT_TRUE(pass.has_value());
+  EXPECT_DOUBLE_EQ(pass->budgetMilliseconds, terravox::DrawAhead::minimumShare);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -39,6 +40,9 @@
 
 // Xlib's macros clash with names in the headers above, so it comes last.
 #include "support/WindowScreenshot.h"
+
+// The system's GL library, which answers for the context current on the thread: the test asks it directly.
+extern "C" unsigned char glIsTexture(unsigned int texture);
 
 namespace kelvara3d {
 namespace {
@@ -181,6 +185,43 @@ TEST_F(GamePageHeadlessTest, DrawingTheUiBetweenTwoRendersLeavesTheRenderedPixel
   EXPECT_TRUE(pixelNear(before, 80, 50, {255, 0, 0, 255}, 1));
   EXPECT_TRUE(pixelNear(before, 2, 2, {51, 102, 153, 255}, 1));
   EXPECT_EQ(state.glRender->gl()->getError(), 0);
+  page->state->dispose();
+  loop.runUntilIdle();
+}
+
+// The UI's pictures are textures of the context the overlay draws in: its shutdown deletes them there, and the next
+// draw uploads them again.
+TEST_F(GamePageHeadlessTest, ShuttingTheOverlayDownDeletesThePicturesTexturesInItsContext) {
+  terravox_test::UiDriver driver(160, 100, 1);
+  auto page = std::make_shared<SmallWorldPage>();
+  driver.shell.navigator().push(page);
+  startPage(driver, *page);
+  // The loading picture.
+  page->state->loaded = false;
+  platform::ui::UiOverlay overlay;
+  // A frame drawn: the GL names its draw data holds for pictures.
+  const auto drawnPictures = [&] {
+    driver.frames();
+    overlay.draw(driver.shell);
+    std::vector<unsigned> names;
+    const ImDrawData* data = driver.shell.drawData();
+    const ImTextureID font = ImGui::GetIO().Fonts->TexID;
+    for (int list = 0; data != nullptr && list < data->CmdListsCount; ++list) {
+      for (const ImDrawCmd& command : data->CmdLists[list]->CmdBuffer) {
+        if (command.TextureId == font || command.TextureId == nullptr) continue;
+        names.push_back(static_cast<unsigned>(reinterpret_cast<intptr_t>(command.TextureId)));
+      }
+    }
+    return names;
+  };
+  for (const char* round : {"first draw", "drawn again after the shutdown"}) {
+    SCOPED_TRACE(round);
+    const std::vector<unsigned> names = drawnPictures();
+    ASSERT_FALSE(names.empty()) << "no picture drawn";
+    for (const unsigned name : names) EXPECT_TRUE(glIsTexture(name)) << name;
+    overlay.shutdown(driver.shell);
+    for (const unsigned name : names) EXPECT_FALSE(glIsTexture(name)) << name;
+  }
   page->state->dispose();
   loop.runUntilIdle();
 }

@@ -1,5 +1,7 @@
 // The heads-up display, its handlers and the dialogs, built on the UI driver (no window) over a small page world.
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <chrono>
 #include <functional>
@@ -400,6 +402,55 @@ TEST(HeadsUpDisplayTest, InSmallerWindowsNoTwoControlsOverlapAndExitAndInfoStayA
       EXPECT_LT(exit->box.top, 60);
       EXPECT_EQ(info->box.top, exit->box.top);
       EXPECT_LT(info->box.left, exit->box.left);
+    }
+  }
+}
+
+// The top bar's layer sizes itself to what it holds; ImGui fits such a window to what it held the frame before,
+// which on the first frame after the loading picture is nothing (or a status line). The first frame the game shows
+// after loading already holds the whole bar: every control of it lies within what its layer draws.
+TEST(HeadsUpDisplayTest, TheFirstFrameAfterLoadingDrawsTheWholeTopBar) {
+  struct Case {
+    const char* name;
+    double width;
+    double height;
+    std::string status;
+  };
+  const std::vector<Case> cases{{"one row", 1440, 900, ""},
+                                {"one row under a status line while loading", 1440, 900, "Connecting..."},
+                                {"wrapped into rows", 500, 400, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HudRig rig(c.width, c.height);
+    // The loading picture, for as many frames as the world takes to start.
+    rig.state->loaded = false;
+    rig.state->statusText = c.status;
+    rig.driver.frames(5);
+    ASSERT_TRUE(rig.driver.shows("Loading"));
+    rig.state->loaded = true;
+    rig.driver.frames();
+    ASSERT_FALSE(rig.driver.shows("Loading"));
+    ImGui::SetCurrentContext(rig.driver.shell.imguiContext());
+    const ImGuiWindow* layer = ImGui::FindWindowByName("##right");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(layer->WasActive && !layer->Hidden) << "the bar's layer is not drawn";
+    // What the layer draws, with the border pixel ImGui keeps out of a window's contents.
+    ImRect drawn = layer->InnerClipRect;
+    drawn.Expand(1);
+    for (const char* control : {"Linear progress indicator", "100", "icons/coins.png", "Connect to a game",
+                                "Show a map", "Settings", "Info", "Exit game"}) {
+      SCOPED_TRACE(control);
+      const auto record = rig.driver.find(control);
+      ASSERT_TRUE(record);
+      EXPECT_GE(record->box.left, drawn.Min.x);
+      EXPECT_GE(record->box.top, drawn.Min.y);
+      EXPECT_LE(record->box.left + record->box.width, drawn.Max.x);
+      EXPECT_LE(record->box.top + record->box.height, drawn.Max.y);
+    }
+    if (!c.status.empty()) {
+      const auto status = rig.driver.find(c.status);
+      ASSERT_TRUE(status);
+      EXPECT_LE(status->box.top + status->box.height, drawn.Max.y);
     }
   }
 }

@@ -1,10 +1,13 @@
 // The heads-up display in a real window on a private X server: the map's marker lands where the display computes
-// it, and the gold count reads over a white view as over a black one.
+// it, the gold count reads over a white view as over a black one, and a picture shows its own pixels in each of two
+// windows opened one after the other.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +18,8 @@
 #include "platform/AssetBundle.h"
 #include "platform/EventLoop.h"
 #include "platform/NativeLibrary.h"
+#include "platform/ui/Page.h"
+#include "platform/ui/Pictures.h"
 #include "platform/ui/WindowShell.h"
 #include "support/Image.h"
 #include "support/TempFolder.h"
@@ -62,7 +67,11 @@ struct MapShot {
 MapShot showMap(int mapWidth, int mapHeight, terravox_test::Rgba colour) {
   terravox_test::TempFolder pack;
   std::filesystem::create_directories(pack.path() / "assets/maps");
-  terravox_test::writePng((pack.path() / "assets/maps/map.png").string(), solid(mapWidth, mapHeight, colour));
+  // The UI decodes a picture once per process and path: each map its own name, so no call sees an earlier one's.
+  char mapfile[64];
+  std::snprintf(mapfile, sizeof mapfile, "assets/maps/map-%dx%d-%02x%02x%02x.png", mapWidth, mapHeight, colour[0],
+                colour[1], colour[2]);
+  terravox_test::writePng((pack.path() / mapfile).string(), solid(mapWidth, mapHeight, colour));
   terravox_test::writePng((pack.path() / "assets/maps/marker.png").string(), solid(20, 50, {255, 0, 0, 255}));
   platform::AssetBundle::setShared(std::make_shared<platform::AssetBundle>(pack.path()));
 
@@ -79,7 +88,7 @@ MapShot showMap(int mapWidth, int mapHeight, terravox_test::Rgba colour) {
     state->height = 400;
     state->loaded = true;
     state->showMap = true;
-    state->mapfile = "assets/maps/map.png";
+    state->mapfile = mapfile;
     state->mapwidth = mapWidth;
     state->mapheight = mapHeight;
     state->mapMarkerX = 0.5;
@@ -170,7 +179,8 @@ TEST(HudTextWindowTest, TheGoldCountReadsOverAWhiteViewAndABlackOne) {
         const auto pixel = shot.pixel(x, shot.height - 1 - y);
         const int low = std::min({pixel[0], pixel[1], pixel[2]});
         const int high = std::max({pixel[0], pixel[1], pixel[2]});
-        bright += low > 200 ? 1 : 0;
+        // The figures' strokes are a pixel wide and smoothed, so few of their pixels reach full white.
+        bright += low > 150 ? 1 : 0;
         dark += high < 80 ? 1 : 0;
         ++pixels;
       }
@@ -179,6 +189,84 @@ TEST(HudTextWindowTest, TheGoldCountReadsOverAWhiteViewAndABlackOne) {
     // The figures "100" at 17 pixels cover a few dozen pixels of the box; the outline as many again.
     EXPECT_GE(bright, pixels / 20) << bright << " bright of " << pixels;
     EXPECT_GE(dark, pixels / 20) << dark << " dark of " << pixels;
+  }
+}
+
+// A page that covers its window with one picture of the asset bundle, stretched to the window's size.
+class PicturePage : public platform::ui::Page {
+ public:
+  explicit PicturePage(std::string path) : path_(std::move(path)) {}
+  void build(platform::ui::UiShell& shell) override {
+    const ImVec2 size(static_cast<float>(shell.width()), static_cast<float>(shell.height()));
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(size);
+    ImGui::Begin("##picture", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+    if (void* picture = platform::ui::Pictures::texture(path_)) {
+      ImGui::GetWindowDrawList()->AddImage(picture, ImVec2(0, 0), size);
+    }
+    ImGui::End();
+  }
+
+ private:
+  std::string path_;
+};
+
+// The UI's pictures are GL textures of the window's context. A second window has a context of its own, where the
+// first one's texture names mean nothing (or another texture): each window shows the picture uploaded in its own.
+TEST(PicturesWindowTest, APictureShowsItsOwnPixelsInEachOfTwoWindowsOpenedOneAfterTheOther) {
+  terravox_test::XvfbServer server;
+  if (!server.available()) GTEST_SKIP() << "The window needs an X server: " << server.reason();
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+
+  // Four quadrants of four colours, so that any other texture, or none, shows.
+  struct Quadrant {
+    int x;
+    int y;
+    terravox_test::Rgba colour;
+  };
+  const std::vector<Quadrant> quadrants{
+      {0, 0, {255, 0, 0, 255}}, {1, 0, {0, 255, 0, 255}}, {0, 1, {0, 0, 255, 255}}, {1, 1, {255, 255, 0, 255}}};
+  constexpr int kSide = 32;
+  Image picture{2 * kSide, 2 * kSide, std::vector<uint8_t>(4 * kSide * kSide * 4)};
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const auto& colour = quadrants[(y / kSide) * 2 + x / kSide].colour;
+      std::copy(colour.begin(), colour.end(), picture.rgba.begin() + (y * picture.width + x) * 4);
+    }
+  }
+  terravox_test::TempFolder pack;
+  std::filesystem::create_directories(pack.path() / "assets");
+  terravox_test::writePng((pack.path() / "assets/quadrants.png").string(), picture);
+  // The pack is the bundle until the test ends, however it ends.
+  struct SharedPack {
+    explicit SharedPack(const std::filesystem::path& root) {
+      platform::AssetBundle::setShared(std::make_shared<platform::AssetBundle>(root));
+    }
+    ~SharedPack() { platform::AssetBundle::setShared(nullptr); }
+  } shared(pack.path());
+
+  platform::EventLoop loop;
+  const platform::ui::PluginHooks hooks = pluginHooks();
+  for (const char* window : {"first window", "second window"}) {
+    SCOPED_TRACE(window);
+    std::optional<Image> shot;
+    {
+      platform::ui::WindowShell shell(hooks);
+      shell.open(320, 200).navigator().push(std::make_shared<PicturePage>("assets/quadrants.png"));
+      for (int i = 0; i < 2; ++i) {
+        shell.tick();
+        hooks.presentAgain();
+      }
+      shot = windowOnScreen(static_cast<SDL_Window*>(hooks.window()));
+    }
+    ASSERT_TRUE(shot);
+    // The middle of each quadrant, rows bottom first in the picture as on the screen.
+    for (const Quadrant& quadrant : quadrants) {
+      const int x = shot->width * (2 * quadrant.x + 1) / 4;
+      const int y = shot->height * (2 * quadrant.y + 1) / 4;
+      EXPECT_TRUE(terravox_test::pixelNear(*shot, x, y, quadrant.colour, 2));
+    }
+    terravox_test::writePngOnFailure(*shot, window);
   }
 }
 

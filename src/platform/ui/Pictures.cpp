@@ -87,4 +87,16 @@ void Pictures::resolve(ImDrawData* data) {
   }
 }
 
+void Pictures::release() {
+  for (auto& [path, picture] : pictures()) {
+    if (picture->name == 0) continue;
+    glDeleteTextures(1, &picture->name);
+    picture->name = 0;
+  }
+}
+
+void Pictures::forget() {
+  for (auto& [path, picture] : pictures()) picture->name = 0;
+}
+
 }  // namespace platform::ui

@@ -10,13 +10,18 @@
 
 namespace platform::ui {
 
-UiOverlay::~UiOverlay() = default;
+UiOverlay::~UiOverlay() {
+  // Left without `shutdown`: its context may be gone, so the pictures' names there are only dropped.
+  if (started_) Pictures::forget();
+}
 
 void UiOverlay::draw(UiShell& shell) {
   ImGui::SetCurrentContext(shell.imguiContext());
   if (!started_) {
     if (!ImGui_ImplOpenGL3_Init("#version 410")) throw std::runtime_error("ImGui's OpenGL3 back end did not start");
     started_ = true;
+    // A new context holds none of the pictures; names left by one that went without a shutdown are not its own.
+    Pictures::forget();
   }
   // Makes the back end's shaders, buffers and font texture on first use, in this context.
   ImGui_ImplOpenGL3_NewFrame();
@@ -29,6 +34,8 @@ void UiOverlay::draw(UiShell& shell) {
 void UiOverlay::shutdown(UiShell& shell) {
   if (!started_) return;
   ImGui::SetCurrentContext(shell.imguiContext());
+  // The pictures' textures go with the back end's own objects, in the context they were made in.
+  Pictures::release();
   ImGui_ImplOpenGL3_Shutdown();
   started_ = false;
 }

@@ -32,9 +32,25 @@ WindowShell::WindowShell(PluginHooks hooks) : hooks_(hooks) {
 
 WindowShell::~WindowShell() {
   hooks_.setOverlay(nullptr, nullptr);
-  if (shell_) overlay_.shutdown(*shell_);
+  if (shell_) releaseOverlay();
   shell_.reset();
   hooks_.shutdown();
+}
+
+void WindowShell::releaseOverlay() {
+  if (overlayContext_ == nullptr) {
+    // Never drawn, or drawn in a context SDL does not know: released in whatever context is current.
+    overlay_.shutdown(*shell_);
+    return;
+  }
+  // The overlay's GL objects and the pictures' textures live in the context the overlay drew in, which must be
+  // current to delete them; a window the plug-in has already let go of took that context with it.
+  if (hooks_.window() != overlayWindow_) return;
+  SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+  SDL_GLContext previous = SDL_GL_GetCurrentContext();
+  if (SDL_GL_MakeCurrent(static_cast<SDL_Window*>(overlayWindow_), overlayContext_) != 0) return;
+  overlay_.shutdown(*shell_);
+  if (previous != nullptr && previous != overlayContext_) SDL_GL_MakeCurrent(previousWindow, previous);
 }
 
 UiShell& WindowShell::open(int width, int height) {
@@ -64,6 +80,8 @@ void WindowShell::overlayHook(void* self) {
 void WindowShell::drawOverlay() {
   if (EventLoop* loop = EventLoop::currentOrNull()) lastPresent_ = loop->now();
   if (!shell_) return;
+  overlayWindow_ = SDL_GL_GetCurrentWindow();
+  overlayContext_ = SDL_GL_GetCurrentContext();
   try {
     overlay_.draw(*shell_);
   } catch (...) {

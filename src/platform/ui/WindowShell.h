@@ -16,6 +16,9 @@ namespace platform::ui {
 // 40 ms (the splash page, a loading world, a paused game), has the plug-in present its last texture again so the
 // controls keep being drawn.
 //
+// On leaving it releases the overlay's GL objects and the UI's pictures in the plug-in's context, before the
+// plug-in closes the window and its context, so that a later window uploads the pictures again in its own.
+//
 // UI thread only; one at a time. `open` throws std::runtime_error with the plug-in's reason (no display, no GL).
 // A page build or input handler that throws is printed and the ticks go on.
 class WindowShell {
@@ -41,10 +44,15 @@ class WindowShell {
 
  private:
   static void overlayHook(void* self);
+  // Shuts the overlay down in the GL context it drew in, made current for it when another one is.
+  void releaseOverlay();
 
   PluginHooks hooks_;
   std::unique_ptr<UiShell> shell_;
   UiOverlay overlay_;
+  // The window and GL context (SDL's) the overlay last drew in: the plug-in's, current inside its hook.
+  void* overlayWindow_ = nullptr;
+  void* overlayContext_ = nullptr;
   bool closed_ = false;
   EventLoop::TimePoint lastPresent_{};
 };
