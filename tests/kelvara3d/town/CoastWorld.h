@@ -23,10 +23,17 @@
 #include "platform/Future.h"
 #include "support/TownFixture.h"
 #include "terravox/Actor.h"
+#include "terravox/BaseObject.h"
+#include "terravox/Camera.h"
+#include "terravox/Math.h"
 #include "terravox/Model.h"
 #include "terravox/ObjectExtra.h"
+#include "terravox/PlainDelays.h"
 #include "terravox/Space.h"
 #include "terravox/Sprite.h"
+#include "terravox/System.h"
+#include "terravox/Timer.h"
+#include "terravox/You.h"
 
 namespace kelvara3d::coast_test {
 
@@ -149,6 +156,12 @@ inline void arriveAt(TownFixture& town, double x, double y) {
   town.advance(0.4);
 }
 
+// Ends the character's attack, if he attacks: his attack timer only, his other timers go on.
+inline void stopAttack(terravox::engine::Object3D& character) {
+  if (!StateKelvara3D::actorIsAttacking(character)) return;
+  character.extra.find("attacktimer")->asObject<terravox::Timer>()->cancel();
+}
+
 // A suite on the coast world (frames do not draw): started and placed at the suite's first use and closed with the
 // suite, as the town's other suites do with the shared fixture.
 class CoastWorldTest : public ::testing::Test {
@@ -157,6 +170,7 @@ class CoastWorldTest : public ::testing::Test {
     TownFixture::release();
     placed() = false;
   }
+  // The coast world, put back for this test where a fresh one stands (`beginTest`).
   static TownFixture& world() {
     TownFixture::Options options;
     options.sounds = coastSounds();
@@ -164,13 +178,58 @@ class CoastWorldTest : public ::testing::Test {
     if (!placed()) {
       placeCoast(town);
       placed() = true;
+      startTurn() = terravox::Camera::turn;
+      startPitch() = terravox::Camera::pitch;
     }
+    beginTest(town);
     return town;
   }
+
+  // Ends what earlier tests on the shared world left running: the delays they started (a bite or a shot still to
+  // come), every attack, a paused frame loop, a clock or random numbers of their own; gives the player full health,
+  // frees him and walks him to the default place, away from every trigger of the coast, with half a second of
+  // frames so that the triggers he was inside report his leaving. Then the frame phase and the random draws start
+  // again (`TownFixture::beginTest`).
+  static void beginTest(TownFixture& town) {
+    auto& state = *town.state;
+    terravox::PlainDelays::cancelAll();
+    for (const auto& npc : state.npcs) stopAttack(*npc);
+    const auto fields = fieldsOf(town);
+    for (const auto& character : {fields->shepherd, fields->wilddog}) {
+      if (character) stopAttack(*character);
+    }
+    terravox::System::setMillisecondsSource([&game = town.game] { return game.now(); });
+    terravox::Math::reset();
+    if (!state.loaded) resumeFrames(town);
+    terravox::BaseObject::clearAll(*state.camera);
+    terravox::Space::removeObjectFromLerp(*state.camera);
+    terravox::You::immobile = false;
+    terravox::You::immobileturn = false;
+    state.setHealth(1);
+    state.sailing = false;
+    terravox::Camera::setTurn(startTurn());
+    terravox::Camera::setPitch(startPitch());
+    town.walkTo(defaultX, defaultY);
+    town.advance(0.5);
+    town.beginTest();
+  }
+
+  // Where each test starts.
+  static constexpr double defaultX = 379.08;
+  static constexpr double defaultY = 338.82;
 
  private:
   static bool& placed() {
     static bool value = false;
+    return value;
+  }
+  // The view's turn and pitch when the coast was placed.
+  static double& startTurn() {
+    static double value = 0;
+    return value;
+  }
+  static double& startPitch() {
+    static double value = 0;
     return value;
   }
 };

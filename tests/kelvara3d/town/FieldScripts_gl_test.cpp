@@ -24,12 +24,6 @@ class FieldScriptsTest : public CoastWorldTest {
  protected:
   void SetUp() override {
     town_ = &world();
-    arriveAt(*town_, 379.08, 338.82);
-  }
-  void TearDown() override {
-    terravox::Math::reset();
-    if (!town_->state->loaded) resumeFrames(*town_);
-    arriveAt(*town_, 379.08, 338.82);
   }
 
   TownFixture& town() { return *town_; }
