@@ -180,16 +180,17 @@ class CoastWorldTest : public ::testing::Test {
       placed() = true;
       startTurn() = terravox::Camera::turn;
       startPitch() = terravox::Camera::pitch;
+      startOffset() = terravox::Camera::cameraoffset;
     }
     beginTest(town);
     return town;
   }
 
   // Ends what earlier tests on the shared world left running: the delays they started (a bite or a shot still to
-  // come), every attack, a paused frame loop, a clock or random numbers of their own; gives the player full health,
-  // frees him and walks him to the default place, away from every trigger of the coast, with half a second of
-  // frames so that the triggers he was inside report his leaving. Then the frame phase and the random draws start
-  // again (`TownFixture::beginTest`).
+  // come), every attack, a paused frame loop, a clock or random numbers of their own, a ride in the boat; gives the
+  // player full health, frees him and walks him to the default place, away from every trigger of the coast, with half a
+  // second of frames so that the triggers he was inside report his leaving. Then the frame phase and the random draws
+  // start again (`TownFixture::beginTest`).
   static void beginTest(TownFixture& town) {
     auto& state = *town.state;
     terravox::PlainDelays::cancelAll();
@@ -202,6 +203,8 @@ class CoastWorldTest : public ::testing::Test {
     terravox::Math::reset();
     if (!state.loaded) resumeFrames(town);
     terravox::BaseObject::clearAll(*state.camera);
+    terravox::Camera::cameraoffset = startOffset();
+    terravox::Space::worldToLocalSurfaceObjLerp(state.camera, defaultX, defaultY, terravox::Camera::cameraoffset, 0);
     terravox::Space::removeObjectFromLerp(*state.camera);
     terravox::You::immobile = false;
     terravox::You::immobileturn = false;
@@ -223,12 +226,16 @@ class CoastWorldTest : public ::testing::Test {
     static bool value = false;
     return value;
   }
-  // The view's turn and pitch when the coast was placed.
+  // The view's turn, pitch and height over the ground when the coast was placed.
   static double& startTurn() {
     static double value = 0;
     return value;
   }
   static double& startPitch() {
+    static double value = 0;
+    return value;
+  }
+  static double& startOffset() {
     static double value = 0;
     return value;
   }

@@ -22,9 +22,7 @@ using terravox::BaseObject;
 
 class FieldScriptsTest : public CoastWorldTest {
  protected:
-  void SetUp() override {
-    town_ = &world();
-  }
+  void SetUp() override { town_ = &world(); }
 
   TownFixture& town() { return *town_; }
   StateKelvara3D& state() { return *town_->state; }

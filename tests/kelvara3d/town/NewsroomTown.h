@@ -185,10 +185,10 @@ class NewsroomTown {
   }
 
   // Puts a town that earlier tests ran on back where its start left it, for the next test that takes it: the delays
-  // those tests started (delayed sounds, speech and moves) are dropped and every attack ends, the player's walks and glides end and he
-  // stands free and in full health at his start place and turn, no menu open, and half a second of frames lets
-  // every trigger he was inside report his leaving. Then the frame phase and random draws start again
-  // (`TownFixture::beginTest`).
+  // those tests started (delayed sounds, speech and moves) are dropped and every attack ends; the player's walks and
+  // glides end, and he stands free and in full health at his start place and turn with no menu open, while half a
+  // second of frames lets every trigger he was inside report his leaving. Then the frame phase and the random draws
+  // start again (`TownFixture::beginTest`).
   void beginTest() {
     auto& state = *town.state;
     terravox::PlainDelays::cancelAll();
