@@ -86,6 +86,7 @@ inline void placeCoast(TownFixture& town) {
   const Pointer sword = await(town, terravox::Model::createModel("assets/models/sword.glb"));
   sword->scale.set(0.002, 0.002, 0.002);
   terravox::Space::objTurn(*sword, 90);
+  if (sword->children().empty()) throw std::runtime_error("the sword model has no blade node");
   terravox::Space::objPitch(*sword->children().front(), 90);
   terravox::Space::objTurn(*sword->children().front(), 90);
   state.setWeaponWield(sword, false, "sword");
@@ -104,11 +105,19 @@ inline void placeCoast(TownFixture& town) {
   await(town, Coast::place(state, world));
 }
 
+// The scripts the coast registered under `key`; throws when it registered none.
+template <typename Scripts>
+std::shared_ptr<Scripts> scriptsOf(TownFixture& town, const std::string& key) {
+  const platform::Value* held = town.state->world->scripts.find(key);
+  const auto scripts = held != nullptr ? held->asObject<Scripts>() : nullptr;
+  if (!scripts) throw std::runtime_error("the coast registered no scripts under " + key);
+  return scripts;
+}
 inline std::shared_ptr<CoastScripts> coastOf(TownFixture& town) {
-  return town.state->world->scripts.find(CoastScripts::key)->asObject<CoastScripts>();
+  return scriptsOf<CoastScripts>(town, CoastScripts::key);
 }
 inline std::shared_ptr<FieldScripts> fieldsOf(TownFixture& town) {
-  return town.state->world->scripts.find(FieldScripts::key)->asObject<FieldScripts>();
+  return scriptsOf<FieldScripts>(town, FieldScripts::key);
 }
 
 // The lines of the speech the character is giving now, empty when none.

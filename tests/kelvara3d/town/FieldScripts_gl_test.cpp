@@ -199,6 +199,8 @@ TEST_F(FieldScriptsTest, EachKindlingTheftCostsATenthOfTheHealthAfterTheShot) {
 
     EXPECT_EQ(piles[i]->parent(), nullptr);
     ASSERT_FALSE(state().inventoryNames.empty());
+    ASSERT_EQ(state().inventoryValues.size(), state().inventoryNames.size());
+    ASSERT_EQ(state().inventoryObjectIds.size(), state().inventoryNames.size());
     EXPECT_EQ(state().inventoryNames.back(), "kindling");
     EXPECT_EQ(state().inventoryValues.back(), 20);
     EXPECT_EQ(state().inventoryObjectIds.back(), "");

@@ -97,6 +97,7 @@ TEST_F(NewsroomTownTest, StandsOnTheEarlierTemplatesLeavesItsOwnAndRegistersNoPr
     EXPECT_TRUE(templates.contains(key));
   }
   ASSERT_TRUE(town.state().guard2);
+  ASSERT_TRUE(templates.contains("assets/models/sword.glb"));
   EXPECT_EQ(terravox::Actor::getWielding(*town.state().guard2), templates.at("assets/models/sword.glb"));
   // The two prisoners stand in the cell, but no registered character stands there.
   for (const auto& [x, y] : std::vector<std::pair<double, double>>{{369.86, 280.405}, {369.61, 279.98}}) {

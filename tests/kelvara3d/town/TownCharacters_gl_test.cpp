@@ -115,6 +115,7 @@ TEST_F(NewsroomTownTest, TheNewspaperAndTheFirstMailReadAgainAndAgainAtAThirdOfT
       }
     }
   }
+  ASSERT_GE(TownCharacters::newspaperLines().size(), 2u);
   EXPECT_EQ(TownCharacters::newspaperLines()[1], "In news from the Ottaman empire Vashtar is said to be amassing ");
   state.popupX = -1;
 }
