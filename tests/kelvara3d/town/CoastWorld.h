@@ -23,10 +23,17 @@
 #include "platform/Future.h"
 #include "support/TownFixture.h"
 #include "terravox/Actor.h"
+#include "terravox/BaseObject.h"
+#include "terravox/Camera.h"
+#include "terravox/Math.h"
 #include "terravox/Model.h"
 #include "terravox/ObjectExtra.h"
+#include "terravox/PlainDelays.h"
 #include "terravox/Space.h"
 #include "terravox/Sprite.h"
+#include "terravox/System.h"
+#include "terravox/Timer.h"
+#include "terravox/You.h"
 
 namespace kelvara3d::coast_test {
 
@@ -79,6 +86,7 @@ inline void placeCoast(TownFixture& town) {
   const Pointer sword = await(town, terravox::Model::createModel("assets/models/sword.glb"));
   sword->scale.set(0.002, 0.002, 0.002);
   terravox::Space::objTurn(*sword, 90);
+  if (sword->children().empty()) throw std::runtime_error("the sword model has no blade node");
   terravox::Space::objPitch(*sword->children().front(), 90);
   terravox::Space::objTurn(*sword->children().front(), 90);
   state.setWeaponWield(sword, false, "sword");
@@ -97,11 +105,19 @@ inline void placeCoast(TownFixture& town) {
   await(town, Coast::place(state, world));
 }
 
+// The scripts the coast registered under `key`; throws when it registered none.
+template <typename Scripts>
+std::shared_ptr<Scripts> scriptsOf(TownFixture& town, const std::string& key) {
+  const platform::Value* held = town.state->world->scripts.find(key);
+  const auto scripts = held != nullptr ? held->asObject<Scripts>() : nullptr;
+  if (!scripts) throw std::runtime_error("the coast registered no scripts under " + key);
+  return scripts;
+}
 inline std::shared_ptr<CoastScripts> coastOf(TownFixture& town) {
-  return town.state->world->scripts.find(CoastScripts::key)->asObject<CoastScripts>();
+  return scriptsOf<CoastScripts>(town, CoastScripts::key);
 }
 inline std::shared_ptr<FieldScripts> fieldsOf(TownFixture& town) {
-  return town.state->world->scripts.find(FieldScripts::key)->asObject<FieldScripts>();
+  return scriptsOf<FieldScripts>(town, FieldScripts::key);
 }
 
 // The lines of the speech the character is giving now, empty when none.
@@ -149,6 +165,12 @@ inline void arriveAt(TownFixture& town, double x, double y) {
   town.advance(0.4);
 }
 
+// Ends the character's attack, if he attacks: his attack timer only, his other timers go on.
+inline void stopAttack(terravox::engine::Object3D& character) {
+  if (!StateKelvara3D::actorIsAttacking(character)) return;
+  character.extra.find("attacktimer")->asObject<terravox::Timer>()->cancel();
+}
+
 // A suite on the coast world (frames do not draw): started and placed at the suite's first use and closed with the
 // suite, as the town's other suites do with the shared fixture.
 class CoastWorldTest : public ::testing::Test {
@@ -157,6 +179,7 @@ class CoastWorldTest : public ::testing::Test {
     TownFixture::release();
     placed() = false;
   }
+  // The coast world, put back for this test where a fresh one stands (`beginTest`).
   static TownFixture& world() {
     TownFixture::Options options;
     options.sounds = coastSounds();
@@ -164,13 +187,65 @@ class CoastWorldTest : public ::testing::Test {
     if (!placed()) {
       placeCoast(town);
       placed() = true;
+      startTurn() = terravox::Camera::turn;
+      startPitch() = terravox::Camera::pitch;
+      startOffset() = terravox::Camera::cameraoffset;
     }
+    beginTest(town);
     return town;
   }
+
+  // Ends what earlier tests on the shared world left running: the delays they started (a bite or a shot still to
+  // come), every attack, a paused frame loop, a clock or random numbers of their own, a ride in the boat; gives the
+  // player full health, frees him and walks him to the default place, away from every trigger of the coast, with half a
+  // second of frames so that the triggers he was inside report his leaving. Then the frame phase and the random draws
+  // start again (`TownFixture::beginTest`).
+  static void beginTest(TownFixture& town) {
+    auto& state = *town.state;
+    terravox::PlainDelays::cancelAll();
+    for (const auto& npc : state.npcs) stopAttack(*npc);
+    const auto fields = fieldsOf(town);
+    for (const auto& character : {fields->shepherd, fields->wilddog}) {
+      if (character) stopAttack(*character);
+    }
+    terravox::System::setMillisecondsSource([&game = town.game] { return game.now(); });
+    terravox::Math::reset();
+    if (!state.loaded) resumeFrames(town);
+    terravox::BaseObject::clearAll(*state.camera);
+    terravox::Camera::cameraoffset = startOffset();
+    terravox::Space::worldToLocalSurfaceObjLerp(state.camera, defaultX, defaultY, terravox::Camera::cameraoffset, 0);
+    terravox::Space::removeObjectFromLerp(*state.camera);
+    terravox::You::immobile = false;
+    terravox::You::immobileturn = false;
+    state.setHealth(1);
+    state.sailing = false;
+    terravox::Camera::setTurn(startTurn());
+    terravox::Camera::setPitch(startPitch());
+    town.walkTo(defaultX, defaultY);
+    town.advance(0.5);
+    town.beginTest();
+  }
+
+  // Where each test starts.
+  static constexpr double defaultX = 379.08;
+  static constexpr double defaultY = 338.82;
 
  private:
   static bool& placed() {
     static bool value = false;
+    return value;
+  }
+  // The view's turn, pitch and height over the ground when the coast was placed.
+  static double& startTurn() {
+    static double value = 0;
+    return value;
+  }
+  static double& startPitch() {
+    static double value = 0;
+    return value;
+  }
+  static double& startOffset() {
+    static double value = 0;
     return value;
   }
 };

@@ -23,9 +23,8 @@ using terravox::BaseObject;
 class CoastTest : public CoastWorldTest {
  protected:
   void SetUp() override {
-    town_ = &world();
     // Each test starts at the default place, away from every trigger of the coast.
-    arriveAt(*town_, 379.08, 338.82);
+    town_ = &world();
   }
 
   TownFixture& town() { return *town_; }

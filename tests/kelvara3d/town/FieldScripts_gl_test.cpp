@@ -22,15 +22,7 @@ using terravox::BaseObject;
 
 class FieldScriptsTest : public CoastWorldTest {
  protected:
-  void SetUp() override {
-    town_ = &world();
-    arriveAt(*town_, 379.08, 338.82);
-  }
-  void TearDown() override {
-    terravox::Math::reset();
-    if (!town_->state->loaded) resumeFrames(*town_);
-    arriveAt(*town_, 379.08, 338.82);
-  }
+  void SetUp() override { town_ = &world(); }
 
   TownFixture& town() { return *town_; }
   StateKelvara3D& state() { return *town_->state; }
@@ -207,6 +199,8 @@ TEST_F(FieldScriptsTest, EachKindlingTheftCostsATenthOfTheHealthAfterTheShot) {
 
     EXPECT_EQ(piles[i]->parent(), nullptr);
     ASSERT_FALSE(state().inventoryNames.empty());
+    ASSERT_EQ(state().inventoryValues.size(), state().inventoryNames.size());
+    ASSERT_EQ(state().inventoryObjectIds.size(), state().inventoryNames.size());
     EXPECT_EQ(state().inventoryNames.back(), "kindling");
     EXPECT_EQ(state().inventoryValues.back(), 20);
     EXPECT_EQ(state().inventoryObjectIds.back(), "");

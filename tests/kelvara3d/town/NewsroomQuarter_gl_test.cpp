@@ -86,7 +86,8 @@ using NewsroomTownTest = NewsroomSharedTest;
 // Placed by the world start after the districts that make its templates, the quarter uses theirs and builds every
 // place, and leaves its own for the districts after it.
 TEST_F(NewsroomTownTest, StandsOnTheEarlierTemplatesLeavesItsOwnAndRegistersNoPrisoner) {
-  const auto lines = town.town.consoleLines();
+  // What the start printed, not what earlier tests on the shared town added since.
+  const auto& lines = town.startConsole;
   EXPECT_EQ(failures(lines), std::vector<std::string>{});
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "put jounalist2 in newsroom"), 1);
   const auto& templates = town.state().world->templates;
@@ -96,6 +97,7 @@ TEST_F(NewsroomTownTest, StandsOnTheEarlierTemplatesLeavesItsOwnAndRegistersNoPr
     EXPECT_TRUE(templates.contains(key));
   }
   ASSERT_TRUE(town.state().guard2);
+  ASSERT_TRUE(templates.contains("assets/models/sword.glb"));
   EXPECT_EQ(terravox::Actor::getWielding(*town.state().guard2), templates.at("assets/models/sword.glb"));
   // The two prisoners stand in the cell, but no registered character stands there.
   for (const auto& [x, y] : std::vector<std::pair<double, double>>{{369.86, 280.405}, {369.61, 279.98}}) {
@@ -130,11 +132,13 @@ TEST_F(NewsroomTownTest, EachEntryIntoTheNewsroomDrawsWhetherTheMessageShows) {
   for (const double draw : {0.14, 0.15, 0.0, 0.5}) {
     SCOPED_TRACE(draw);
     town.stand(373.0, 279.0);
-    // Every draw of this entry gives the same number.
+    // Every draw of the entry's frame gives the same number; the frames after it draw from the generator again
+    // (the weather draws a few numbers every frame).
     town.town.game.scriptRandoms(std::vector<double>(40, draw));
-    town.stand(379.2, 281.9);
-    EXPECT_EQ(message->visible, draw < 0.15);
+    town.town.walkTo(379.2, 281.9);
     terravox::Math::reset();
+    town.town.advance(0.46);
+    EXPECT_EQ(message->visible, draw < 0.15);
   }
   EXPECT_GE(town.printedStart("in newsroom "), 4u);
 }

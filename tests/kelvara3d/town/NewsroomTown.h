@@ -29,7 +29,10 @@
 #include "terravox/Mob.h"
 #include "terravox/Model.h"
 #include "terravox/ObjectExtra.h"
+#include "terravox/PlainDelays.h"
 #include "terravox/Space.h"
+#include "terravox/Timer.h"
+#include "terravox/You.h"
 #include "terravox/engine/objects/Group.h"
 
 namespace kelvara3d::town_test {
@@ -63,6 +66,10 @@ class NewsroomTown {
     if (!options.throughStart) run(NewsroomQuarter::place(*town.state, *town.state->world));
     if (options.hideout) run(BanditHideout::place(*town.state, *town.state->world));
     town.advance(0.1);
+    startConsole = town.consoleLines();
+    startPlace = at(town.state->camera);
+    startTurn = terravox::Camera::turn;
+    startPitch = terravox::Camera::pitch;
   }
 
   ~NewsroomTown() { StateKelvara3D::weapon.clear(); }
@@ -177,7 +184,41 @@ class NewsroomTown {
     return std::get<bool>(*value);
   }
 
+  // Puts a town that earlier tests ran on back where its start left it, for the next test that takes it: the delays
+  // those tests started (delayed sounds, speech and moves) are dropped and every attack ends; the player's walks and
+  // glides end, and he stands free and in full health at his start place and turn with no menu open, while half a
+  // second of frames lets every trigger he was inside report his leaving. Then the frame phase and the random draws
+  // start again (`TownFixture::beginTest`).
+  void beginTest() {
+    auto& state = *town.state;
+    terravox::PlainDelays::cancelAll();
+    for (const auto& npc : state.npcs) {
+      if (!StateKelvara3D::actorIsAttacking(*npc)) continue;
+      npc->extra.find("attacktimer")->asObject<terravox::Timer>()->cancel();
+    }
+    terravox::BaseObject::clearAll(*state.camera);
+    terravox::Space::worldToLocalSurfaceObjLerp(state.camera, startPlace.x, startPlace.y,
+                                                terravox::Camera::cameraoffset, 0);
+    terravox::Space::removeObjectFromLerp(*state.camera);
+    terravox::You::immobile = false;
+    terravox::You::immobileturn = false;
+    terravox::Math::reset();
+    state.setHealth(1);
+    state.popupX = -1;
+    state.popupItems.clear();
+    state.menuobj = nullptr;
+    terravox::Camera::setTurn(startTurn);
+    terravox::Camera::setPitch(startPitch);
+    stand(startPlace.x, startPlace.y);
+    town.beginTest();
+  }
+
   TownFixture town;
+  // What the console held when the town was built, and where the player stood and faced then.
+  std::vector<std::string> startConsole;
+  terravox::engine::Vector3 startPlace;
+  double startTurn = 0;
+  double startPitch = 0;
 
  private:
   static TownOptions startOptions(NewsroomOptions& options) {
@@ -233,23 +274,28 @@ class NewsroomTown {
 // scripts play known to the fake audio) for the tests that can share it: built by the first test, dropped after the
 // suite.
 class NewsroomSharedTest : public ::testing::Test {
+ public:
+  // What the shared town is built with; a test that changes the town for good builds its own with these.
+  static NewsroomOptions sharedOptions() {
+    std::vector<std::pair<std::string, int64_t>> sounds;
+    for (const char* path : {"sounds/bark.mp3", "sounds/starjump.mp3", "sounds/fart.wav", "sounds/fart2.mp3",
+                             "sounds/laugh.wav", "sounds/die.mp3", "sounds/punch.mp3", "sounds/struck.mp3"}) {
+      sounds.emplace_back(path, 1000);
+    }
+    NewsroomOptions options = withStore({}, sounds);
+    options.throughStart = true;
+    return options;
+  }
+
  protected:
   static std::unique_ptr<NewsroomTown>& held() {
     static std::unique_ptr<NewsroomTown> town;
     return town;
   }
+  // The shared town, put back where its start left it for this test (`NewsroomTown::beginTest`).
   static NewsroomTown& shared() {
-    if (!held()) {
-      std::vector<std::pair<std::string, int64_t>> sounds;
-      for (const char* path : {"sounds/bark.mp3", "sounds/starjump.mp3", "sounds/fart.wav", "sounds/fart2.mp3",
-                               "sounds/laugh.wav", "sounds/die.mp3", "sounds/punch.mp3", "sounds/struck.mp3"}) {
-        sounds.emplace_back(path, 1000);
-      }
-      NewsroomOptions options = withStore({}, sounds);
-      options.throughStart = true;
-      held() = std::make_unique<NewsroomTown>(options);
-    }
-    held()->town.beginTest();
+    if (!held()) held() = std::make_unique<NewsroomTown>(sharedOptions());
+    held()->beginTest();
     return *held();
   }
   static void TearDownTestSuite() { held().reset(); }

@@ -111,15 +111,11 @@ TEST(BeachWaitTest, AClosedPageRunsNoLaterCheck) {
   EXPECT_EQ(town.printedStart("check away from beach"), 0u);
 }
 
-// Simon still in the newsroom, the bandit at his hideout.
+// Simon still in the newsroom, the bandit at his hideout. Each test moves the hunt on for good (the bandit's first
+// flight, Simon's wait), so each has a town of its own.
 class NewsroomStageTest : public ::testing::Test {
  protected:
-  static std::unique_ptr<NewsroomTown>& held() {
-    static std::unique_ptr<NewsroomTown> town;
-    return town;
-  }
-  static void TearDownTestSuite() { held().reset(); }
-  NewsroomTown& town = *(held() ? held() : (held() = std::make_unique<NewsroomTown>()));
+  NewsroomTown town;
 };
 
 TEST_F(NewsroomStageTest, TheBanditFleesFromThePlayerToHisFarthestSpotAndAgainWhileFollowed) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelvara3d/town/NewsroomTown.h"
@@ -37,14 +38,31 @@ std::vector<std::string> panelTexts(const StateKelvara3D& state) {
   return texts;
 }
 
-// How many times sound effects started playing `path`.
-int playsOf(const RecordingAudio& audio, const std::string& path) {
-  int plays = 0;
-  for (const auto& player : audio.players()) {
-    if (player->source == path) plays += player->resumes;
+// How many times sound effects started playing `path` since the count was made. The game's pool hands a player
+// that played other sounds before to the next sound, so each player's starts count from its own count at the mark.
+class PlaysSince {
+ public:
+  PlaysSince(const RecordingAudio& audio, std::string path) : audio_(audio), path_(std::move(path)) {
+    for (const auto& player : audio.players()) marks_.emplace_back(player, player->resumes);
   }
-  return plays;
-}
+  int count() const {
+    int plays = 0;
+    for (const auto& player : audio_.players()) {
+      if (player->source != path_) continue;
+      int mark = 0;
+      for (const auto& [marked, resumes] : marks_) {
+        if (!marked.owner_before(player) && !player.owner_before(marked)) mark = resumes;
+      }
+      plays += player->resumes - mark;
+    }
+    return plays;
+  }
+
+ private:
+  const RecordingAudio& audio_;
+  std::string path_;
+  std::vector<std::pair<std::weak_ptr<RecordingAudio::Player>, int>> marks_;
+};
 
 // The child's play timer: the one periodic timer on it.
 size_t periodicTimers(const Pointer& character) {
@@ -97,6 +115,7 @@ TEST_F(NewsroomTownTest, TheNewspaperAndTheFirstMailReadAgainAndAgainAtAThirdOfT
       }
     }
   }
+  ASSERT_GE(TownCharacters::newspaperLines().size(), 2u);
   EXPECT_EQ(TownCharacters::newspaperLines()[1], "In news from the Ottaman empire Vashtar is said to be amassing ");
   state.popupX = -1;
 }
@@ -133,11 +152,11 @@ TEST_F(NewsroomTownTest, TheDogUrinatesSitsOrWandersByItsDrawAndBarksNoMoreOnceD
   const auto scripts = TownCharacters::of(town.state(), *town.state().world);
   const auto p = NewsroomTown::at(dog);
   // Walking in barks.
-  const int barks = playsOf(town.town.audio, "sounds/bark.mp3");
+  const PlaysSince barks(town.town.audio, "sounds/bark.mp3");
   town.stand(365.0, 265.0);
   town.stand(p.x, p.y - 0.5);
   town.town.advance(5.1);
-  EXPECT_EQ(playsOf(town.town.audio, "sounds/bark.mp3"), barks + 1);
+  EXPECT_EQ(barks.count(), 1);
 
   struct Row {
     double draw;
@@ -165,10 +184,10 @@ TEST_F(NewsroomTownTest, TheDogUrinatesSitsOrWandersByItsDrawAndBarksNoMoreOnceD
 
   town.state().actorDie(dog);
   town.stand(365.0, 265.0);
-  const int before = playsOf(town.town.audio, "sounds/bark.mp3");
+  const PlaysSince deadBarks(town.town.audio, "sounds/bark.mp3");
   town.stand(p.x, p.y - 0.5);
   town.town.advance(6);
-  EXPECT_EQ(playsOf(town.town.audio, "sounds/bark.mp3"), before);
+  EXPECT_EQ(deadBarks.count(), 0);
 }
 
 TEST_F(NewsroomTownTest, TheChildJumpsToALoopThatStopsOnLeavingAndLeavesALollyAtTheFirstBlow) {
@@ -214,22 +233,23 @@ TEST_F(NewsroomTownTest, TheChildJumpsToALoopThatStopsOnLeavingAndLeavesALollyAt
   EXPECT_NEAR(state.health, 0.1 * 3 + 0.2, 1e-12);
 }
 
-// Last of the suite: the player dies here.
-TEST_F(NewsroomTownTest, StrikingThePrisonGuardKillsThePlayerWhateverHisHealthAndCarriesTheView) {
-  auto& state = town.state();
+// The player dies and is led to the cell for good: on a town of its own, built as the shared one is.
+TEST(NewsroomPrisonTest, StrikingThePrisonGuardKillsThePlayerWhateverHisHealthAndCarriesTheView) {
+  NewsroomTown own(NewsroomSharedTest::sharedOptions());
+  auto& state = own.state();
   ASSERT_TRUE(state.guard2);
   state.setHealth(1);
-  town.stand(368.47, 281.9);
-  town.strike(state.guard2);
+  own.stand(368.47, 281.9);
+  own.strike(state.guard2);
   EXPECT_TRUE(terravox::You::immobile);
   EXPECT_EQ(StateKelvara3D::weapon, "");
   EXPECT_EQ(state.weaponIcon, "");
   // The frames come every 40 ms: at 9 s the first glide has ended or is within a frame of its end.
-  town.town.advance(9);
+  own.town.advance(9);
   auto p = NewsroomTown::at(state.camera);
   EXPECT_NEAR(p.x, 367.44, 0.03);
   EXPECT_NEAR(p.y, 279.55, 0.03);
-  town.town.advance(5.2);
+  own.town.advance(5.2);
   p = NewsroomTown::at(state.camera);
   EXPECT_NEAR(p.x, 368.88, 1e-6);
   EXPECT_NEAR(p.y, 279.96, 1e-6);
