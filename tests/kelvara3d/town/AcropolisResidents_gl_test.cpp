@@ -26,26 +26,44 @@ constexpr std::pair<double, double> outside{436.0, 270.0};
 
 class AcropolisResidentsTest : public ::testing::Test {
  protected:
-  static TownFixture& town() {
-    static TownFixture* made = nullptr;
-    if (!made) {
-      TownFixture::Options options;
-      for (const char* path : {"sounds/flute.mp3", "sounds/laugh.wav", "sounds/laugh2.wav", "sounds/clap.mp3",
-                               "sounds/meow.mp3", "sounds/catfight.mp3"}) {
-        options.sounds.emplace_back(path, 2000);
-      }
-      // A saved place: not a first start, so no guided tour covers the display.
-      options.store.emplace_back("posx", outside.first);
-      options.store.emplace_back("posy", outside.second);
-      made = &TownFixture::shared(std::move(options));
-      placeUpperTown(*made);
-    }
-    return *made;
+  static TownFixture*& made() {
+    static TownFixture* town = nullptr;
+    return town;
   }
-  static void TearDownTestSuite() { TownFixture::release(); }
+  // One town for the suite, with the upper town placed on it.
+  static void SetUpTestSuite() {
+    TownFixture::Options options;
+    for (const char* path : {"sounds/flute.mp3", "sounds/laugh.wav", "sounds/laugh2.wav", "sounds/clap.mp3",
+                             "sounds/meow.mp3", "sounds/catfight.mp3"}) {
+      options.sounds.emplace_back(path, 2000);
+    }
+    // A saved place: not a first start, so no guided tour covers the display.
+    options.store.emplace_back("posx", outside.first);
+    options.store.emplace_back("posy", outside.second);
+    made() = &TownFixture::shared(std::move(options));
+    placeUpperTown(*made());
+  }
+  static void TearDownTestSuite() {
+    made() = nullptr;
+    TownFixture::release();
+  }
+  static TownFixture& town() { return *made(); }
+
+  // Each test starts as on the fresh town: the player back at his saved place outside the residents' boxes. He
+  // leaves the box an earlier test left him in on a frame that does not hide far characters first (a hidden
+  // character's box is not tested, and so would never see him go), then the frame phase and the randoms start
+  // again.
+  void SetUp() override {
+    ASSERT_NE(made(), nullptr) << "the suite's town did not start";
+    town().beginTest();
+    town().advance(0.04);
+    go(outside);
+    town().advance(0.5);
+    town().beginTest();
+  }
 
   void TearDown() override {
-    if (!HasFailure()) return;
+    if (!HasFailure() || made() == nullptr) return;
     for (const std::string& line : town().consoleLines()) {
       if (!line.starts_with("found") && !line.starts_with("not found") && !line.starts_with("pos: ")) {
         std::fprintf(stderr, "  | %s\n", line.c_str());
