@@ -39,13 +39,17 @@
 #include "support/SdlEvents.h"
 #include "support/TempFolder.h"
 #include "support/UiDriver.h"
+#include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
 #include "terravox/Math.h"
 #include "terravox/Mob.h"
 #include "terravox/Musics.h"
 #include "terravox/ObjectExtra.h"
+#include "terravox/PlainDelays.h"
 #include "terravox/Space.h"
+#include "terravox/Timer.h"
 #include "terravox/TouchTrigger.h"
+#include "terravox/You.h"
 #include "terravox/engine/core/BufferGeometry.h"
 #include "terravox/engine/math/Box3.h"
 #include "terravox/engine/math/Vector3.h"
@@ -329,6 +333,29 @@ class TownFixture {
     return *slot;
   }
   static void release() { sharedSlot().reset(); }
+
+  // Ends what earlier tests on a started town left running for the player, and puts him free and in full health at
+  // world (x, y) facing `turn` with `pitch`: every pending delayed step (a delayed bite, shot, sound, speech or move)
+  // is dropped, every registered character's attack ends, the player's timers, walks and glides end, and the
+  // random numbers go back to the generator. The triggers he was inside see him leave at the next frames.
+  void freePlayer(double x, double y, double turn, double pitch) {
+    terravox::PlainDelays::cancelAll();
+    for (const auto& npc : state->npcs) stopAttack(*npc);
+    terravox::BaseObject::clearAll(*state->camera);
+    terravox::Space::worldToLocalSurfaceObjLerp(state->camera, x, y, terravox::Camera::cameraoffset, 0);
+    terravox::Space::removeObjectFromLerp(*state->camera);
+    terravox::You::immobile = false;
+    terravox::You::immobileturn = false;
+    terravox::Math::reset();
+    state->setHealth(1);
+    terravox::Camera::setTurn(turn);
+    terravox::Camera::setPitch(pitch);
+  }
+  // Ends the character's attack, if he attacks: his attack timer only, his other timers go on.
+  static void stopAttack(terravox::engine::Object3D& character) {
+    if (!kelvara3d::StateKelvara3D::actorIsAttacking(character)) return;
+    character.extra.find("attacktimer")->asObject<terravox::Timer>()->cancel();
+  }
 
   // Puts a started town's frame phase and random draws where a test on a fresh town finds them, for a test that
   // takes a town earlier tests ran on: the frame count starts again from 0, so the steps that run on every tenth

@@ -23,17 +23,12 @@
 #include "platform/Future.h"
 #include "support/TownFixture.h"
 #include "terravox/Actor.h"
-#include "terravox/BaseObject.h"
 #include "terravox/Camera.h"
-#include "terravox/Math.h"
 #include "terravox/Model.h"
 #include "terravox/ObjectExtra.h"
-#include "terravox/PlainDelays.h"
 #include "terravox/Space.h"
 #include "terravox/Sprite.h"
 #include "terravox/System.h"
-#include "terravox/Timer.h"
-#include "terravox/You.h"
 
 namespace kelvara3d::coast_test {
 
@@ -165,12 +160,6 @@ inline void arriveAt(TownFixture& town, double x, double y) {
   town.advance(0.4);
 }
 
-// Ends the character's attack, if he attacks: his attack timer only, his other timers go on.
-inline void stopAttack(terravox::engine::Object3D& character) {
-  if (!StateKelvara3D::actorIsAttacking(character)) return;
-  character.extra.find("attacktimer")->asObject<terravox::Timer>()->cancel();
-}
-
 // A suite on the coast world (frames do not draw): started and placed at the suite's first use and closed with the
 // suite, as the town's other suites do with the shared fixture.
 class CoastWorldTest : public ::testing::Test {
@@ -195,32 +184,21 @@ class CoastWorldTest : public ::testing::Test {
     return town;
   }
 
-  // Ends what earlier tests on the shared world left running: the delays they started (a bite or a shot still to
-  // come), every attack, a paused frame loop, a clock or random numbers of their own, a ride in the boat; gives the
-  // player full health, frees him and walks him to the default place, away from every trigger of the coast, with half a
-  // second of frames so that the triggers he was inside report his leaving. Then the frame phase and the random draws
-  // start again (`TownFixture::beginTest`).
+  // Ends what earlier tests on the shared world left running (`TownFixture::freePlayer`, and the field's shepherd's
+  // and wild dog's attacks, a paused frame loop, a clock of their own, a ride in the boat) and walks the player to
+  // the default place, away from every trigger of the coast, with half a second of frames so that the triggers he
+  // was inside report his leaving. Then the frame phase and the random draws start again (`TownFixture::beginTest`).
   static void beginTest(TownFixture& town) {
     auto& state = *town.state;
-    terravox::PlainDelays::cancelAll();
-    for (const auto& npc : state.npcs) stopAttack(*npc);
     const auto fields = fieldsOf(town);
     for (const auto& character : {fields->shepherd, fields->wilddog}) {
-      if (character) stopAttack(*character);
+      if (character) TownFixture::stopAttack(*character);
     }
     terravox::System::setMillisecondsSource([&game = town.game] { return game.now(); });
-    terravox::Math::reset();
-    if (!state.loaded) resumeFrames(town);
-    terravox::BaseObject::clearAll(*state.camera);
     terravox::Camera::cameraoffset = startOffset();
-    terravox::Space::worldToLocalSurfaceObjLerp(state.camera, defaultX, defaultY, terravox::Camera::cameraoffset, 0);
-    terravox::Space::removeObjectFromLerp(*state.camera);
-    terravox::You::immobile = false;
-    terravox::You::immobileturn = false;
-    state.setHealth(1);
+    town.freePlayer(defaultX, defaultY, startTurn(), startPitch());
+    if (!state.loaded) resumeFrames(town);
     state.sailing = false;
-    terravox::Camera::setTurn(startTurn());
-    terravox::Camera::setPitch(startPitch());
     town.walkTo(defaultX, defaultY);
     town.advance(0.5);
     town.beginTest();

@@ -29,10 +29,7 @@
 #include "terravox/Mob.h"
 #include "terravox/Model.h"
 #include "terravox/ObjectExtra.h"
-#include "terravox/PlainDelays.h"
 #include "terravox/Space.h"
-#include "terravox/Timer.h"
-#include "terravox/You.h"
 #include "terravox/engine/objects/Group.h"
 
 namespace kelvara3d::town_test {
@@ -184,31 +181,16 @@ class NewsroomTown {
     return std::get<bool>(*value);
   }
 
-  // Puts a town that earlier tests ran on back where its start left it, for the next test that takes it: the delays
-  // those tests started (delayed sounds, speech and moves) are dropped and every attack ends; the player's walks and
-  // glides end, and he stands free and in full health at his start place and turn with no menu open, while half a
-  // second of frames lets every trigger he was inside report his leaving. Then the frame phase and the random draws
-  // start again (`TownFixture::beginTest`).
+  // Puts a town that earlier tests ran on back where its start left it, for the next test that takes it: what those
+  // tests left running ends (`TownFixture::freePlayer`), and the player stands at his start place and turn with no
+  // menu open, while half a second of frames lets every trigger he was inside report his leaving. Then the frame
+  // phase and the random draws start again (`TownFixture::beginTest`).
   void beginTest() {
     auto& state = *town.state;
-    terravox::PlainDelays::cancelAll();
-    for (const auto& npc : state.npcs) {
-      if (!StateKelvara3D::actorIsAttacking(*npc)) continue;
-      npc->extra.find("attacktimer")->asObject<terravox::Timer>()->cancel();
-    }
-    terravox::BaseObject::clearAll(*state.camera);
-    terravox::Space::worldToLocalSurfaceObjLerp(state.camera, startPlace.x, startPlace.y,
-                                                terravox::Camera::cameraoffset, 0);
-    terravox::Space::removeObjectFromLerp(*state.camera);
-    terravox::You::immobile = false;
-    terravox::You::immobileturn = false;
-    terravox::Math::reset();
-    state.setHealth(1);
+    town.freePlayer(startPlace.x, startPlace.y, startTurn, startPitch);
     state.popupX = -1;
     state.popupItems.clear();
     state.menuobj = nullptr;
-    terravox::Camera::setTurn(startTurn);
-    terravox::Camera::setPitch(startPitch);
     stand(startPlace.x, startPlace.y);
     town.beginTest();
   }
